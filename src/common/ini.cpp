@@ -1,0 +1,28 @@
+#include "common/ini.hpp"
+
+void readIni(std::string_view text, const std::vector<std::string>& headers,
+             const std::function<void(const IniLine&)>& onLine, bool keyAfterFirstChar) {
+  int section = -1;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    // A file saved on Windows ends its lines with CR LF; the CR is part of the line break.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    bool isHeader = false;
+    for (size_t i = 0; i < headers.size(); ++i) {
+      if (line == headers[i]) {
+        section = static_cast<int>(i);
+        isHeader = true;
+        break;
+      }
+    }
+    if (isHeader) continue;
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos || (keyAfterFirstChar && eq == 0)) continue;
+    onLine(IniLine{section, line.substr(0, eq), line.substr(eq + 1)});
+  }
+}

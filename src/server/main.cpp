@@ -1,0 +1,2 @@
+// Dolvek_Server entry point (placeholder until the server lands).
+int main() { return 0; }

@@ -1,0 +1,25 @@
+// The terminal side of a headless program: console lines read from standard input without
+// blocking, log lines written to standard output, and SIGINT/SIGTERM turned into a stop request.
+#pragma once
+#include <string>
+
+namespace plat {
+
+// Reads whatever standard input has ready and returns one complete line (without its line
+// break, a trailing CR removed) when there is one. Never blocks. At end of input the last
+// unterminated line is returned once; after that nothing more arrives.
+bool consoleReadLine(std::string& line);
+// True once standard input has reached its end.
+bool consoleInputEnded();
+
+// Writes one line and a line break to standard output and flushes it.
+void consoleWriteLine(const std::string& line);
+// Writes text without a line break (a prompt) and flushes it.
+void consolePrompt(const std::string& text);
+
+// From now on SIGINT and SIGTERM only set the stop request instead of ending the process.
+void installStopSignals();
+bool stopRequested();
+void clearStopRequest();  // for tests
+
+}  // namespace plat

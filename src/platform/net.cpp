@@ -1,0 +1,110 @@
+// UDP sockets on POSIX.
+#include "platform/net.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+namespace plat {
+namespace {
+
+// Handle h is index h − 1; a closed entry holds −1. Handle 0 is never given out.
+std::vector<int> sockets;
+
+int fdOf(int handle) {
+  if (handle < 1 || handle > static_cast<int>(sockets.size())) return -1;
+  return sockets[handle - 1];
+}
+
+sockaddr_in toSockaddr(const Ipv4& ip, int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  std::memcpy(&a.sin_addr.s_addr, ip.data(), 4);  // network order is first octet first
+  return a;
+}
+
+}  // namespace
+
+int udpOpen(int port) {
+  if (port < 0 || port > 65535) return -1;
+  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in a = toSockaddr({0, 0, 0, 0}, port);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  for (size_t i = 0; i < sockets.size(); ++i) {
+    if (sockets[i] < 0) {
+      sockets[i] = fd;
+      return static_cast<int>(i) + 1;
+    }
+  }
+  sockets.push_back(fd);
+  return static_cast<int>(sockets.size());
+}
+
+void udpClose(int handle) {
+  int fd = fdOf(handle);
+  if (fd < 0) return;
+  close(fd);
+  sockets[handle - 1] = -1;
+}
+
+int udpLocalPort(int handle) {
+  int fd = fdOf(handle);
+  if (fd < 0) return -1;
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return -1;
+  return ntohs(a.sin_port);
+}
+
+int udpSend(int handle, const Ipv4& ip, int port, const void* data, int size) {
+  int fd = fdOf(handle);
+  if (fd < 0 || size < 0 || port < 0 || port > 65535) return -1;
+  sockaddr_in a = toSockaddr(ip, port);
+  ssize_t n = sendto(fd, data, static_cast<size_t>(size), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  return n < 0 ? -1 : static_cast<int>(n);
+}
+
+bool udpWaiting(int handle) {
+  int fd = fdOf(handle);
+  if (fd < 0) return false;
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+int udpReceive(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort) {
+  int fd = fdOf(handle);
+  if (fd < 0 || capacity < 0) return -1;
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  ssize_t n = recvfrom(fd, buffer, static_cast<size_t>(capacity), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a), &len);
+  if (n < 0) return -1;
+  if (fromIp) std::memcpy(fromIp->data(), &a.sin_addr.s_addr, 4);
+  if (fromPort) *fromPort = ntohs(a.sin_port);
+  return static_cast<int>(n);
+}
+
+int resolveHost(const std::string& host, Ipv4* out) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* result = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0 || result == nullptr) return -1;
+  const auto* a = reinterpret_cast<const sockaddr_in*>(result->ai_addr);
+  if (out) std::memcpy(out->data(), &a->sin_addr.s_addr, 4);
+  freeaddrinfo(result);
+  return 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,27 @@
+// UDP sockets for both programs: bind, non-blocking receive with the source, send and name
+// resolution (IPv4 only, as the wire carries IPv4 addresses). Integer handles, −1 on failure.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+using Ipv4 = std::array<uint8_t, 4>;  // first octet first
+
+// A UDP socket bound to port on every local address (0: any free port). Handle ≥ 1, or −1.
+int udpOpen(int port);
+void udpClose(int handle);
+// The local port a socket is bound to, or −1.
+int udpLocalPort(int handle);
+// Sends one datagram; the bytes sent, or −1.
+int udpSend(int handle, const Ipv4& ip, int port, const void* data, int size);
+// True when a datagram is waiting.
+bool udpWaiting(int handle);
+// Receives one waiting datagram into buffer (longer ones are cut to capacity); its length, or
+// −1 when nothing could be read. Never blocks.
+int udpReceive(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort);
+// The first IPv4 address of a host name. 0, or −1 when it cannot be resolved.
+int resolveHost(const std::string& host, Ipv4* out);
+
+}  // namespace plat

@@ -1,0 +1,4 @@
+#include "client/assets/images.hpp"
+
+void loadImages() {}
+void makeSpriteSets() {}

@@ -1,0 +1,4 @@
+#include "client/assets/text.hpp"
+
+bool registerFonts() { return false; }
+void drawVersionLabel() {}

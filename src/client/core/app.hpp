@@ -1,0 +1,21 @@
+// Process-wide state of the client that lives for the whole run (the scene state has its own
+// module). Created at start-up, reset by tests through resetAppState().
+#pragma once
+
+struct AppState {
+  bool exhibitionMode = false;
+  int screenWidth = 800;
+  int screenHeight = 600;
+  bool windowed = true;
+  int loopFrame = 0;
+  bool quitRequested = false;
+  bool overlayVisible = false;
+  bool textInputActive = false;
+  double shownFps = 0.0;  // frames per second as the status overlay shows it
+};
+
+AppState& app();
+void resetAppState();
+
+// Exhibition (kiosk) mode is on exactly when HALVIC holds the single character "1".
+bool exhibitionModeFromEnv(const char* value);

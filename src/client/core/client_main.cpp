@@ -1,0 +1,184 @@
+#include "client/core/client_main.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "client/assets/images.hpp"
+#include "client/assets/sound.hpp"
+#include "client/assets/text.hpp"
+#include "client/core/app.hpp"
+#include "client/core/frame_pacer.hpp"
+#include "client/core/input_script.hpp"
+#include "client/core/presence.hpp"
+#include "client/core/run_options.hpp"
+#include "client/core/scene.hpp"
+#include "client/input/input.hpp"
+#include "client/input/key_config.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/online/online.hpp"
+#include "client/records/rankings.hpp"
+#include "client/world/map_view.hpp"
+#include "common/clock.hpp"
+#include "common/file_io.hpp"
+#include "common/random.hpp"
+#include "common/version.hpp"
+#include "platform/draw.hpp"
+#include "platform/input.hpp"
+#include "platform/system.hpp"
+#include "platform/textbox.hpp"
+#include "platform/window.hpp"
+
+namespace {
+
+const char* kKeyConfigPath = "./save/keyconf.ini";
+
+void initialiseOnce() {
+  ensureDirectory("./save");
+  ensureDirectory("./log");
+  loadRankings();
+  loadOnlineSettings();
+  if (!loadMusic()) showError("音楽の初期化に失敗しました！");
+  if (!loadSounds()) showError("効果音の初期化に失敗しました！");
+  assignDevices(plat::padCount(), app().exhibitionMode);
+  loadKeyConfig(kKeyConfigPath);
+  app().textInputActive = false;
+  if (!registerFonts()) plat::diagLog("フォント読み込み失敗");
+  loadImages();
+  makeSpriteSets();
+  setupWorldMap();
+  newWorldMap();
+  createPlayers();
+  markChatBoxNotCreated();
+  playMusic("forest01", true);
+  if (app().exhibitionMode) scenes().scene = Lobby;
+  connectPresence();
+}
+
+void shutDown() {
+  if (scenes().online) leaveSession();
+  saveRankings();
+  saveOnlineSettings();
+  saveKeyConfig(kKeyConfigPath);
+  closePresence();
+  plat::closeWindow();
+  plat::shutdown();
+}
+
+// Frame-work figures for --stats: the time of update and drawing, without the pacing wait.
+struct FrameStats {
+  std::vector<double> workMs;
+  int drawn = 0, skipped = 0;
+
+  void print() const {
+    std::vector<double> sorted = workMs;
+    std::sort(sorted.begin(), sorted.end());
+    auto at = [&](double q) {
+      if (sorted.empty()) return 0.0;
+      size_t i = static_cast<size_t>(q * (sorted.size() - 1) + 0.5);
+      return sorted[std::min(i, sorted.size() - 1)];
+    };
+    std::printf("stats: frames=%zu drawn=%d skipped=%d median_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", workMs.size(),
+                drawn, skipped, at(0.5), at(0.99), sorted.empty() ? 0.0 : sorted.back());
+    std::fflush(stdout);
+  }
+};
+
+}  // namespace
+
+void showError(const std::string& message) {
+  plat::messageBox("Error!!", "★実行エラー★\n " + message, true);
+}
+
+int runClient(int argc, char** argv) {
+  std::string optionErrors;
+  ClientOptions opts = parseClientOptions(argc, argv, &optionErrors);
+  if (!optionErrors.empty()) plat::diagLog(optionErrors);
+  if (opts.seed) seedRandom(*opts.seed);
+  else seedRandomFromClock();
+
+  InputScript script;
+  if (!opts.inputFile.empty()) {
+    std::string err;
+    if (!script.load(opts.inputFile, &err)) {
+      std::fprintf(stderr, "%s\n", err.c_str());
+      return 2;
+    }
+  }
+
+  app().exhibitionMode = exhibitionModeFromEnv(std::getenv("HALVIC"));
+  app().windowed = !app().exhibitionMode;
+
+  plat::RunOptions ro;
+  ro.headless = opts.headless;
+  ro.scripted = !opts.inputFile.empty();
+  ro.fullScreen = !app().windowed && !opts.headless;
+  if (plat::init(ro) != 0) {
+    plat::messageBox("Error!!", "DXライブラリ の初期化に失敗しました！", false);
+    return -1;
+  }
+  if (ro.scripted) plat::setScriptedPadCount(script.padCount());
+  plat::WindowConfig wc;
+  wc.width = app().screenWidth;
+  wc.height = app().screenHeight;
+  wc.title = "Dolvek Ver" + versionText();
+  wc.fullScreen = ro.fullScreen;
+  if (plat::openWindow(wc) != 0) {
+    plat::messageBox("Error!!", "DXライブラリ の初期化に失敗しました！", false);
+    plat::shutdown();
+    return -1;
+  }
+
+  app().loopFrame = 0;
+  initialiseOnce();
+
+  FramePacer pacer(processClock());
+  FrameStats stats;
+  using Steady = std::chrono::steady_clock;
+
+  for (;;) {
+    auto workStart = Steady::now();
+    if (ro.scripted) {
+      std::string typed;
+      script.apply(app().loopFrame, &typed);
+      if (!typed.empty()) plat::typeIntoActiveBox(typed);
+    }
+    updateInput();
+    runFrame();
+    bool drawn = scenes().lateCount == 0;
+    for (const auto& [frame, path] : opts.shots) {
+      if (frame == app().loopFrame && plat::saveBackBufferPng(path) != 0) {
+        plat::diagLog("could not save " + path);
+      }
+    }
+    if (drawn) {
+      plat::present();
+      plat::clearBackBuffer();
+      stats.drawn += 1;
+    } else {
+      stats.skipped += 1;
+    }
+    stats.workMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - workStart).count());
+
+    pacer.pace(opts.fast);
+    scenes().lateCount = pacer.lateCount();
+    app().shownFps = pacer.shownFps();
+
+    const HotKeys& hot = input().hotKeys;
+    if (!app().textInputActive && keyCount(hot.info) == 1) app().overlayVisible = !app().overlayVisible;
+    if (app().exhibitionMode) {
+      if (!app().textInputActive && keyCount(hot.superend) == 1) break;
+      if (padButtonCount(0, 12) >= 30 && padButtonCount(0, 13) >= 30) break;
+    }
+    if (app().quitRequested) break;
+    if (plat::processMessages() == -1) break;
+    app().loopFrame += 1;
+    if (opts.frames >= 0 && app().loopFrame >= opts.frames) break;
+  }
+
+  shutDown();
+  if (opts.stats) stats.print();
+  return 0;
+}

@@ -1,0 +1,5 @@
+#include "client/core/presence.hpp"
+
+void connectPresence() {}
+void refreshPresence() {}
+void closePresence() {}

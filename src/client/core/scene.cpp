@@ -1,0 +1,200 @@
+#include "client/core/scene.hpp"
+
+#include "client/assets/sound.hpp"
+#include "client/assets/text.hpp"
+#include "client/core/app.hpp"
+#include "client/core/game_flow.hpp"
+#include "client/core/presence.hpp"
+#include "client/core/status_overlay.hpp"
+#include "client/core/title_scene.hpp"
+#include "client/input/config_screen.hpp"
+#include "client/input/input.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/online/online.hpp"
+#include "client/records/rankings.hpp"
+#include "client/records/records_screen.hpp"
+#include "client/world/map_view.hpp"
+#include "common/clock.hpp"
+#include "platform/draw.hpp"
+
+namespace {
+SceneState state;
+
+void updateScene() {
+  switch (state.scene) {
+    case MainMenu: updateMainMenu(); break;
+    case Lobby: updateLobby(); break;
+    case Playing: updatePlaying(); break;
+    case Defeat: updateEndScreen(1); break;
+    case WorldEnd: updateEndScreen(2); break;
+    case Leaderboard:
+      updateRecordsScreen();
+      if (state.sceneFrame > 30 && anyStartPressed()) {
+        state.sceneFrame = 0;
+        if (state.gameFrames > 0) changeScene(Restart);
+        else changeScene(app().exhibitionMode ? Lobby : MainMenu);
+      }
+      break;
+    case Config:
+      if (updateConfigScreen()) changeScene(MainMenu);
+      break;
+    case OnlineMenu:
+      if (updateOnlineMenu()) {
+        if (state.online) {
+          changeScene(Playing);
+        } else {
+          resetGame(true);
+          changeScene(MainMenu);
+        }
+      }
+      break;
+    case Restart:
+      clearRecordGuard();
+      resetGame(false);
+      break;
+  }
+}
+
+void drawScene() {
+  switch (state.scene) {
+    case MainMenu: drawMainMenu(); break;
+    case Lobby: drawLobby(); break;
+    case Playing: drawPlaying(); break;
+    case Defeat: drawEndScreen(1); break;
+    case WorldEnd: drawEndScreen(2); break;
+    case Leaderboard:
+      drawRecordsScreen();
+      drawVersionLabel();
+      break;
+    case Config: drawConfigScreen(); break;
+    case OnlineMenu: drawOnlineMenu(); break;
+    case Restart: break;
+  }
+}
+
+void drawFrame() {
+  drawBackground();
+  drawMap();
+  drawObjectsWorld();
+  drawLight();
+  drawObjectsOverlay();
+
+  plat::setFilter(plat::Filter::Bilinear);
+  drawScene();
+  plat::setFilter(plat::Filter::Nearest);
+
+  if (state.online) {
+    plat::setFilter(plat::Filter::Bilinear);
+    drawChat();
+    drawVotes();
+    plat::setFilter(plat::Filter::Nearest);
+  }
+  if (app().overlayVisible) drawStatusOverlay();
+}
+
+void escapeToTitle() {
+  if (state.online) {
+    leaveSession();
+    state.online = false;
+  }
+  deactivateTextBoxes();
+  app().textInputActive = false;
+  resetGame(false);
+  changeScene(MainMenu);
+}
+}  // namespace
+
+SceneState& scenes() { return state; }
+void resetSceneState() { state = SceneState{}; }
+
+void changeScene(Scene s) {
+  if (s != state.scene) state.sceneFrame = 0;
+  state.scene = s;
+  if (s == Playing) {
+    state.presenceStart = processClock().unixSeconds();
+  } else if (s != Defeat && s != WorldEnd) {
+    state.presenceStart = 0;
+  }
+}
+
+int endGame(int result) {
+  if (result == 0 || state.scene != Playing || state.online) return 0;
+  state.sceneFrame = 0;
+  state.scene = result == 2 ? WorldEnd : Defeat;
+  return result;
+}
+
+void resetGame(bool toMainMenu) {
+  closeOnlineMenuTextBoxes();
+  stopMusic();
+  resetAllPlayers();
+  if (state.online) {
+    clearWorldMap();
+    changeScene(Playing);
+    state.gameFrames = 0;
+  } else {
+    newWorldMap();
+    state.gameFrames = 0;
+    state.presenceStart = 0;
+    changeScene(toMainMenu ? MainMenu : Lobby);
+  }
+}
+
+bool anyStartPressed() {
+  for (int slot = 0; slot < 8; ++slot) {
+    const InputSource& src = playerInputSource(slot);
+    for (int action : {kActionDig, kActionBomb, kActionJump}) {
+      if (actionCount(src, action) == 1) return true;
+    }
+  }
+  return false;
+}
+
+void countSentBytes(int length) { state.sentBytes += length + 28; }
+void countReceivedBytes(int length) { state.recvBytes += length + 28; }
+
+void runFrame() {
+  if (state.prevPauseState == 0) {
+    updateObjects();
+    touchObjects();
+  }
+
+  updateScene();
+
+  if (state.online) {
+    updateVotes();
+    updateChat();
+    app().textInputActive = chatBoxOpen();
+  }
+
+  receiveDatagrams();
+
+  if (++state.trafficFrame >= 60) {
+    state.trafficFrame = 0;
+    state.recvPerSecond = state.recvBytes;
+    state.sentPerSecond = state.sentBytes;
+    state.recvBytes = state.sentBytes = 0;
+  }
+
+  checkSessionTimeouts();
+  if (state.online && !sessionJoined()) {
+    openOnlineMenuWithReason();
+    closeChatBox();
+    app().textInputActive = false;
+    changeScene(OnlineMenu);
+    state.pauseState = 1;
+    state.online = false;
+  }
+
+  if (state.lateCount == 0) drawFrame();
+
+  refreshPresence();
+  updateSounds();
+  stepMusicFade();
+
+  state.frameCount += 1;
+  state.sceneFrame += 1;
+  state.prevPauseState = state.pauseState;
+
+  if (!app().textInputActive && keyCount(input().hotKeys.superend) == 90) escapeToTitle();
+}

@@ -1,0 +1,45 @@
+// The scene state machine: which screen the client shows, its frame counters, and the frame
+// function that advances, updates and draws everything once per main-loop iteration.
+#pragma once
+#include <cstdint>
+
+enum Scene : int32_t {
+  MainMenu = 0,
+  Lobby = 1,
+  Playing = 2,
+  Defeat = 3,
+  WorldEnd = 4,
+  Leaderboard = 5,
+  Config = 6,
+  OnlineMenu = 7,
+  Restart = 8,
+};
+
+struct SceneState {
+  Scene scene = MainMenu;
+  int sceneFrame = 0;
+  int frameCount = 0;
+  int gameFrames = 0;
+  int pauseState = 0;  // 0 running, 1 paused by the Pause action, 2 paused by focus loss
+  int prevPauseState = 0;
+  int64_t presenceStart = 0;
+  bool online = false;
+  // Traffic of the last second, bytes including 28 bytes of IP and UDP header per datagram.
+  int recvBytes = 0, sentBytes = 0;
+  int recvPerSecond = 0, sentPerSecond = 0;
+  int trafficFrame = 0;
+  int lateCount = 0;  // copied from the pacer: drawing is skipped while above 0
+};
+
+SceneState& scenes();
+void resetSceneState();
+
+void changeScene(Scene s);
+int endGame(int result);
+void resetGame(bool toMainMenu);
+bool anyStartPressed();
+void runFrame();
+
+// Every datagram the client sends or receives passes its length through these.
+void countSentBytes(int length);
+void countReceivedBytes(int length);

@@ -1,0 +1,3 @@
+#include "client/core/status_overlay.hpp"
+
+void drawStatusOverlay() {}

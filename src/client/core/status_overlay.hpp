@@ -1,0 +1,4 @@
+// The status overlay toggled by the info key: frame rate and traffic figures.
+#pragma once
+
+void drawStatusOverlay();

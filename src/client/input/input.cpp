@@ -1,0 +1,148 @@
+#include "client/input/input.hpp"
+
+#include <cmath>
+
+#include "client/core/app.hpp"
+#include "platform/input.hpp"
+#include "platform/window.hpp"
+
+const std::array<int, kActionCount> kDefaultLayout0 = {200, 208, 203, 205, 45, 44, 42, 16};
+const std::array<int, kActionCount> kDefaultLayout1 = {72, 76, 75, 77, 156, 78, 74, 82};
+const std::array<int, kActionCount> kDefaultPadButtons = {3, 0, 1, 2, 6, 7, 4, 12};
+
+namespace {
+InputState state;
+
+InputState defaults() {
+  InputState s;
+  s.layouts[0] = kDefaultLayout0;
+  s.layouts[1] = kDefaultLayout1;
+  for (int i = 0; i < 4; ++i) {
+    s.sources[i].deviceSlot = i;
+    s.sources[i].buttons = kDefaultPadButtons;
+  }
+  s.emptySource.deviceSlot = -1;
+  s.emptySource.buttons = kDefaultPadButtons;
+  return s;
+}
+
+// Direction angle in hundredths of a degree counter-clockwise from right, or −1 for none.
+int directionAngle(const plat::PadState& pad) {
+  if (pad.hat < 0) {
+    long long x = pad.stickX, y = pad.stickY;
+    if (x * x + y * y < 10001) return -1;
+    int a = static_cast<int>(std::floor(std::atan2(static_cast<double>(y), static_cast<double>(x)) *
+                                        (-180.0 / M_PI) * 100.0));
+    if (a < 0) a += 36000;
+    return a;
+  }
+  int a = 9000 - pad.hat;
+  if (a < 0) a = 45000 - pad.hat;
+  return a;
+}
+
+bool inSector(int button, int a) {
+  switch (button) {
+    case 0: return a >= 20250 && a <= 33750;        // down
+    case 1: return a >= 11250 && a <= 24750;        // left
+    case 2: return a < 6751 || a > 29249;           // right
+    case 3: return a >= 2250 && a <= 15750;         // up
+  }
+  return false;
+}
+}  // namespace
+
+InputState& input() { return state; }
+void resetInput() { state = defaults(); }
+
+void assignDevices(int padCount, bool exhibitionMode) {
+  InputState fresh = defaults();
+  fresh.layouts = state.layouts;
+  fresh.hotKeys = state.hotKeys;
+  fresh.keyCounts = state.keyCounts;
+  fresh.padCounts = state.padCounts;
+  fresh.padCount = padCount;
+  state = fresh;
+  for (int i = 0; i < 4; ++i) {
+    InputSource& s = state.sources[i];
+    if (i < padCount) {
+      s.deviceType = kDevicePad;
+      s.padIndex = i;
+    } else if (!exhibitionMode && i < padCount + 2) {
+      s.deviceType = kDeviceKeyboard;
+    } else {
+      s.deviceType = kDeviceNone;
+    }
+  }
+  applyKeyboardLayouts();
+}
+
+void applyKeyboardLayouts() {
+  for (auto& s : state.sources) {
+    int layout = s.deviceSlot - state.padCount;
+    if (layout >= 0 && layout < 2) s.keys = state.layouts[layout];
+  }
+}
+
+int updateInput() {
+  uint8_t down[plat::kKeyCount];
+  if (plat::readKeyboard(down) != 0) return -1;
+  bool active = plat::windowActive();
+  for (int k = 0; k < 256; ++k) state.keyCounts[k] = (active && down[k]) ? state.keyCounts[k] + 1 : 0;
+
+  for (int p = 0; p < state.padCount && p < 16; ++p) {
+    plat::PadState pad;
+    if (plat::readPad(p, &pad) != 0) pad = plat::PadState{};
+    int a = directionAngle(pad);
+    auto& counts = state.padCounts[p];
+    for (int b = 0; b < 32; ++b) {
+      if (pad.buttons & (1u << b)) {
+        counts[b] += 1;
+      } else if (b <= 3 && a >= 0) {
+        counts[b] = inSector(b, a) ? counts[b] + 1 : 0;
+      } else {
+        counts[b] = 0;
+      }
+    }
+  }
+  return 0;
+}
+
+int keyCount(int code) { return code >= 0 && code < 256 ? state.keyCounts[code] : 0; }
+
+int padButtonCount(int pad, int button) {
+  if (pad < 0 || pad >= 16 || button < 0 || button >= 32) return 0;
+  return state.padCounts[pad][button];
+}
+
+int actionCount(const InputSource& source, int action) {
+  if (action == kActionOk) return actionCount(source, kActionDig);
+  if (action == kActionNg) {
+    int bomb = actionCount(source, kActionBomb), jump = actionCount(source, kActionJump);
+    return bomb > jump ? bomb : jump;
+  }
+  if (action < 0 || action >= kActionCount) return 0;
+  switch (source.deviceType) {
+    case kDeviceKeyboard: return app().textInputActive ? 0 : keyCount(source.keys[action]);
+    case kDevicePad: return padButtonCount(source.padIndex, source.buttons[action]);
+  }
+  return 0;
+}
+
+int menuActionCount(int action) {
+  int best = 0;
+  for (const auto& s : state.sources) {
+    int c = actionCount(s, action);
+    if (c > best) best = c;
+  }
+  return best;
+}
+
+const InputSource& sourceForSlot(int slot) {
+  return slot >= 0 && slot < 4 ? state.sources[slot] : state.emptySource;
+}
+
+std::string actionLabel(int action) {
+  static const char* labels[] = {"上", "下", "左", "右", "ジャンプ / NG", "掘る / OK", "バクダン / NG", "ポーズ"};
+  return action >= 0 && action < kActionCount ? labels[action] : "(undef)";
+}

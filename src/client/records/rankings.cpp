@@ -1,0 +1,5 @@
+#include "client/records/rankings.hpp"
+
+void loadRankings() {}
+void saveRankings() {}
+void clearRecordGuard() {}

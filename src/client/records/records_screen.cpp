@@ -1,0 +1,4 @@
+#include "client/records/records_screen.hpp"
+
+void updateRecordsScreen() {}
+void drawRecordsScreen() {}

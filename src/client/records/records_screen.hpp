@@ -1,0 +1,5 @@
+// The leaderboard screen.
+#pragma once
+
+void updateRecordsScreen();
+void drawRecordsScreen();

@@ -1,0 +1,42 @@
+// Internal to the platform layer: the SDL objects shared by the window, drawing and text code.
+#pragma once
+#include <SDL.h>
+
+#include <vector>
+
+namespace plat::detail {
+
+struct Image {
+  SDL_Texture* texture = nullptr;  // shared by derived images
+  SDL_Rect rect{};                 // the part of the texture this image shows
+  bool owner = false;              // deletes the texture when deleted
+  bool target = false;             // can be a draw target
+  bool streaming = false;          // pixels can be replaced
+  bool used = false;
+};
+
+struct Video {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* backBuffer = nullptr;  // the logical picture everything is drawn into
+  int width = 800, height = 600;
+  int target = -2;
+  std::vector<Image> images{Image{}};  // index 0 is never valid
+  // draw state
+  int blend = 0;  // plat::Blend
+  int strength = 255;
+  Uint8 brightR = 255, brightG = 255, brightB = 255;
+  bool bilinear = false;
+  bool active = true;
+};
+
+Video& video();
+Image* image(int handle);
+int addImage(const Image& img);
+SDL_Texture* currentTargetTexture();
+// Applies the current blend, strength and brightness to a texture about to be drawn.
+void prepareTexture(SDL_Texture* tex, bool trans);
+// Applies the current filter to a texture (flushing the batch when it changes).
+void applyFilter(SDL_Texture* tex);
+
+}  // namespace plat::detail

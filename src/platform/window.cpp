@@ -1,0 +1,135 @@
+#include "platform/window.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "platform/draw.hpp"
+#include "platform/events.hpp"
+#include "platform/sdl_video.hpp"
+#include "platform/system.hpp"
+
+namespace plat {
+using detail::video;
+
+int openWindow(const WindowConfig& config) {
+  auto& v = video();
+  v.width = config.width;
+  v.height = config.height;
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (config.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  v.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                              config.height, flags);
+  if (!v.window) {
+    diagLog(std::string("SDL_CreateWindow failed: ") + SDL_GetError());
+    return -1;
+  }
+  SDL_SetWindowMinimumSize(v.window, config.width / 4, config.height / 4);
+  Uint32 rflags = options().headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+  v.renderer = SDL_CreateRenderer(v.window, -1, rflags | SDL_RENDERER_TARGETTEXTURE);
+  if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!v.renderer) {
+    diagLog(std::string("SDL_CreateRenderer failed: ") + SDL_GetError());
+    return -1;
+  }
+  v.backBuffer = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, config.width,
+                                   config.height);
+  if (!v.backBuffer) {
+    diagLog(std::string("back buffer failed: ") + SDL_GetError());
+    return -1;
+  }
+  SDL_SetTextureBlendMode(v.backBuffer, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(v.backBuffer, SDL_ScaleModeLinear);
+  SDL_SetRenderTarget(v.renderer, v.backBuffer);
+  v.target = kBackBuffer;
+  clearBackBuffer();
+  return 0;
+}
+
+void closeWindow() {
+  auto& v = video();
+  for (auto& img : v.images) {
+    if (img.used && img.owner && img.texture) SDL_DestroyTexture(img.texture);
+    img = detail::Image{};
+  }
+  v.images.resize(1);
+  if (v.backBuffer) SDL_DestroyTexture(v.backBuffer);
+  if (v.renderer) SDL_DestroyRenderer(v.renderer);
+  if (v.window) SDL_DestroyWindow(v.window);
+  v.backBuffer = nullptr;
+  v.renderer = nullptr;
+  v.window = nullptr;
+}
+
+void setWindowTitle(const std::string& title) {
+  if (video().window) SDL_SetWindowTitle(video().window, title.c_str());
+}
+
+void present() {
+  auto& v = video();
+  if (!v.renderer) return;
+  SDL_SetRenderTarget(v.renderer, nullptr);
+  SDL_SetRenderDrawBlendMode(v.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(v.renderer);
+  int ow = v.width, oh = v.height;
+  SDL_GetRendererOutputSize(v.renderer, &ow, &oh);
+  // Scale the picture to the window, keeping its aspect; the rest stays black.
+  double scale = std::min(static_cast<double>(ow) / v.width, static_cast<double>(oh) / v.height);
+  SDL_Rect dst;
+  dst.w = static_cast<int>(v.width * scale);
+  dst.h = static_cast<int>(v.height * scale);
+  dst.x = (ow - dst.w) / 2;
+  dst.y = (oh - dst.h) / 2;
+  SDL_RenderCopy(v.renderer, v.backBuffer, nullptr, &dst);
+  SDL_RenderPresent(v.renderer);
+  SDL_SetRenderTarget(v.renderer, detail::currentTargetTexture());
+}
+
+void clearBackBuffer() {
+  auto& v = video();
+  if (!v.renderer) return;
+  SDL_SetRenderTarget(v.renderer, v.backBuffer);
+  SDL_SetRenderDrawBlendMode(v.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(v.renderer);
+  SDL_SetRenderTarget(v.renderer, detail::currentTargetTexture());
+}
+
+int processMessages() {
+  static bool closed = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) closed = true;
+    if (e.type == SDL_WINDOWEVENT) {
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) video().active = true;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) video().active = false;
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
+    }
+    detail::dispatchEvent(e);
+  }
+  return closed ? -1 : 0;
+}
+
+bool windowActive() { return options().scripted || options().headless || video().active; }
+
+int saveBackBufferPng(const std::string& path) {
+  auto& v = video();
+  if (!v.renderer) return -1;
+  SDL_SetRenderTarget(v.renderer, v.backBuffer);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, v.width, v.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  int rc = -1;
+  if (s && SDL_RenderReadPixels(v.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0) {
+    // The picture is opaque; force alpha so viewers do not show a transparent image.
+    auto* px = static_cast<Uint32*>(s->pixels);
+    for (int i = 0; i < v.width * v.height; ++i) px[i] |= 0xff000000u;
+    rc = IMG_SavePNG(s, path.c_str()) == 0 ? 0 : -1;
+  }
+  if (s) SDL_FreeSurface(s);
+  SDL_SetRenderTarget(v.renderer, detail::currentTargetTexture());
+  return rc;
+}
+
+}  // namespace plat

@@ -1,0 +1,107 @@
+// The scene machine's rules: changeScene, endGame and the escape back to the title.
+#include "client/core/scene.hpp"
+
+#include <gtest/gtest.h>
+
+#include "client/core/app.hpp"
+#include "client/input/input.hpp"
+#include "common/clock.hpp"
+
+namespace {
+
+class SceneTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    resetSceneState();
+    resetAppState();
+    resetInput();
+    clock.setUnixBase(1'700'000'000);
+    setProcessClock(&clock);
+  }
+  void TearDown() override { setProcessClock(nullptr); }
+
+  ManualClock clock{0};
+};
+
+}  // namespace
+
+TEST_F(SceneTest, ChangeSceneCountersAndPresenceStart) {
+  scenes().scene = Lobby;
+  scenes().sceneFrame = 12;
+  changeScene(Lobby);
+  EXPECT_EQ(scenes().sceneFrame, 12) << "a change to the same scene keeps counting";
+
+  changeScene(Playing);
+  EXPECT_EQ(scenes().sceneFrame, 0);
+  EXPECT_EQ(scenes().presenceStart, 1'700'000'000);
+
+  clock.advance(5000);
+  changeScene(Defeat);
+  EXPECT_EQ(scenes().presenceStart, 1'700'000'000) << "end screens keep the game's start";
+  changeScene(WorldEnd);
+  EXPECT_EQ(scenes().presenceStart, 1'700'000'000);
+  changeScene(Leaderboard);
+  EXPECT_EQ(scenes().presenceStart, 0);
+}
+
+TEST_F(SceneTest, EndGameGuards) {
+  struct Case { Scene scene; bool online; int result; int returned; Scene after; };
+  const Case cases[] = {
+      {Playing, false, 1, 1, Defeat},  {Playing, false, 2, 2, WorldEnd}, {Playing, false, 7, 7, Defeat},
+      {Playing, false, 0, 0, Playing}, {Playing, true, 1, 0, Playing},   {Lobby, false, 1, 0, Lobby},
+  };
+  for (const auto& c : cases) {
+    resetSceneState();
+    scenes().scene = c.scene;
+    scenes().online = c.online;
+    scenes().sceneFrame = 40;
+    scenes().presenceStart = 77;
+    EXPECT_EQ(endGame(c.result), c.returned);
+    EXPECT_EQ(scenes().scene, c.after);
+    EXPECT_EQ(scenes().presenceStart, 77);
+    if (c.returned) EXPECT_EQ(scenes().sceneFrame, 0);
+  }
+}
+
+TEST_F(SceneTest, EscapeFiresOnceAtExactlyNinetyFrames) {
+  scenes().scene = Leaderboard;
+  scenes().lateCount = 1;  // no drawing in this test
+  int escapes = 0;
+  for (int held = 1; held <= 120; ++held) {
+    input().keyCounts[input().hotKeys.superend] = held;
+    int before = scenes().sceneFrame;
+    runFrame();
+    if (scenes().scene == MainMenu && scenes().sceneFrame == 0 && before != 0) ++escapes;
+    if (held < 90) EXPECT_EQ(scenes().scene, Leaderboard) << held;
+    if (held == 90) EXPECT_EQ(scenes().scene, MainMenu);
+  }
+  EXPECT_EQ(escapes, 1);
+}
+
+TEST_F(SceneTest, EscapeIgnoredWhileTextInputIsActive) {
+  scenes().scene = Leaderboard;
+  scenes().lateCount = 1;
+  app().textInputActive = true;
+  for (int held = 1; held <= 100; ++held) {
+    input().keyCounts[input().hotKeys.superend] = held;
+    runFrame();
+  }
+  EXPECT_EQ(scenes().scene, Leaderboard);
+}
+
+TEST_F(SceneTest, LeaderboardNeedsThirtyOneFramesBeforeAPress) {
+  assignDevices(0, false);
+  scenes().scene = Leaderboard;
+  scenes().lateCount = 1;
+  int digKey = input().sources[0].keys[kActionDig];
+  for (int f = 0; f < 40; ++f) {
+    input().keyCounts[digKey] = scenes().sceneFrame == 30 || scenes().sceneFrame == 31 ? 1 : 0;
+    bool expectLeave = scenes().sceneFrame == 31;
+    runFrame();
+    if (expectLeave) {
+      EXPECT_EQ(scenes().scene, MainMenu);
+      break;
+    }
+    EXPECT_EQ(scenes().scene, Leaderboard) << f;
+  }
+}

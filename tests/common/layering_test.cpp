@@ -1,0 +1,30 @@
+// The platform stays behind its layer: no SDL, OpenAL, Vorbis or socket header outside
+// src/platform, and no platform header at all in the world and protocol code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+namespace fs = std::filesystem;
+
+TEST(Layering, PlatformHeadersStayInThePlatform) {
+  const std::regex foreign(R"(#include\s*[<"](SDL|AL/|vorbis|ogg/|sys/socket|netinet|arpa/))");
+  const std::regex platformInclude(R"(#include\s*"platform/)");
+  fs::path src = fs::path(DOLVEK_SOURCE_DIR) / "src";
+  int files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file()) continue;
+    std::string rel = fs::relative(e.path(), src).string();
+    std::ifstream in(e.path());
+    std::string line;
+    ++files;
+    while (std::getline(in, line)) {
+      if (rel.rfind("platform/", 0) != 0) EXPECT_FALSE(std::regex_search(line, foreign)) << rel << ": " << line;
+      if (rel.rfind("world/", 0) == 0 || rel.rfind("protocol/", 0) == 0 || rel.rfind("common/", 0) == 0)
+        EXPECT_FALSE(std::regex_search(line, platformInclude)) << rel << ": " << line;
+    }
+  }
+  EXPECT_GT(files, 10);
+}

@@ -1,0 +1,62 @@
+// The real client run headless: frames, screenshots, the stats line, and scripted input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string runCapture(const std::string& cmd, int* status) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  *status = pclose(p);
+  return out;
+}
+
+std::string clientCommand(const std::string& args) {
+  return "cd " DOLVEK_GAME_DIR " && ./Dolvek --headless " + args + " 2>/dev/null";
+}
+
+}  // namespace
+
+TEST(ClientHeadless, RunsFramesWritesShotAndStats) {
+  std::string shot = testing::TempDir() + "dolvek_e2e_shot.png";
+  fs::remove(shot);
+  int status = -1;
+  std::string out = runCapture(clientCommand("--fast --frames 120 --shot 60:" + shot + " --stats"), &status);
+  EXPECT_EQ(status, 0);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m,
+                                std::regex(R"(stats: frames=(\d+) drawn=(\d+) skipped=(\d+) median_ms=[0-9.]+ )"
+                                           R"(p99_ms=[0-9.]+ max_ms=[0-9.]+)")))
+      << out;
+  EXPECT_EQ(m[1], "120");
+  EXPECT_EQ(m[2], "120");
+  ASSERT_TRUE(fs::exists(shot));
+  std::ifstream png(shot, std::ios::binary);
+  unsigned char head[24] = {};
+  png.read(reinterpret_cast<char*>(head), sizeof head);
+  EXPECT_EQ(head[1], 'P');
+  int w = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
+  int h = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+}
+
+TEST(ClientHeadless, RejectsABrokenInputScript) {
+  std::string script = testing::TempDir() + "dolvek_bad_script.txt";
+  std::ofstream(script) << "# comment\n\n5 tap Z\nten down Q\n";
+  int status = -1;
+  runCapture(clientCommand("--fast --frames 10 --input " + script), &status);
+  EXPECT_NE(status, 0);
+}

@@ -1,11 +1,20 @@
 // Layouts of every wire message: writing and bounds-checked reading.
 #include "protocol/messages.hpp"
 
+#include <algorithm>
+
 #include "common/sjis.hpp"
 
 namespace {
 
 uint8_t k(MessageKind kind) { return static_cast<uint8_t>(kind); }
+
+// Shift-JIS for the wire, ending at an embedded NUL so a length field always matches the text.
+std::string toWire(std::string_view utf8) {
+  std::string sjis = utf8ToSjis(utf8);
+  sjis.resize(std::min(sjis.size(), sjis.find('\0')));
+  return sjis;
+}
 
 std::string fromWire(std::string_view sjis) { return sjisToUtf8(sjis); }
 std::string nameFromWire(std::string_view sjis) { return cutChars(sjisToUtf8(sjis), kMaxNameChars); }
@@ -69,7 +78,7 @@ void encode(const JoinReply& m, Packet& p) {
 }
 
 void encode(const NameAnnounce& m, Packet& p, MessageKind kind) {
-  std::string sjis = utf8ToSjis(m.name);
+  std::string sjis = toWire(m.name);
   Writer w(p);
   w.u8(k(kind));
   w.u8(m.slot);
@@ -111,7 +120,7 @@ void encode(const PlayerLook& m, Packet& p) {
   w.i16(m.pickExp);
   w.i16(m.armourExp);
   if (m.hasName) {
-    std::string sjis = utf8ToSjis(m.name);
+    std::string sjis = toWire(m.name);
     w.u8(static_cast<uint8_t>(sjis.size() + 1));
     w.text(sjis);
   } else {
@@ -207,16 +216,16 @@ void encode(const PlayerRespawn& m, Packet& p) {
 }
 
 void encode(const Chat& m, Packet& p) {
-  std::string text = utf8ToSjis(m.text);
+  std::string text = toWire(m.text);
   Writer w(p);
   w.u8(k(MessageKind::Chat));
   w.u16(static_cast<uint32_t>(text.size() + 1));
   w.text(text);
-  if (m.hasName) w.text(utf8ToSjis(m.name));
+  if (m.hasName) w.text(toWire(m.name));
 }
 
 void encode(const ServerMessage& m, Packet& p) {
-  std::string text = utf8ToSjis(m.text);
+  std::string text = toWire(m.text);
   Writer w(p);
   w.u8(k(MessageKind::ServerMessage));
   w.u16(static_cast<uint32_t>(text.size() + 1));

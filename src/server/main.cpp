@@ -1,2 +1,4 @@
-// Dolvek_Server entry point (placeholder until the server lands).
-int main() { return 0; }
+// Dolvek_Server: the dedicated server for online games.
+#include "server/server_app.hpp"
+
+int main(int argc, char** argv) { return runServerProgram(argc, argv); }

@@ -1,0 +1,142 @@
+// The server's commands, typed by the operator or by players in chat after "/" or "!". The
+// operator's commands act at once; a player's can only start votes.
+#include <string_view>
+#include <vector>
+
+#include "common/number_text.hpp"
+#include "common/sjis.hpp"
+#include "server/server.hpp"
+
+namespace {
+
+struct CommandCall {
+  const std::string& line;
+  int sender;                // kNoSender for the operator
+  bool hasArgument;
+  int argument;
+  std::string_view rest;     // the text after the command word and one blank
+  bool fromConsole() const { return sender == kNoSender; }
+};
+
+using CommandHandler = void (*)(Server&, const CommandCall&);
+
+void kickCommand(Server& server, const CommandCall& c) {
+  if (!c.hasArgument) return;
+  const int index = c.argument - 1;
+  if (index < 0 || index > 7) return;
+  if (c.fromConsole())
+    server.kick(index);
+  else
+    server.startVote(c.sender, kVoteKick, index);
+}
+
+void resetCommand(Server& server, const CommandCall& c) {
+  if (!c.fromConsole()) {
+    server.startVote(c.sender, kVoteRestart, 0);
+    return;
+  }
+  if (server.state() != GameState::Playing) return;
+  server.decideEnd();
+  server.log().log("ゲームをリセットする");
+}
+
+void difficultyCommand(Server& server, const CommandCall& c) {
+  if (!c.hasArgument) return;
+  const int difficulty = c.argument - 1;
+  if (difficulty < 0 || difficulty > 3) return;
+  if (c.fromConsole())
+    server.setConfiguredDifficulty(difficulty);
+  else
+    server.startVote(c.sender, kVoteDifficulty, difficulty);
+}
+
+void sayCommand(Server& server, const CommandCall& c) {
+  if (!c.fromConsole() || c.rest.empty()) return;
+  server.announce(std::string(c.rest));
+}
+
+void maxjoinCommand(Server& server, const CommandCall& c) {
+  if (!c.fromConsole() || !c.hasArgument || c.argument < 1 || c.argument > 8) return;
+  server.setMaxPlayers(c.argument);
+}
+
+void reloadCommand(Server& server, const CommandCall& c) {
+  if (!c.fromConsole()) return;
+  server.loadConfig(true);
+  server.log().log("コンフィグをリロードした");
+}
+
+struct Command {
+  const char* name;
+  CommandHandler handler;
+};
+
+constexpr Command kCommands[] = {
+    {"kick", kickCommand},
+    {"reset", resetCommand},
+    {"restart", resetCommand},
+    {"diff", difficultyCommand},
+    {"hard", difficultyCommand},
+    {"say", sayCommand},
+    {"maxjoin", maxjoinCommand},
+    {"reload", reloadCommand},
+};
+
+// Words of a line split at blanks; runs of blanks make no empty words.
+std::vector<std::string_view> words(std::string_view line, size_t& firstWordEnd) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  firstWordEnd = line.size();
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ') ++i;
+    if (i > start) {
+      if (out.empty()) firstWordEnd = i;
+      out.push_back(line.substr(start, i - start));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void Server::executeCommand(const std::string& line, int sender) {
+  size_t firstWordEnd = 0;
+  const std::vector<std::string_view> w = words(line, firstWordEnd);
+  const std::string_view name = w.empty() ? std::string_view() : w[0];
+  const std::string_view rest =
+      firstWordEnd + 1 <= line.size() ? std::string_view(line).substr(firstWordEnd + 1) : std::string_view();
+  const CommandCall call{line, sender, w.size() >= 2, w.size() >= 2 ? parseInt(w[1]) : 0, rest};
+  for (const Command& c : kCommands) {
+    if (name == c.name) {
+      c.handler(*this, call);
+      return;
+    }
+  }
+  if (sender == kNoSender) log_.log("未定義のコマンド : " + line);
+}
+
+void Server::setConfiguredDifficulty(int difficulty) {
+  changeDifficulty(difficulty);
+  config_.difficulty = difficulty;
+  saveConfig();
+}
+
+void Server::setMaxPlayers(int n) {
+  maxPlayers_ = n;
+  config_.maxplayer = n;
+  saveConfig();
+  log_.log("最大参加人数を変更 : " + std::to_string(n) + " 人");
+}
+
+void Server::announce(const std::string& text) {
+  std::string sjis = utf8ToSjis(text);
+  sjis = std::string(sjisPrefix(sjis.substr(0, sjis.find('\0')), kDatagramCapacity - 4));
+  Writer w(out_);
+  w.u8(static_cast<uint8_t>(MessageKind::ServerMessage));
+  w.u16(static_cast<uint32_t>(sjis.size() + 1));
+  w.text(sjis);
+  sendToAll(out_);
+  log_.log("! Server > " + text);
+}

@@ -1,0 +1,36 @@
+// What the operator sees and types into: the status window on a desktop, or the terminal when
+// the server runs headless. The program's loop talks to either through this interface.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+class Server;
+class ServerPacer;
+
+class ServerFrontEnd {
+ public:
+  virtual ~ServerFrontEnd() = default;
+  // Asks the operator for the port; nothing when the window was closed (or a stop signal came)
+  // while asking. Any answer outside 1–65535, an empty one included, means 51200.
+  virtual std::optional<int> askPort() = 0;
+  // Pumps events; true once the operator closed the window or sent a stop signal.
+  virtual bool closeRequested() = 0;
+  // A finished console line, when there is one.
+  virtual bool takeConsoleLine(std::string& line) = 0;
+  // Draws the status picture (called at most six times a second).
+  virtual void drawStatus(const Server& server, const ServerPacer& pacer) = 0;
+  // Shows a start-up error: "★実行エラー★" and the message.
+  virtual void reportFatal(const std::string& message) = 0;
+  // Where log lines go besides the file and the window list (the terminal when headless).
+  virtual bool echoesLog() const = 0;
+  virtual void shutdown() = 0;
+};
+
+// The port typed at the prompt: 51200 unless the text is a number in 1–65535.
+int portFromPromptText(const std::string& text);
+
+std::unique_ptr<ServerFrontEnd> makeTerminalFrontEnd();
+// The status window; nothing when no window can be opened (no display), and the caller falls
+// back to the terminal.
+std::unique_ptr<ServerFrontEnd> makeWindowFrontEnd(const std::string& title);

@@ -1,0 +1,109 @@
+// The shared game's life: waiting, playing, game over or clear, reset, and a new world; the
+// rules that end a game, difficulty changes and kicks.
+#include "server/server.hpp"
+
+void Server::stepGameState() {
+  switch (state_) {
+    case GameState::Waiting:
+      if (playersInGame_ > 0) {
+        setState(GameState::Playing);
+        log_.log("新しいゲームを開始");
+      }
+      break;
+    case GameState::Playing:
+      if (allDone_) {
+        if (++allDoneFrames_ > kAllDoneFrames) decideEnd();
+        if (playersInGame_ == 0) {
+          log_.log("誰も居ないので初期化");
+          setState(GameState::ResetPending);
+        }
+      } else if (map_->deepestRow >= 0) {
+        allDoneFrames_ = 0;
+      }
+      break;
+    case GameState::GameOver:
+    case GameState::GameClear:
+      if (playersInGame_ == 0) {
+        log_.log("誰も居ないので初期化");
+        setState(GameState::ResetPending);
+      }
+      if (framesInState_ > kStateFrames) setState(GameState::ResetPending);
+      break;
+    case GameState::ResetPending:
+    default: newGame(); break;
+  }
+}
+
+void Server::newGame() {
+  if (playersInGame_ == 0) changeDifficulty(config_.difficulty);
+  map_->newWorld();
+  allDone_ = false;
+  allDoneFrames_ = 0;
+  for (PlayerSlot& s : slots_) s.present = s.defeated = s.reachedBottom = false;
+  if (playersInGame_ > 0) {
+    setState(GameState::Playing);
+    log_.log("新しいゲームを開始");
+  } else {
+    setState(GameState::Waiting);
+  }
+}
+
+void Server::decideEnd() {
+  if (map_->deepestRow < map_->endRow - 1) {
+    setState(GameState::GameOver);
+    log_.log("ゲームオーバー");
+  } else {
+    setState(GameState::GameClear);
+    log_.log("ゲームクリア");
+  }
+}
+
+void Server::endOfGameTest() {
+  int sum = 0;
+  for (const PlayerSlot& s : slots_) {
+    if (!s.active()) sum += 1;
+    if (s.inGame() && s.present && s.reachedBottom) sum += 8;
+  }
+  allDone_ = sum > 7;
+}
+
+void Server::markDefeated(PlayerSlot& s) {
+  if (!s.active()) return;
+  s.defeated = true;
+  endOfGameTest();
+}
+
+void Server::applyPlayerState(PlayerSlot& s, const PlayerState& m) {
+  s.present = m.presence == kPresenceJoined;
+  if (m.presence < kPresenceJoined) return;
+  s.hitPoints = m.hp;
+  s.frenzy = m.frenzy;
+  if (m.hp <= 0) {
+    if (s.inGame() && !s.defeated) {
+      s.defeated = true;
+      endOfGameTest();
+    }
+  } else {
+    s.defeated = false;
+  }
+  if (!s.active()) return;
+  map_->advanceDepth(m.maxDepthRow * 32.0 + 16.0, true);
+  if (!s.reachedBottom && m.maxDepthRow >= map_->endRow - 1) {
+    s.reachedBottom = true;
+    endOfGameTest();
+  }
+}
+
+void Server::changeDifficulty(int difficulty) {
+  if (difficulty < 0 || difficulty > 3) return;
+  map_->difficulty = difficulty;
+  encode(DifficultyChange{static_cast<uint8_t>(difficulty)}, out_);
+  sendToAll(out_);
+  log_.log(std::string("難易度変更 : ") + difficultyName(difficulty));
+}
+
+void Server::kick(int index) {
+  if (index < 0 || index >= MAX_SLOTS) return;
+  removeSlot(index);
+  log_.log(std::to_string(index + 1) + "P をキックした");
+}

@@ -1,0 +1,28 @@
+// One of the server's eight player slots: who is behind it and how their game stands.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "protocol/transport.hpp"
+
+enum class SlotState : int { Free = 0, Connecting = 1, InGame = 2 };
+
+struct PlayerSlot {
+  int index = 0;
+  std::string name;  // kept after the player leaves until the next one names the slot
+  SlotState state = SlotState::Free;
+  bool present = false;  // the last PlayerState said the player takes part in the world
+  int ping = 0;
+  int32_t lastHeard = 0;  // clock milliseconds of the last datagram from the slot's endpoint
+  NetAddress endpoint;
+  int hitPoints = 0;  // sixteenths, from the last PlayerState; only its sign is used
+  bool defeated = false;
+  bool reachedBottom = false;
+  int voteState = 0;  // 0 not a participant, 1 eligible, 2 voted yes, 3 voted no
+  int frenzy = 0;     // frames of frenzy the last PlayerState carried, for the blast bonus
+
+  bool occupied() const { return state != SlotState::Free; }
+  bool inGame() const { return state == SlotState::InGame; }
+  // Counts toward "everyone is down" unless this holds.
+  bool active() const { return inGame() && present && !defeated; }
+};

@@ -1,0 +1,171 @@
+// The server's frame step, start-up and shutdown pieces, and the ways it sends datagrams.
+#include "server/server.hpp"
+
+#include <algorithm>
+
+#include "common/file_io.hpp"
+#include "common/version.hpp"
+
+int32_t elapsedMillis(int32_t now, int32_t then) {
+  // The clock is a 31-bit count; the difference stays right across its wrap.
+  return static_cast<int32_t>((static_cast<uint32_t>(now) - static_cast<uint32_t>(then)) & 0x7fffffffu);
+}
+
+Server::Server(Clock& clock, ServerPaths paths)
+    : clock_(clock), paths_(std::move(paths)), log_(clock), map_(std::make_unique<CMapServer>()) {
+  map_->setupTable();
+  for (int i = 0; i < MAX_SLOTS; ++i) slots_[i].index = i;
+  config_.path = paths_.saveDir + "/server_config.ini";
+}
+
+Server::~Server() = default;
+
+const char* Server::difficultyName(int difficulty) {
+  static const char* const names[] = {"Easy", "Normal", "Hard", "Expert"};
+  return difficulty >= 0 && difficulty < 4 ? names[difficulty] : "";
+}
+
+void Server::loadConfig(bool reload) {
+  if (!configLoaded_) {
+    ensureDirectory(paths_.saveDir);
+    config_ = ServerConfig{};
+    config_.path = paths_.saveDir + "/server_config.ini";
+    readServerConfig(config_);
+    configLoaded_ = true;
+  } else if (reload) {
+    readServerConfig(config_);
+  }
+  maxPlayers_ = config_.maxplayer;
+}
+
+void Server::saveConfig() {
+  if (configLoaded_) writeServerConfig(config_);
+}
+
+void Server::open(Transport& transport, int port) {
+  loadConfig(false);
+  transport_ = &transport;
+  port_ = port;
+  ensureDirectory(paths_.logDir);
+  log_.open(paths_.logDir);
+  log_.log("サーバーを立てた");
+  log_.log("バージョン = " + versionText());
+  log_.log("Port = " + std::to_string(port));
+  log_.log("ログファイル名 : " + log_.path());
+}
+
+void Server::shutdown() {
+  for (int i = 0; i < MAX_SLOTS; ++i) removeSlot(i);
+  saveConfig();
+  log_.log("サーバーを閉じた");
+  log_.close();
+  transport_ = nullptr;
+}
+
+void Server::submitConsoleLine(std::string line) {
+  // The console box holds at most 100 characters; a piped line is cut the same way.
+  consoleLines_.push_back(cutChars(line, kConsoleLineChars));
+}
+
+// ---- sending ----
+
+void Server::sendTo(const NetAddress& to, const Packet& p) {
+  sentBytes_ += static_cast<int>(p.size) + kDatagramOverhead;
+  if (transport_) transport_->send(to, p.view());
+}
+
+void Server::sendToAll(const Packet& p) {
+  for (const PlayerSlot& s : slots_)
+    if (s.occupied()) sendTo(s.endpoint, p);
+}
+
+void Server::sendToAllExcept(const Packet& p, int except) {
+  for (const PlayerSlot& s : slots_)
+    if (s.occupied() && s.index != except) sendTo(s.endpoint, p);
+}
+
+void Server::sendToParticipants(const Packet& p) {
+  for (const PlayerSlot& s : slots_)
+    if (s.occupied() && s.voteState != 0) sendTo(s.endpoint, p);
+}
+
+// ---- the frame ----
+
+void Server::frame() {
+  stepGameState();
+  stepConsole();
+  stepReceive();
+  stepTraffic();
+  stepVoteTimer();
+  stepHeartbeat();
+  stepTimeouts();
+  ++framesInState_;
+}
+
+void Server::setState(GameState s) {
+  if (s == state_) return;
+  state_ = s;
+  framesInState_ = 0;
+}
+
+void Server::stepConsole() {
+  if (consoleLines_.empty()) return;
+  std::string line = std::move(consoleLines_.front());
+  consoleLines_.pop_front();
+  executeCommand(line, kNoSender);
+}
+
+void Server::stepReceive() {
+  if (!transport_) return;
+  // A receive that reports nothing ends the loop for this frame.
+  while (transport_->receive(scratch_)) {
+    receivedBytes_ += static_cast<int>(scratch_.packet.size) + kDatagramOverhead;
+    handleDatagram(scratch_.from, scratch_.packet.view());
+  }
+}
+
+void Server::stepTraffic() {
+  if (++trafficFrame_ < 60) return;
+  trafficFrame_ = 0;
+  sentPerSecond_ = sentBytes_;
+  receivedPerSecond_ = receivedBytes_;
+  sentBytes_ = receivedBytes_ = 0;
+}
+
+uint8_t Server::heartbeatCode() const {
+  switch (state_) {
+    case GameState::Waiting:
+    case GameState::Playing: return kHeartbeatPlaying;
+    case GameState::GameOver: return kHeartbeatGameOver;
+    case GameState::GameClear: return kHeartbeatGameClear;
+    case GameState::ResetPending: return kHeartbeatResetPending;
+  }
+  return 0;
+}
+
+void Server::stepHeartbeat() {
+  const bool firstFrame = state_ != GameState::ResetPending && framesInState_ == 0;
+  if (firstFrame || heartbeatCountdown_ < 1) {
+    encode(Heartbeat{heartbeatCode(), static_cast<uint8_t>(difficulty())}, out_);
+    sendToAll(out_);
+    lastHeartbeat_ = clock_.millis();
+    heartbeatCountdown_ = kHeartbeatFrames;
+  } else {
+    --heartbeatCountdown_;
+  }
+}
+
+void Server::stepTimeouts() {
+  if (timeoutCountdown_ >= 1) {
+    --timeoutCountdown_;
+    return;
+  }
+  timeoutCountdown_ = kTimeoutFrames;
+  const int32_t now = clock_.millis();
+  for (PlayerSlot& s : slots_) {
+    const int32_t silent = elapsedMillis(now, s.lastHeard);
+    if ((s.state == SlotState::InGame && silent >= kInGameTimeoutMs) ||
+        (s.state == SlotState::Connecting && silent >= kConnectingTimeoutMs))
+      removeSlot(s.index);
+  }
+}

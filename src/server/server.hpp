@@ -1,0 +1,184 @@
+// The dedicated server's logic, one frame at a time: the game-state machine, console lines,
+// datagrams from the players, votes, heartbeats and time-outs. It owns the world, the eight
+// slots, the configuration and the log; time comes from an injected clock and datagrams
+// through a Transport, so tests drive it without sockets or sleeping.
+#pragma once
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "common/clock.hpp"
+#include "protocol/messages.hpp"
+#include "protocol/transport.hpp"
+#include "server/map_server.hpp"
+#include "server/player_slot.hpp"
+#include "server/server_config.hpp"
+#include "server/server_log.hpp"
+
+enum class GameState : int { Waiting = 0, Playing = 2, GameOver = 3, GameClear = 4, ResetPending = 8 };
+
+struct VoteRecord {
+  int kind = 0;  // 0 none running, else kVoteKick / kVoteRestart / kVoteDifficulty
+  int target = 0;
+  int starter = 0;
+  int timer = 0;
+  int result = 1;  // 1 undecided, 2 passed, 3 rejected
+  int voters = 0, yes = 0, no = 0;
+};
+
+// Where the server keeps its files; the programs use the working directory's folders.
+struct ServerPaths {
+  std::string saveDir = "./save";
+  std::string logDir = "./log";
+};
+
+inline constexpr int kNoSender = -1;
+
+// Milliseconds from then to now on the 31-bit clock.
+int32_t elapsedMillis(int32_t now, int32_t then);  // a command typed by the operator
+
+class Server {
+ public:
+  static constexpr int kStateFrames = 420;        // an ended game is shown this long
+  static constexpr int kAllDoneFrames = 60;       // grace before a game with nobody active ends
+  static constexpr int kHeartbeatFrames = 180;    // countdown: one heartbeat every 181 frames
+  static constexpr int kTimeoutFrames = 300;      // countdown: the time-out test every 301 frames
+  static constexpr int kConnectingTimeoutMs = 10000;
+  static constexpr int kInGameTimeoutMs = 60000;
+  static constexpr int kVoteFrames = 900;
+  static constexpr int kVoteDecidedFrames = 30;
+  static constexpr int kVoteActionDelay = 60;  // the action follows when the timer falls below −60
+  static constexpr size_t kConsoleLineChars = 100;
+
+  explicit Server(Clock& clock, ServerPaths paths = {});
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Start-up, in the order the program calls them.
+  void loadConfig(bool reload);  // creates the save folder and the record on first use
+  // Takes the bound transport (the program's socket) and opens the log with its first lines.
+  void open(Transport& transport, int port);
+  void newGame();
+
+  // One frame of the main loop.
+  void frame();
+
+  // Shutdown: everybody is sent away, the configuration saved, the closing line logged.
+  void shutdown();
+
+  // A console line typed by the operator; executed by the next frame.
+  void submitConsoleLine(std::string line);
+  void executeCommand(const std::string& line, int sender);
+
+  // Datagram handling for one received datagram (also used by the frame).
+  void handleDatagram(const NetAddress& from, Bytes bytes);
+
+  // Lifecycle and votes, also reachable from commands.
+  void decideEnd();
+  void endOfGameTest();
+  void changeDifficulty(int difficulty);
+  void kick(int index);
+  void startVote(int starter, int kind, int target);
+  void removeSlot(int index);
+  // The operator's difficulty (changed, broadcast and saved), player limit and announcement.
+  void setConfiguredDifficulty(int difficulty);
+  void setMaxPlayers(int n);
+  void announce(const std::string& text);
+
+  // Read access for the status window and tests.
+  const PlayerSlot& slot(int i) const { return slots_[i]; }
+  int playersInGame() const { return playersInGame_; }
+  int maxPlayers() const { return maxPlayers_; }
+  GameState state() const { return state_; }
+  int framesInState() const { return framesInState_; }
+  bool allDone() const { return allDone_; }
+  const VoteRecord& vote() const { return vote_; }
+  const ServerConfig& config() const { return config_; }
+  ServerLog& log() { return log_; }
+  CMapServer& map() { return *map_; }
+  int difficulty() const { return map_->difficulty; }
+  int port() const { return port_; }
+  int sentPerSecond() const { return sentPerSecond_; }
+  int receivedPerSecond() const { return receivedPerSecond_; }
+  static const char* difficultyName(int difficulty);
+
+ private:
+  // Sending; every datagram counts toward the traffic figures, sent or not.
+  void sendTo(const NetAddress& to, const Packet& p);
+  void sendToAll(const Packet& p);
+  void sendToAllExcept(const Packet& p, int except);
+  void sendToParticipants(const Packet& p);
+
+  // The frame's steps.
+  void stepGameState();
+  void stepConsole();
+  void stepReceive();
+  void stepTraffic();
+  void stepVoteTimer();
+  void stepHeartbeat();
+  void stepTimeouts();
+  void setState(GameState s);
+  uint8_t heartbeatCode() const;
+
+  // Sessions.
+  PlayerSlot* findSlot(const NetAddress& from);
+  void recountPlayers();
+  void handleJoin(const NetAddress& from, Bytes bytes);
+  void handleNameAnnounce(PlayerSlot& s, Bytes bytes);
+  void handleFromSlot(PlayerSlot& s, Bytes bytes);
+  void handlePlayerState(PlayerSlot& s, Bytes bytes);
+  void handlePlayerLook(PlayerSlot& s, Bytes bytes);
+  void handleHeartbeatReply(PlayerSlot& s);
+  void handleChat(PlayerSlot& s, Bytes bytes);
+  void enterGame(PlayerSlot& s);
+
+  // The world's side of the players' messages.
+  void handleMapRequest(PlayerSlot& s, Bytes bytes);
+  void handleBlockBroken(PlayerSlot& s, Bytes bytes);
+  void handleBombBlast(PlayerSlot& s, Bytes bytes);
+  void handleRespawn(PlayerSlot& s, Bytes bytes);
+  void relayIfOwn(PlayerSlot& s, Bytes bytes, size_t size);
+
+  // Game consequences of the players' reports.
+  void applyPlayerState(PlayerSlot& s, const PlayerState& m);
+  void markDefeated(PlayerSlot& s);
+
+  // Votes.
+  void recordVoteAnswer(PlayerSlot& s, Bytes bytes);
+  void recountVote();
+  void carryOutVote();
+
+  void saveConfig();
+
+  Clock& clock_;
+  ServerPaths paths_;
+  ServerLog log_;
+  std::unique_ptr<CMapServer> map_;
+  std::array<PlayerSlot, MAX_SLOTS> slots_{};
+  Transport* transport_ = nullptr;
+  int port_ = 0;
+
+  ServerConfig config_;
+  bool configLoaded_ = false;
+  int maxPlayers_ = 8;
+  int playersInGame_ = 0;
+
+  GameState state_ = GameState::Waiting;
+  int framesInState_ = 0;
+  bool allDone_ = false;
+  int allDoneFrames_ = 0;
+  int heartbeatCountdown_ = 0;
+  int32_t lastHeartbeat_ = 0;
+  int timeoutCountdown_ = kTimeoutFrames;
+  VoteRecord vote_;
+
+  int trafficFrame_ = 0;
+  int sentBytes_ = 0, receivedBytes_ = 0;
+  int sentPerSecond_ = 0, receivedPerSecond_ = 0;
+
+  std::deque<std::string> consoleLines_;
+  ReceivedDatagram scratch_;  // one receive buffer for the whole run
+  Packet out_;                // one send buffer for the whole run
+};

@@ -1,0 +1,152 @@
+// The server program from start to exit: window or terminal, configuration, port, socket,
+// log, the paced main loop and the shutdown sequence.
+#include "server/server_app.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/clock.hpp"
+#include "common/number_text.hpp"
+#include "common/random.hpp"
+#include "common/version.hpp"
+#include "platform/console.hpp"
+#include "server/front_end.hpp"
+#include "server/frame_pacer.hpp"
+#include "server/server.hpp"
+#include "server/udp_transport.hpp"
+
+namespace {
+
+std::vector<std::string> splitAtBlanks(const std::string& text) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) out.push_back(text.substr(start, i - start));
+  }
+  return out;
+}
+
+// Frame-time figures for --stats: the work of each frame without the pacing wait.
+class FrameStats {
+ public:
+  void add(double ms, bool drawn) {
+    times_.push_back(ms);
+    drawn_ += drawn ? 1 : 0;
+  }
+  void print() const {
+    std::vector<double> t = times_;
+    std::sort(t.begin(), t.end());
+    auto at = [&](double q) { return t.empty() ? 0.0 : t[std::min(t.size() - 1, static_cast<size_t>(q * t.size()))]; };
+    std::printf("stats: frames=%zu drawn=%d skipped=%zu median_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", t.size(), drawn_,
+                t.size() - static_cast<size_t>(drawn_), at(0.5), at(0.99), t.empty() ? 0.0 : t.back());
+    std::fflush(stdout);
+  }
+
+ private:
+  std::vector<double> times_;
+  int drawn_ = 0;
+};
+
+}  // namespace
+
+ServerRunOptions parseServerArgs(int argc, char** argv) {
+  ServerRunOptions o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--fast") {
+      o.fast = true;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--frames" && i + 1 < argc) {
+      o.frames = parseInt(argv[++i]);
+    } else if (a == "--seed" && i + 1 < argc) {
+      o.seeded = true;
+      o.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else {
+      for (std::string& w : splitAtBlanks(a)) o.words.push_back(std::move(w));
+    }
+  }
+  return o;
+}
+
+int portFromWords(int configured, const std::vector<std::string>& words) {
+  int port = configured;
+  for (const std::string& w : words) {
+    const size_t eq = w.find('=');
+    if (w.substr(0, eq) == "port" && eq != std::string::npos) port = parseInt(w.substr(eq + 1));
+  }
+  return port;
+}
+
+int runServerProgram(int argc, char** argv) {
+  const ServerRunOptions options = parseServerArgs(argc, argv);
+  Clock& clock = processClock();
+
+  // 1–3: the window, or the terminal when asked for or when there is no display.
+  std::unique_ptr<ServerFrontEnd> frontEnd;
+  if (!options.headless) frontEnd = makeWindowFrontEnd("Dolvek Server Ver" + versionText());
+  if (!frontEnd) frontEnd = makeTerminalFrontEnd();
+
+  // 4–6: the world's table, the slots and the configuration.
+  if (options.seeded)
+    seedRandom(options.seed);
+  else
+    seedRandomFromClock();
+  Server server(clock);
+  if (frontEnd->echoesLog()) server.log().setEcho([](const std::string& line) { plat::consoleWriteLine(line); });
+  server.loadConfig(false);
+
+  // 7: the port, asked for when the configuration and the command line leave it at −1.
+  int port = portFromWords(server.config().port, options.words);
+  if (port == -1) {
+    std::optional<int> typed = frontEnd->askPort();
+    if (!typed) {
+      server.shutdown();
+      frontEnd->shutdown();
+      return 0;
+    }
+    port = *typed;
+  }
+
+  // 8: the socket and the log.
+  bool quit = false;
+  UdpTransport transport;
+  if (transport.open(port)) {
+    server.open(transport, port);
+  } else {
+    frontEnd->reportFatal("サーバーを建てられなかった！");
+    quit = true;
+  }
+
+  // 9–10: a first game; the console is read from now on.
+  server.newGame();
+
+  ServerPacer pacer(clock, options.fast);
+  FrameStats stats;
+  std::string line;
+  for (int frameCounter = 0;; ++frameCounter) {
+    const auto workStart = std::chrono::steady_clock::now();
+    while (frontEnd->takeConsoleLine(line)) server.submitConsoleLine(line);
+    server.frame();
+    const bool draw = pacer.lag() == 0 && frameCounter % 10 == 0;
+    if (draw) frontEnd->drawStatus(server, pacer);
+    if (options.stats)
+      stats.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - workStart).count(), draw);
+    pacer.pace();
+    if (quit || frontEnd->closeRequested()) break;
+    if (options.frames >= 0 && frameCounter + 1 >= options.frames) break;
+  }
+
+  server.shutdown();
+  transport.close();
+  frontEnd->shutdown();
+  if (options.stats) stats.print();
+  return 0;
+}

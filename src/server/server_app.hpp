@@ -1,0 +1,23 @@
+// The Dolvek_Server program: start-up in order, the 60 Hz loop, and the orderly shutdown.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ServerRunOptions {
+  bool headless = false;
+  int frames = -1;  // leave the loop after this many frames (−1: run until closed)
+  bool seeded = false;
+  uint32_t seed = 0;
+  bool fast = false;   // no pacing waits
+  bool stats = false;  // print frame-time figures at exit
+  std::vector<std::string> words;  // every other command-line word, split at blanks
+};
+
+ServerRunOptions parseServerArgs(int argc, char** argv);
+// The configured port, overridden by each "port=N" word in turn (the last one wins; a value
+// that is not a number gives 0).
+int portFromWords(int configured, const std::vector<std::string>& words);
+
+// Runs the whole program; the process exit code.
+int runServerProgram(int argc, char** argv);

@@ -1,0 +1,20 @@
+// The server's settings file: port, difficulty and maximum players, read at start and on
+// `reload`, rewritten whole when a command changes it and at shutdown.
+#pragma once
+#include <string>
+
+struct ServerConfig {
+  std::string path = "./save/server_config.ini";
+  int saved = 0;  // read and kept, never acted on
+  int port = 51200;
+  int difficulty = 1;  // 0–3; the file stores it as 1–4
+  int maxplayer = 8;
+};
+
+// Reads the file over the current values; keys that are missing keep theirs. No value is range
+// checked. False when the file cannot be read (the values stay as they were).
+bool readServerConfig(ServerConfig& config);
+// The file's exact eight lines.
+std::string serverConfigText(const ServerConfig& config);
+// Writes the file whole (through a temporary file); false when it cannot be written.
+bool writeServerConfig(const ServerConfig& config);

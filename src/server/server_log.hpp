@@ -1,0 +1,51 @@
+// The server's event log: time-stamped lines in a file per calendar day under ./log, and the
+// newest 19 lines for the status window. Lines can also be echoed (headless runs print them).
+#pragma once
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "common/clock.hpp"
+#include "common/datestamp.hpp"
+
+class ServerLog {
+ public:
+  static constexpr size_t kWindowLines = 19;
+
+  explicit ServerLog(Clock& clock) : clock_(clock) {}
+  ~ServerLog() { close(); }
+  ServerLog(const ServerLog&) = delete;
+  ServerLog& operator=(const ServerLog&) = delete;
+
+  // Names and opens the file in folder (which must exist). From then on lines are kept, even
+  // when the file itself could not be created.
+  void open(const std::string& folder);
+  void close();
+  bool isOpen() const { return open_; }
+  const std::string& path() const { return path_; }
+
+  // Writes one event. Before open (and after close) nothing at all happens.
+  void log(const std::string& text);
+
+  // Newest first, each "[hh:mm:ss] text".
+  const std::deque<std::string>& windowLines() const { return window_; }
+
+  // Called with every file line (UTF-8, without the line break).
+  void setEcho(std::function<void(const std::string&)> echo) { echo_ = std::move(echo); }
+
+ private:
+  LocalTime now() const;
+  std::string nameFor(const LocalTime& t) const;
+  void openFile();
+  void writeLine(const LocalTime& t, const std::string& text);
+
+  Clock& clock_;
+  std::string folder_;
+  std::string path_;
+  LocalTime named_{};
+  std::FILE* file_ = nullptr;
+  bool open_ = false;
+  std::deque<std::string> window_;
+  std::function<void(const std::string&)> echo_;
+};

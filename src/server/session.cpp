@@ -1,0 +1,220 @@
+// Who is talking to the server: joins and status requests, the slot table, and the handling
+// and relaying of every message a joined player sends.
+#include <algorithm>
+#include <cstring>
+
+#include "common/sjis.hpp"
+#include "server/server.hpp"
+
+namespace {
+
+uint8_t slotByte(Bytes b) { return b.size() > 1 ? b[1] : 0xFF; }
+
+}  // namespace
+
+PlayerSlot* Server::findSlot(const NetAddress& from) {
+  for (PlayerSlot& s : slots_)
+    if (s.occupied() && s.endpoint == from) return &s;
+  return nullptr;
+}
+
+void Server::recountPlayers() {
+  playersInGame_ = static_cast<int>(std::count_if(slots_.begin(), slots_.end(),
+                                                  [](const PlayerSlot& s) { return s.inGame(); }));
+}
+
+void Server::handleDatagram(const NetAddress& from, Bytes bytes) {
+  if (bytes.empty()) return;
+  if (bytes.size() > kDatagramCapacity) bytes = bytes.first(kDatagramCapacity);
+  const auto kind = static_cast<MessageKind>(bytes[0]);
+  if (kind == MessageKind::Join) {
+    handleJoin(from, bytes);
+    return;
+  }
+  if (bytes[0] < static_cast<uint8_t>(MessageKind::PlayerState) && kind != MessageKind::JoinReply) return;
+  PlayerSlot* s = findSlot(from);
+  if (!s) return;
+  s->lastHeard = clock_.millis();
+  if (kind == MessageKind::JoinReply)
+    handleNameAnnounce(*s, bytes);
+  else
+    handleFromSlot(*s, bytes);
+}
+
+void Server::handleJoin(const NetAddress& from, Bytes bytes) {
+  JoinRequest m;
+  if (!decode(bytes, m)) return;
+  if (m.subCode == kJoinSubInfo) {
+    log_.log("サーバー情報を送信  IP:" + from.ipText());
+    encode(InfoReply{.maxPlayers = static_cast<uint8_t>(std::clamp(maxPlayers_, 0, MAX_SLOTS)),
+                     .deepestRow = static_cast<int16_t>(map_->deepestRow),
+                     .difficulty = static_cast<uint8_t>(difficulty()),
+                     .playersInGame = static_cast<uint8_t>(playersInGame_)},
+           out_);
+    sendTo(from, out_);
+    return;
+  }
+  if (m.subCode != kJoinSubJoin) return;
+
+  log_.log("参加者が接続してきた  IP:" + from.ipText());
+  JoinReply reply{.deepestRow = static_cast<int16_t>(map_->deepestRow),
+                  .difficulty = static_cast<uint8_t>(difficulty())};
+  if (!m.hasVersion || m.version != PROTOCOL_VERSION) {
+    reply.result = kJoinVersionRefused;
+    encode(reply, out_);
+    sendTo(from, out_);
+    log_.log("バージョン違いだからキック");
+    return;
+  }
+  if (playersInGame_ >= maxPlayers_) {
+    reply.result = kJoinNoRoom;
+    encode(reply, out_);
+    sendTo(from, out_);
+    log_.log("満員だからやむなくキック");
+    return;
+  }
+  auto free = std::find_if(slots_.begin(), slots_.end(), [](const PlayerSlot& s) { return !s.occupied(); });
+  if (free == slots_.end()) {
+    reply.result = kJoinNoRoom;
+    encode(reply, out_);
+    sendTo(from, out_);
+    return;
+  }
+  PlayerSlot& s = *free;
+  s.state = SlotState::Connecting;
+  s.present = s.defeated = s.reachedBottom = false;
+  s.ping = 0;
+  s.frenzy = 0;
+  s.lastHeard = clock_.millis();
+  s.endpoint = from;
+  reply.result = static_cast<uint8_t>(s.index);
+  encode(reply, out_);
+  sendTo(from, out_);
+}
+
+void Server::enterGame(PlayerSlot& s) {
+  if (s.state != SlotState::Connecting) return;
+  s.state = SlotState::InGame;
+  s.lastHeard = clock_.millis();
+  recountPlayers();
+}
+
+void Server::handleNameAnnounce(PlayerSlot& s, Bytes bytes) {
+  NameAnnounce m;
+  if (!decode(bytes, m) || m.slot != s.index) return;
+  s.name = m.name;
+  log_.log(std::to_string(s.index + 1) + "P : " + s.name + " が入室");
+  s.state = SlotState::InGame;
+  s.lastHeard = clock_.millis();
+  recountPlayers();
+  std::copy(bytes.begin(), bytes.end(), out_.bytes.begin());
+  out_.size = bytes.size();
+  out_.bytes[0] = static_cast<uint8_t>(MessageKind::JoinNotice);
+  sendToAllExcept(out_, s.index);
+}
+
+void Server::handleFromSlot(PlayerSlot& s, Bytes bytes) {
+  switch (static_cast<MessageKind>(bytes[0])) {
+    case MessageKind::PlayerState: handlePlayerState(s, bytes); break;
+    case MessageKind::PlayerLook: handlePlayerLook(s, bytes); break;
+    case MessageKind::Heartbeat: handleHeartbeatReply(s); break;
+    case MessageKind::MapRequest: handleMapRequest(s, bytes); break;
+    case MessageKind::BlockBroken: handleBlockBroken(s, bytes); break;
+    case MessageKind::BombBlast: handleBombBlast(s, bytes); break;
+    case MessageKind::Defeated:
+      if (bytes.size() >= 2 && slotByte(bytes) == s.index) {
+        markDefeated(s);
+        relayIfOwn(s, bytes, 2);
+      }
+      break;
+    case MessageKind::DefeatCleared:
+      if (bytes.size() >= 2 && slotByte(bytes) == s.index) {
+        s.defeated = false;
+        relayIfOwn(s, bytes, 2);
+      }
+      break;
+    case MessageKind::DigHit: relayIfOwn(s, bytes, 6); break;
+    case MessageKind::PlayerDamage: relayIfOwn(s, bytes, 6); break;
+    case MessageKind::PlayerRespawn: handleRespawn(s, bytes); break;
+    case MessageKind::Chat: handleChat(s, bytes); break;
+    case MessageKind::VoteAnswer: recordVoteAnswer(s, bytes); break;
+    case MessageKind::Leave: removeSlot(s.index); break;
+    default: break;
+  }
+}
+
+// Relays the first size bytes to every other occupied slot, when the message is complete and
+// names the sender's own slot. A message in another player's name is dropped, so nobody can
+// act for someone else.
+void Server::relayIfOwn(PlayerSlot& s, Bytes bytes, size_t size) {
+  if (bytes.size() < size || slotByte(bytes) != s.index) return;
+  std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size), out_.bytes.begin());
+  out_.size = size;
+  sendToAllExcept(out_, s.index);
+}
+
+void Server::handlePlayerState(PlayerSlot& s, Bytes bytes) {
+  PlayerState m;
+  if (!decode(bytes, m) || bytes.size() < kPlayerStateSize || m.slot != s.index) return;
+  enterGame(s);
+  std::copy(bytes.begin(), bytes.end(), out_.bytes.begin());
+  out_.size = bytes.size();
+  sendToAllExcept(out_, s.index);
+  applyPlayerState(s, m);
+}
+
+void Server::handlePlayerLook(PlayerSlot& s, Bytes bytes) {
+  PlayerLook m;
+  if (!decode(bytes, m) || m.slot != s.index) return;
+  enterGame(s);
+  if (m.hasName) s.name = m.name;
+  std::copy(bytes.begin(), bytes.end(), out_.bytes.begin());
+  out_.size = bytes.size();
+  sendToAllExcept(out_, s.index);
+}
+
+void Server::handleHeartbeatReply(PlayerSlot& s) {
+  s.ping = elapsedMillis(clock_.millis(), lastHeartbeat_);
+  encode(PingReport{static_cast<uint8_t>(s.index), static_cast<int16_t>(std::min(s.ping, 32767))}, out_);
+  sendToAll(out_);
+}
+
+void Server::handleChat(PlayerSlot& s, Bytes bytes) {
+  Reader r(bytes);
+  r.u8();
+  const uint16_t length = r.u16();
+  std::string_view text = r.text();
+  if (!r.ok() || length != text.size() + 1) return;
+
+  // The relay appends the name; a text too long for that is cut so the datagram never
+  // outgrows the receive buffer.
+  const std::string name = utf8ToSjis(s.name);
+  text = sjisPrefix(text, kDatagramCapacity - 3 - 1 - (name.size() + 1));
+  const std::string textUtf8 = sjisToUtf8(text);
+  const char first = text.empty() ? '\0' : text[0];
+
+  if (first != '/') {
+    Writer w(out_);
+    w.u8(static_cast<uint8_t>(MessageKind::Chat));
+    w.u16(static_cast<uint32_t>(text.size() + 1));
+    w.text(text);
+    w.text(name);
+    if (w.ok()) sendToAll(out_);
+  }
+  log_.log("# " + s.name + " > " + textUtf8);
+  if (first == '/' || first == '!') executeCommand(textUtf8.substr(1), s.index);
+}
+
+void Server::removeSlot(int index) {
+  if (index < 0 || index >= MAX_SLOTS || !slots_[index].occupied()) return;
+  PlayerSlot& s = slots_[index];
+  encodeLeave(out_);
+  sendTo(s.endpoint, out_);
+  s.state = SlotState::Free;
+  s.present = false;
+  recountPlayers();
+  endOfGameTest();
+  encodePlayerLeft(static_cast<uint8_t>(index), out_);
+  sendToAllExcept(out_, index);
+  log_.log(std::to_string(index + 1) + "P : " + s.name + " が退室");
+}

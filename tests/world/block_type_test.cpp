@@ -64,7 +64,8 @@ TEST(BlockTypeTest, BedrockOutlastsEveryDigAndFootholdIsMarble) {
   EXPECT_EQ(table[bedrockId].minPower, 127);
   EXPECT_EQ(table[bedrockId].durability, 127);
   for (int id = 0; id < kBlockTypeCount; ++id) {
-    if (id != bedrockId) EXPECT_LE(table[id].minPower, 99) << "a forced break must remove " << id;
+    if (id == bedrockId) continue;
+    EXPECT_LE(table[id].minPower, 99) << "a forced break must remove " << id;
   }
   EXPECT_EQ(table[footholdId].name, "大理石");
 }

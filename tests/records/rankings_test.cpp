@@ -1,0 +1,204 @@
+// Ranking tables: ordering, file lines, loading defaults, recording once per game, safe saving.
+#include "client/records/rankings.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RankingsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    resetRankings();
+    dir = fs::path(testing::TempDir()) / ("dolvek_rankings_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    rankings().folder = (dir / "save").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string fileText(int difficulty) {
+    std::ifstream in(rankingFilePath(rankings().tables[difficulty]), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  void writeFile(int difficulty, const std::string& text) {
+    fs::create_directories(rankings().folder);
+    std::ofstream(rankingFilePath(rankings().tables[difficulty]), std::ios::binary) << text;
+  }
+
+  fs::path dir;
+};
+
+RankingEntry entry(int depth, int time, int pickaxe, int armour) {
+  RankingEntry e;
+  e.players = 1;
+  e.depth = depth;
+  e.time = time;
+  e.pickaxe = pickaxe;
+  e.armour = armour;
+  return e;
+}
+
+FinishedGame game(int difficulty, int depth, int time) {
+  FinishedGame g;
+  g.difficulty = difficulty;
+  g.players = 1;
+  g.depth = depth;
+  g.time = time;
+  return g;
+}
+
+}  // namespace
+
+TEST(RankingOrder, FirstDifferingRuleDecides) {
+  struct Case {
+    RankingEntry a, b;
+    bool aFirst;
+    const char* why;
+  };
+  const Case cases[] = {
+      {entry(200, 9000, 0, 0), entry(100, 10, 12, 12), true, "deeper wins over everything"},
+      {entry(100, 500, 0, 0), entry(100, 600, 9, 9), true, "same depth: faster first"},
+      {entry(100, 500, 3, 0), entry(100, 500, 2, 9), true, "same time: better pickaxe"},
+      {entry(100, 500, 3, 4), entry(100, 500, 3, 2), true, "same pickaxe: better armour"},
+      {entry(100, 500, 3, 2), entry(100, 500, 3, 2), false, "equal entries do not rank before"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ranksBefore(c.a, c.b), c.aFirst) << c.why;
+    if (c.aFirst) EXPECT_FALSE(ranksBefore(c.b, c.a)) << c.why;
+  }
+}
+
+TEST(RankingLines, FormatAndParse) {
+  RankingEntry e{1, 523, 4, 3, 7210, 9};
+  EXPECT_EQ(formatRankingLine(e), "1<>523<>4<>3<>7210<>");
+  EXPECT_EQ(formatRankingLine(RankingEntry{-1, -1, 0, 0, 0, 0}), "-1<>-1<>0<>0<>0<>");
+
+  RankingEntry back = parseRankingLine("1<>523<>4<>3<>7210<>");
+  EXPECT_EQ(back.players, 1);
+  EXPECT_EQ(back.depth, 523);
+  EXPECT_EQ(back.pickaxe, 4);
+  EXPECT_EQ(back.armour, 3);
+  EXPECT_EQ(back.time, 7210);
+  EXPECT_EQ(back.serial, 0);
+
+  RankingEntry part = parseRankingLine("2<>100<>");
+  EXPECT_EQ(part.players, 2);
+  EXPECT_EQ(part.depth, 100);
+  EXPECT_EQ(part.pickaxe, 0);
+  EXPECT_EQ(part.armour, 0);
+  EXPECT_EQ(part.time, INT32_MAX);
+
+  RankingEntry junk = parseRankingLine("x<>7abc<>99999999999<>");
+  EXPECT_EQ(junk.players, 0);
+  EXPECT_EQ(junk.depth, 7);
+  EXPECT_EQ(junk.pickaxe, INT32_MAX);
+}
+
+TEST(RankingShown, FirstShownPutsTheEntryFifth) {
+  EXPECT_EQ(firstShownFor(30, 20), 16);
+  EXPECT_EQ(firstShownFor(3, 2), 0);
+  EXPECT_EQ(firstShownFor(30, 29), 20) << "the last page stays full";
+  EXPECT_EQ(firstShownFor(30, 1), 0);
+}
+
+TEST_F(RankingsTest, LoadKeepsFileOrderSkipsEmptyLinesAndCreatesTheFolder) {
+  loadRankings();
+  EXPECT_TRUE(fs::is_directory(rankings().folder));
+  for (const auto& t : rankings().tables) EXPECT_TRUE(t.entries.empty());
+  EXPECT_EQ(fs::path(rankingFilePath(rankings().tables[2])).filename(), "ranking_121_2.dat");
+
+  writeFile(1, "1<>50<>0<>0<>900<>\r\n\n2<>100<>\n1<>100<>1<>1<>4000<>");
+  loadRanking(rankings().tables[1]);
+  const auto& es = rankings().tables[1].entries;
+  ASSERT_EQ(es.size(), 3u);
+  EXPECT_EQ(es[0].depth, 50) << "not sorted on loading";
+  EXPECT_EQ(es[0].time, 900) << "a CR before the line end is not part of the number";
+  EXPECT_EQ(es[1].time, INT32_MAX);
+
+  RankingTable t = rankings().tables[1];
+  sortRanking(t);
+  EXPECT_EQ(t.entries[0].time, 4000);
+  EXPECT_EQ(t.entries[1].players, 2) << "the line without a time ranks last among depth 100";
+  EXPECT_EQ(t.entries[2].depth, 50);
+}
+
+TEST_F(RankingsTest, RecordSortsMarksScrollsAndSavesOnlyItsTable) {
+  loadRankings();
+  RankingTable& t = rankings().tables[2];
+  for (int i = 0; i < 29; ++i) t.entries.push_back(entry(1000 - i * 10, 100, 0, 0));
+
+  FinishedGame g = game(2, 805, 7210);  // between depths 810 (index 19) and 800 (index 20)
+  g.players = 2;
+  g.pickaxe = 4;
+  g.armour = 3;
+  ASSERT_TRUE(recordFinishedGame(g));
+  EXPECT_EQ(t.entries.size(), 30u);
+  EXPECT_EQ(t.newestIndex, 20);
+  EXPECT_EQ(t.firstShown, 16);
+  EXPECT_EQ(t.entries[20].serial, t.newestSerial);
+  EXPECT_EQ(rankings().shownDifficulty, 2);
+  EXPECT_EQ(rankings().lastRecordedDifficulty, 2);
+
+  std::string text = fileText(2);
+  EXPECT_NE(text.find("\n2<>805<>4<>3<>7210<>\n"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 30);
+  for (int d : {0, 1, 3}) EXPECT_FALSE(fs::exists(rankingFilePath(rankings().tables[d]))) << d;
+
+  EXPECT_FALSE(recordFinishedGame(game(2, 1, 1))) << "once per game";
+  EXPECT_EQ(t.entries.size(), 30u);
+  clearRecordGuard();
+  EXPECT_FALSE(recordFinishedGame(game(4, 1, 1))) << "difficulty outside 0–3";
+  EXPECT_FALSE(recordFinishedGame(game(-1, 1, 1)));
+
+  saveRankings();
+  for (int d : {0, 1, 3}) EXPECT_EQ(fileText(d), "") << "exit writes every table, empty ones too";
+
+  // After a restart of the program no entry is new.
+  resetRankings();
+  rankings().folder = (dir / "save").string();
+  loadRankings();
+  EXPECT_EQ(rankings().tables[2].entries.size(), 30u);
+  for (const auto& e : rankings().tables[2].entries) EXPECT_EQ(e.serial, 0);
+  EXPECT_EQ(rankings().tables[2].newestIndex, -1);
+}
+
+TEST_F(RankingsTest, SmallTableAndRecordedTimeRanksAmongEqualDepths) {
+  loadRankings();
+  RankingTable& t = rankings().tables[0];
+  t.entries = {entry(10, 100, 0, 0), entry(5, 100, 0, 0)};
+  ASSERT_TRUE(recordFinishedGame(game(0, 5, 50)));
+  EXPECT_EQ(t.newestIndex, 1);
+  EXPECT_EQ(t.firstShown, 0);
+
+  clearRecordGuard();
+  ASSERT_TRUE(recordFinishedGame(game(0, 1, 50)));
+  EXPECT_EQ(t.newestIndex, 3);
+  EXPECT_EQ(t.firstShown, 0);
+}
+
+TEST_F(RankingsTest, FailedWriteLeavesTheOldFileIntact) {
+  const std::string old = "1<>300<>2<>2<>5000<>\n";
+  writeFile(1, old);
+  loadRankings();
+  // A folder where the temporary file should go makes every write attempt fail.
+  fs::create_directories(rankingFilePath(rankings().tables[1]) + ".tmp");
+  ASSERT_TRUE(recordFinishedGame(game(1, 400, 6000)));
+  EXPECT_EQ(rankings().tables[1].entries.size(), 2u) << "the table in memory still has the game";
+  EXPECT_FALSE(saveRanking(rankings().tables[1]));
+  EXPECT_EQ(fileText(1), old);
+
+  fs::remove_all(rankingFilePath(rankings().tables[1]) + ".tmp");
+  EXPECT_TRUE(saveRanking(rankings().tables[1]));
+  EXPECT_EQ(fileText(1), "1<>400<>0<>0<>6000<>\n1<>300<>2<>2<>5000<>\n");
+}

@@ -139,9 +139,12 @@ void CMap::applyRect(int x0, int y0, int w, int h, const uint8_t* ids, size_t id
   const bool wholeRows = w == width;
   size_t next = 0;
   for (int y = y0; y < y0 + h; ++y) {
-    if (wholeRows) resetRowLayers(y);
     for (int x = x0; x < x0 + w; ++x) {
       if (next >= idCount) return;  // a short list never marks its band as received
+      if (wholeRows) {
+        setDamage(x, y, 0);
+        setLight(x, y, daylightOf(y));
+      }
       setBlock(x, y, ids[next++]);
     }
   }
@@ -156,10 +159,13 @@ void CMap::applyRect(int x0, int y0, int w, int h, const uint8_t* ids, size_t id
   }
 }
 
+uint8_t CMap::daylightOf(int y) {
+  return (y >= 0 && y < 10) ? static_cast<uint8_t>(20 - 2 * y) : 0;
+}
+
 void CMap::resetRowLayers(int y) {
-  const uint8_t daylight = (y >= 0 && y < 10) ? static_cast<uint8_t>(20 - 2 * y) : 0;
   for (int x = 0; x < width; ++x) {
     setDamage(x, y, 0);
-    setLight(x, y, daylight);
+    setLight(x, y, daylightOf(y));
   }
 }

@@ -104,6 +104,8 @@ class CMap {
   };
 
   void resetBookkeeping();
+  // Rows 0–9 start lit by the sky: 20 at the surface, 2 at row 9.
+  static uint8_t daylightOf(int y);
   void resetRowLayers(int y);
   void placeItems(int startRow, int count);
   bool inColumns(int x) const { return x >= 0 && x < width; }

@@ -1,0 +1,98 @@
+// The configuration file and the operator's console commands.
+#include "server_fixture.hpp"
+
+namespace {
+
+using ConfigCommandsTest = ServerFixture;
+
+TEST_F(ConfigCommandsTest, DefaultsAreWrittenAtShutdownOnly) {
+  EXPECT_EQ(server_->config().port, 51200);
+  EXPECT_EQ(server_->difficulty(), 1);
+  EXPECT_EQ(server_->maxPlayers(), 8);
+  EXPECT_EQ(configText(), "");  // not written at start-up
+  server_->shutdown();
+  EXPECT_EQ(configText(), "[Version]\nsaved=1210\n\n[Configs]\nport=51200\ndifficult=2\nmaxplayer=8\n\n");
+  EXPECT_NE(logText().find("サーバーを閉じた"), std::string::npos);
+}
+
+TEST_F(ConfigCommandsTest, FileValuesAreReadWithoutRangeChecks) {
+  start("[Configs]\nport=-1\ndifficult=0\nmaxplayer=0\n=7\nnoequals\n[Version]\nsaved=99\nport=5\n");
+  EXPECT_EQ(server_->config().port, -1);
+  EXPECT_EQ(server_->config().difficulty, -1);
+  EXPECT_EQ(server_->config().saved, 99);
+  EXPECT_EQ(server_->difficulty(), 1);  // −1 is not applied by a new game
+  // maxplayer 0 refuses every join.
+  TestClient& c = addClient();
+  c.send(ByteVec{0, 1, 0xBA, 0x04});
+  frames(1);
+  EXPECT_EQ(c.drainKind(MessageKind::JoinReply)[0][1], kJoinNoRoom);
+}
+
+TEST_F(ConfigCommandsTest, ConsoleCommands) {
+  TestClient& a = joinedClient("A");
+  struct Case {
+    const char* line;
+    const char* logged;  // nullptr: nothing new in the log
+  };
+  const Case cases[] = {
+      {"maxjoin 9", nullptr},
+      {"maxjoin", nullptr},
+      {"maxjoin 3", "最大参加人数を変更 : 3 人"},
+      {"diff 4", "難易度変更 : Expert"},
+      {"hard 5", nullptr},
+      {"kick 9", nullptr},
+      {"kick 3", "3P をキックした"},  // logged even though slot 2 is free
+      {"say hello  world", "! Server > hello  world"},
+      {"say", nullptr},
+      {"frobnicate 1 2", "未定義のコマンド : frobnicate 1 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string before = logText();
+    server_->submitConsoleLine(c.line);
+    frames(1);
+    const std::string added = logText().substr(before.size());
+    if (c.logged)
+      EXPECT_NE(added.find(c.logged), std::string::npos) << added;
+    else
+      EXPECT_EQ(added, "");
+  }
+  EXPECT_EQ(server_->maxPlayers(), 3);
+  EXPECT_EQ(server_->difficulty(), 3);
+  EXPECT_NE(configText().find("difficult=4\nmaxplayer=3\n"), std::string::npos);
+  std::vector<ByteVec> said, changes;
+  for (ByteVec& b : a.drain()) {
+    if (b[0] == uint8_t(MessageKind::ServerMessage)) said.push_back(b);
+    if (b[0] == uint8_t(MessageKind::DifficultyChange)) changes.push_back(b);
+  }
+  EXPECT_EQ(changes, (std::vector<ByteVec>{{68, 3}}));
+  ASSERT_EQ(said.size(), 1u);
+  ServerMessage m;
+  ASSERT_TRUE(decode(said[0], m));
+  EXPECT_EQ(m.text, "hello  world");
+
+  // reload reads the file over the current values.
+  writeWholeFile((dir_ / "save" / "server_config.ini").string(), "[Configs]\nmaxplayer=5\ndifficult=1\n");
+  server_->submitConsoleLine("reload");
+  frames(1);
+  EXPECT_EQ(server_->maxPlayers(), 5);
+  EXPECT_EQ(server_->config().difficulty, 0);
+  EXPECT_EQ(server_->difficulty(), 3);  // only the next empty new game applies it
+  EXPECT_NE(logText().find("コンフィグをリロードした"), std::string::npos);
+}
+
+TEST_F(ConfigCommandsTest, PlayerCommandsOnlyStartVotes) {
+  TestClient& a = joinedClient("A");
+  server_->executeCommand("maxjoin 2", a.slot);
+  server_->executeCommand("diff 9", a.slot);
+  server_->executeCommand("nonsense", a.slot);
+  EXPECT_EQ(server_->maxPlayers(), 8);
+  EXPECT_EQ(server_->vote().kind, 0);
+  EXPECT_EQ(logText().find("未定義のコマンド"), std::string::npos);
+  server_->executeCommand("diff 1", a.slot);
+  server_->executeCommand("kick 1", a.slot);  // ignored while the first vote runs
+  EXPECT_EQ(server_->vote().kind, kVoteDifficulty);
+  EXPECT_EQ(server_->vote().target, 0);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The game-state machine, heartbeats and the end of a game.
+#include "server_fixture.hpp"
+
+namespace {
+
+using LifecycleTest = ServerFixture;
+
+// Frames until the next heartbeat reaches c, and its code.
+int heartbeatCode(TestClient& c) {
+  auto hb = c.drainKind(MessageKind::Heartbeat);
+  return hb.empty() ? -1 : hb.back()[1];
+}
+
+TEST_F(LifecycleTest, HeartbeatOnTheFirstFrameOfEachStateButResetPending) {
+  TestClient& a = joinedClient("A");  // the join itself moved the game to playing
+  EXPECT_EQ(server_->state(), GameState::Playing);
+  frames(5);
+  a.drain();
+  server_->executeCommand("reset", kNoSender);  // ends at once: game over (nobody deep)
+  EXPECT_EQ(server_->state(), GameState::GameOver);
+  frames(1);
+  EXPECT_EQ(heartbeatCode(a), kHeartbeatGameOver);
+  EXPECT_NE(logText().find("ゲームオーバー"), std::string::npos);
+  EXPECT_NE(logText().find("ゲームをリセットする"), std::string::npos);
+
+  frames(420);
+  a.drain();
+  frames(1);  // 421 frames in game over: reset pending, no heartbeat for it
+  EXPECT_EQ(server_->state(), GameState::ResetPending);
+  EXPECT_EQ(heartbeatCode(a), -1);
+  frames(1);  // new game with a player in it: playing, announced
+  EXPECT_EQ(server_->state(), GameState::Playing);
+  EXPECT_EQ(heartbeatCode(a), kHeartbeatPlaying);
+
+  // Reaching the last row ends the game as a clear a second later.
+  a.send(stateOf(a.slot, 1600, 1999));
+  frames(1);
+  EXPECT_TRUE(server_->allDone());
+  frames(60);
+  EXPECT_EQ(server_->state(), GameState::Playing);
+  a.drain();
+  frames(1);
+  EXPECT_EQ(server_->state(), GameState::GameClear);
+  EXPECT_EQ(heartbeatCode(a), kHeartbeatGameClear);
+}
+
+TEST_F(LifecycleTest, EveryoneDefeatedEndsTheGame) {
+  TestClient& a = joinedClient("A");
+  TestClient& b = joinedClient("B");
+  a.send(stateOf(a.slot, 1600, 40));
+  b.send(stateOf(b.slot, 1600, 10));
+  frames(1);
+  EXPECT_EQ(server_->map().deepestRow, 40);
+  a.send(ByteVec{38, uint8_t(a.slot)});
+  frames(1);
+  EXPECT_FALSE(server_->allDone());
+  b.send(stateOf(b.slot, 0, 10));  // hit points 0: defeated
+  frames(1);
+  EXPECT_TRUE(server_->allDone());
+  frames(61);
+  EXPECT_EQ(server_->state(), GameState::GameOver);
+}
+
+TEST_F(LifecycleTest, TheOnlyPlayerLeavingResetsToWaitingWithConfiguredDifficulty) {
+  start("[Version]\nsaved=1210\n[Configs]\ndifficult=3\n");
+  EXPECT_EQ(server_->difficulty(), 2);
+  TestClient& a = joinedClient("A");
+  frames(1);
+  server_->changeDifficulty(0);
+  a.send(stateOf(a.slot));
+  frames(1);
+  a.send(ByteVec{255});
+  frames(1);
+  EXPECT_TRUE(server_->allDone());
+  frames(1);
+  EXPECT_EQ(server_->state(), GameState::ResetPending);
+  EXPECT_NE(logText().find("誰も居ないので初期化"), std::string::npos);
+  frames(1);
+  EXPECT_EQ(server_->state(), GameState::Waiting);
+  EXPECT_EQ(server_->difficulty(), 2);
+  EXPECT_FALSE(server_->allDone());
+  EXPECT_EQ(a.drainKind(MessageKind::Leave).size(), 1u);
+}
+
+}  // namespace

@@ -1,4 +1,150 @@
+// The configuration scene's steps and its picture.
 #include "client/input/config_screen.hpp"
 
-bool updateConfigScreen() { return true; }
-void drawConfigScreen() {}
+#include "client/assets/text.hpp"
+#include "client/core/app.hpp"
+#include "client/input/input.hpp"
+
+namespace {
+ConfigScreenState screen;
+
+constexpr int kMenuItems = 3;
+constexpr int kBackRow = kActionCount;  // the row after the eight actions
+const plat::Color kWhite = plat::rgb(255, 255, 255);
+const plat::Color kValueColour = plat::rgb(200, 200, 200);
+
+bool pressed(int action) { return menuActionCount(action) == 1; }
+// Held keys step the cursor on frames 1, 9, 17, … of the hold.
+bool repeating(int action) { return menuActionCount(action) % 8 == 1; }
+
+int wrap(int value, int count) { return (value % count + count) % count; }
+
+int targetCount() { return screen.menuIndex == 0 ? kKeyboardLayouts : kInputSources; }
+
+void updateTopMenu() {
+  if (pressed(kActionUp)) screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
+  if (pressed(kActionDown)) screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
+  if (pressed(kActionOk)) {
+    if (screen.menuIndex == 2) {
+      screen.leave = true;
+    } else {
+      screen.step = 1;
+      screen.actionIndex = 0;
+      screen.target = 0;
+    }
+  } else if (pressed(kActionNg)) {
+    screen.leave = true;
+  }
+}
+
+void updateChoosing() {
+  if (repeating(kActionUp)) screen.actionIndex = wrap(screen.actionIndex - 1, kBackRow + 1);
+  if (repeating(kActionDown)) screen.actionIndex = wrap(screen.actionIndex + 1, kBackRow + 1);
+  if (pressed(kActionLeft)) screen.target = wrap(screen.target - 1, targetCount());
+  if (pressed(kActionRight)) screen.target = wrap(screen.target + 1, targetCount());
+  if (pressed(kActionOk)) {
+    screen.step = screen.actionIndex == kBackRow ? 0 : 2;
+  } else if (pressed(kActionNg)) {
+    screen.step = 0;
+  }
+}
+
+// The first key pressed this frame becomes the binding; the exit key cancels instead.
+void waitForKey() {
+  if (app().textInputActive) return;
+  InputState& in = input();
+  for (int code = 0; code < kKeyCodes; ++code) {
+    if (keyCount(code) != 1) continue;
+    if (code != in.hotKeys.superend) {
+      in.layouts[screen.target][screen.actionIndex] = code;
+      applyKeyboardLayouts();
+    }
+    screen.step = 1;
+    return;
+  }
+}
+
+// The pad read is the one numbered like the source, so a source without a pad can only cancel.
+void waitForButton() {
+  if (!app().textInputActive && keyCount(input().hotKeys.superend) > 0) screen.step = 1;
+  for (int b = 0; b < kPadButtons; ++b) {
+    if (padButtonCount(screen.target, b) != 1) continue;
+    input().sources[screen.target].buttons[screen.actionIndex] = b;
+    screen.step = 1;
+    return;
+  }
+}
+
+double rowScale(bool current) { return current ? 1.0 : 0.7; }
+
+void addTopMenu(std::vector<ConfigLabel>& out) {
+  out.push_back({"コンフィグ", 400, 120, 2, 0.8, kWhite});
+  const char* items[kMenuItems] = {"キーボード", "コントローラ", "戻る"};
+  for (int i = 0; i < kMenuItems; ++i) {
+    out.push_back({items[i], 400, 240 + 60 * i, 1, rowScale(i == screen.menuIndex), kWhite});
+  }
+}
+
+void addBindings(std::vector<ConfigLabel>& out) {
+  bool keyboard = screen.menuIndex == 0;
+  const InputState& in = input();
+  out.push_back({keyboard ? "キーボード コンフィグ" : "コントローラ コンフィグ", 400, 90, 2, 0.8, kWhite});
+  out.push_back(
+      {(keyboard ? "キーボード " : "プレイヤー ") + std::to_string(screen.target + 1), 400, 150, 1, 0.8, kWhite});
+  for (int i = 0; i < kActionCount; ++i) {
+    int y = 30 * (i + 7);
+    double s = rowScale(i == screen.actionIndex);
+    std::string value;
+    if (screen.step == 2 && i == screen.actionIndex) {
+      value = "> Input Key <";
+    } else if (keyboard) {
+      value = keyName(in.layouts[screen.target][i]);
+    } else {
+      value = buttonName(in.sources[screen.target].buttons[i]);
+    }
+    out.push_back({actionLabel(i), 300, y, 1, s, kWhite});
+    out.push_back({value, 500, y, 1, s, kValueColour});
+  }
+  out.push_back({"戻る", 400, 540, 1, rowScale(screen.actionIndex == kBackRow), kWhite});
+}
+
+}  // namespace
+
+ConfigScreenState& configScreen() { return screen; }
+void resetConfigScreen() { screen = ConfigScreenState{}; }
+
+bool updateConfigScreen() {
+  switch (screen.step) {
+    case 0: updateTopMenu(); break;
+    case 1: updateChoosing(); break;
+    case 2:
+      if (screen.menuIndex == 0)
+        waitForKey();
+      else
+        waitForButton();
+      break;
+  }
+  return screen.leave;
+}
+
+std::string buttonName(int button) {
+  static const char* const directions[] = {"DOWN", "LEFT", "RIGHT", "UP"};
+  if (button == -1) return "Right Stick";
+  if (button >= 0 && button <= 3) return directions[button];
+  return "Button " + std::to_string(button - 3);
+}
+
+std::vector<ConfigLabel> configScreenLabels() {
+  std::vector<ConfigLabel> labels;
+  if (screen.step == 0)
+    addTopMenu(labels);
+  else
+    addBindings(labels);
+  return labels;
+}
+
+void drawConfigScreen() {
+  for (const auto& l : configScreenLabels()) {
+    (void)l;  // PENDING-TEXT drawText(l.x, l.y, l.colour, fontHandle(l.fontKey), 0, l.scale, l.scale, l.text);
+  }
+}

@@ -1,6 +1,36 @@
-// The key and controller configuration screen.
+// The configuration scene: rebinding the eight actions per keyboard layout or per input
+// source's pad buttons. Changes take effect at once and are saved with the key configuration.
 #pragma once
+#include <string>
+#include <vector>
 
-// Runs one frame of the screen; true once the screen has closed.
+#include "platform/draw.hpp"
+
+struct ConfigScreenState {
+  int menuIndex = 0;    // 0 keyboard, 1 controller, 2 back
+  int step = 0;         // 0 top menu, 1 choosing an action, 2 waiting for the new key or button
+  int actionIndex = 0;  // 0–7 the actions, 8 the back row
+  int target = 0;       // keyboard layout 0–1 or input source 0–3
+  bool leave = false;
+};
+
+ConfigScreenState& configScreen();
+// What the main menu does when it opens the screen: every value back to 0, not left.
+void resetConfigScreen();
+
+// Runs one frame of the screen; true once the player has left it.
 bool updateConfigScreen();
 void drawConfigScreen();
+
+// One text of the screen, centred on (x, y), drawn at scale × scale with font fontKey.
+struct ConfigLabel {
+  std::string text;
+  int x, y;
+  int fontKey;
+  double scale;
+  plat::Color colour;
+};
+// Everything the screen shows this frame, in drawing order.
+std::vector<ConfigLabel> configScreenLabels();
+// How a pad button reads on the screen ("UP", "Button 1", …).
+std::string buttonName(int button);

@@ -1,5 +1,7 @@
+// Hold counters, input sources, device assignment and the actions read by game and menus.
 #include "client/input/input.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "client/core/app.hpp"
@@ -17,7 +19,7 @@ InputState defaults() {
   InputState s;
   s.layouts[0] = kDefaultLayout0;
   s.layouts[1] = kDefaultLayout1;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kInputSources; ++i) {
     s.sources[i].deviceSlot = i;
     s.sources[i].buttons = kDefaultPadButtons;
   }
@@ -26,13 +28,31 @@ InputState defaults() {
   return s;
 }
 
+void giveDevices(int padCount, bool exhibitionMode) {
+  state.padCount = padCount;
+  state.exhibitionMode = exhibitionMode;
+  for (int i = 0; i < kInputSources; ++i) {
+    InputSource& s = state.sources[i];
+    s.padIndex = 0;
+    if (i < padCount) {
+      s.deviceType = kDevicePad;
+      s.padIndex = i;
+    } else if (!exhibitionMode && i < padCount + 2) {
+      s.deviceType = kDeviceKeyboard;
+    } else {
+      s.deviceType = kDeviceNone;
+    }
+  }
+  applyKeyboardLayouts();
+}
+
 // Direction angle in hundredths of a degree counter-clockwise from right, or −1 for none.
 int directionAngle(const plat::PadState& pad) {
   if (pad.hat < 0) {
     long long x = pad.stickX, y = pad.stickY;
     if (x * x + y * y < 10001) return -1;
-    int a = static_cast<int>(std::floor(std::atan2(static_cast<double>(y), static_cast<double>(x)) *
-                                        (-180.0 / M_PI) * 100.0));
+    int a = static_cast<int>(
+        std::floor(std::atan2(static_cast<double>(y), static_cast<double>(x)) * (-180.0 / M_PI) * 100.0));
     if (a < 0) a += 36000;
     return a;
   }
@@ -41,12 +61,13 @@ int directionAngle(const plat::PadState& pad) {
   return a;
 }
 
+// Each direction spans 135°, so a diagonal holds two of them.
 bool inSector(int button, int a) {
   switch (button) {
-    case 0: return a >= 20250 && a <= 33750;        // down
-    case 1: return a >= 11250 && a <= 24750;        // left
-    case 2: return a < 6751 || a > 29249;           // right
-    case 3: return a >= 2250 && a <= 15750;         // up
+    case 0: return a >= 20250 && a <= 33750;  // down
+    case 1: return a >= 11250 && a <= 24750;  // left
+    case 2: return a < 6751 || a > 29249;     // right
+    case 3: return a >= 2250 && a <= 15750;   // up
   }
   return false;
 }
@@ -61,57 +82,60 @@ void assignDevices(int padCount, bool exhibitionMode) {
   fresh.hotKeys = state.hotKeys;
   fresh.keyCounts = state.keyCounts;
   fresh.padCounts = state.padCounts;
-  fresh.padCount = padCount;
   state = fresh;
-  for (int i = 0; i < 4; ++i) {
-    InputSource& s = state.sources[i];
-    if (i < padCount) {
-      s.deviceType = kDevicePad;
-      s.padIndex = i;
-    } else if (!exhibitionMode && i < padCount + 2) {
-      s.deviceType = kDeviceKeyboard;
-    } else {
-      s.deviceType = kDeviceNone;
-    }
-  }
-  applyKeyboardLayouts();
+  giveDevices(std::clamp(padCount, 0, kPads), exhibitionMode);
 }
 
 void applyKeyboardLayouts() {
   for (auto& s : state.sources) {
     int layout = s.deviceSlot - state.padCount;
-    if (layout >= 0 && layout < 2) s.keys = state.layouts[layout];
+    if (layout >= 0 && layout < kKeyboardLayouts) s.keys = state.layouts[layout];
+  }
+}
+
+void countKeys(const uint8_t down[kKeyCodes], bool windowActive) {
+  for (int k = 0; k < kKeyCodes; ++k) state.keyCounts[k] = (windowActive && down[k]) ? state.keyCounts[k] + 1 : 0;
+}
+
+void countPad(int pad, const plat::PadState& padState) {
+  if (pad < 0 || pad >= kPads) return;
+  int a = directionAngle(padState);
+  auto& counts = state.padCounts[pad];
+  for (int b = 0; b < kPadButtons; ++b) {
+    if (padState.buttons & (1u << b)) {
+      counts[b] += 1;
+    } else if (b <= 3 && a >= 0) {
+      counts[b] = inSector(b, a) ? counts[b] + 1 : 0;
+    } else {
+      counts[b] = 0;
+    }
   }
 }
 
 int updateInput() {
   uint8_t down[plat::kKeyCount];
   if (plat::readKeyboard(down) != 0) return -1;
-  bool active = plat::windowActive();
-  for (int k = 0; k < 256; ++k) state.keyCounts[k] = (active && down[k]) ? state.keyCounts[k] + 1 : 0;
+  countKeys(down, plat::windowActive());
 
-  for (int p = 0; p < state.padCount && p < 16; ++p) {
+  int pads = std::clamp(plat::padCount(), 0, kPads);
+  if (pads != state.padCount) {
+    // A pad came or went: the sources are given out as at start-up with this many pads, and no
+    // button of a pad that moved to another index keeps counting.
+    for (auto& counts : state.padCounts) counts.fill(0);
+    giveDevices(pads, state.exhibitionMode);
+  }
+  for (int p = 0; p < state.padCount; ++p) {
     plat::PadState pad;
     if (plat::readPad(p, &pad) != 0) pad = plat::PadState{};
-    int a = directionAngle(pad);
-    auto& counts = state.padCounts[p];
-    for (int b = 0; b < 32; ++b) {
-      if (pad.buttons & (1u << b)) {
-        counts[b] += 1;
-      } else if (b <= 3 && a >= 0) {
-        counts[b] = inSector(b, a) ? counts[b] + 1 : 0;
-      } else {
-        counts[b] = 0;
-      }
-    }
+    countPad(p, pad);
   }
   return 0;
 }
 
-int keyCount(int code) { return code >= 0 && code < 256 ? state.keyCounts[code] : 0; }
+int keyCount(int code) { return code >= 0 && code < kKeyCodes ? state.keyCounts[code] : 0; }
 
 int padButtonCount(int pad, int button) {
-  if (pad < 0 || pad >= 16 || button < 0 || button >= 32) return 0;
+  if (pad < 0 || pad >= kPads || button < 0 || button >= kPadButtons) return 0;
   return state.padCounts[pad][button];
 }
 
@@ -131,18 +155,19 @@ int actionCount(const InputSource& source, int action) {
 
 int menuActionCount(int action) {
   int best = 0;
-  for (const auto& s : state.sources) {
-    int c = actionCount(s, action);
-    if (c > best) best = c;
-  }
+  for (const auto& s : state.sources) best = std::max(best, actionCount(s, action));
   return best;
 }
 
 const InputSource& sourceForSlot(int slot) {
-  return slot >= 0 && slot < 4 ? state.sources[slot] : state.emptySource;
+  return slot >= 0 && slot < kInputSources ? state.sources[slot] : state.emptySource;
+}
+
+void vibrate(const InputSource& source, int strength, int ms) {
+  if (source.deviceType == kDevicePad) plat::vibratePad(source.padIndex, strength, ms);
 }
 
 std::string actionLabel(int action) {
-  static const char* labels[] = {"上", "下", "左", "右", "ジャンプ / NG", "掘る / OK", "バクダン / NG", "ポーズ"};
+  static const char* const labels[] = {"上", "下", "左", "右", "ジャンプ / NG", "掘る / OK", "バクダン / NG", "ポーズ"};
   return action >= 0 && action < kActionCount ? labels[action] : "(undef)";
 }

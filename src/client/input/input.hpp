@@ -3,7 +3,12 @@
 // or a hot key has been held.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
+
+namespace plat {
+struct PadState;
+}
 
 enum Action {
   kActionUp = 0,
@@ -15,16 +20,22 @@ enum Action {
   kActionBomb = 6,
   kActionPause = 7,
   kActionCount = 8,
-  kActionOk = 9,  // menus: reads Dig
-  kActionNg = 10, // menus: the longer held of Bomb and Jump
+  kActionOk = 9,   // menus: reads Dig
+  kActionNg = 10,  // menus: the longer held of Bomb and Jump
 };
 
 enum DeviceType { kDeviceNone = 0, kDeviceKeyboard = 1, kDevicePad = 2 };
 
+constexpr int kKeyCodes = 256;
+constexpr int kPads = 16;
+constexpr int kPadButtons = 32;
+constexpr int kInputSources = 4;
+constexpr int kKeyboardLayouts = 2;
+
 struct InputSource {
   std::array<int, kActionCount> keys{};
   std::array<int, kActionCount> buttons{};
-  int deviceSlot = -1;
+  int deviceSlot = -1;  // the source's number 0–3; −1 for the empty source
   int deviceType = kDeviceNone;
   int padIndex = 0;
 };
@@ -38,36 +49,47 @@ struct HotKeys {
 };
 
 struct InputState {
-  std::array<int, 256> keyCounts{};
-  std::array<std::array<int, 32>, 16> padCounts{};
+  std::array<int, kKeyCodes> keyCounts{};
+  std::array<std::array<int, kPadButtons>, kPads> padCounts{};
   int padCount = 0;
-  std::array<InputSource, 4> sources{};
+  bool exhibitionMode = false;  // as at device assignment; pads plugged in later follow it
+  std::array<InputSource, kInputSources> sources{};
   InputSource emptySource{};
-  std::array<std::array<int, kActionCount>, 2> layouts{};
+  std::array<std::array<int, kActionCount>, kKeyboardLayouts> layouts{};
   HotKeys hotKeys{};
 };
 
 InputState& input();
-// Back to the defaults of a fresh start (no pads, default layouts and buttons).
+// Back to the defaults of a fresh start (no pads, default layouts, buttons and hot keys).
 void resetInput();
 
 extern const std::array<int, kActionCount> kDefaultLayout0;
 extern const std::array<int, kActionCount> kDefaultLayout1;
 extern const std::array<int, kActionCount> kDefaultPadButtons;
 
-// Creates the four sources and the empty one and gives them devices by pad count.
+// Creates the four sources and the empty one with the default pad buttons and gives them
+// devices by pad count: pads first, then (outside exhibition mode) the two keyboard layouts.
 void assignDevices(int padCount, bool exhibitionMode);
+// Copies layout s − padCount into each source whose number s is padCount or padCount + 1.
 void applyKeyboardLayouts();
 
 // Samples the devices once per frame. −1 when the keyboard cannot be read (counters unchanged).
+// When the number of pads has changed since the last frame, the sources get their devices anew
+// for that number, keeping their buttons.
 int updateInput();
+// The counting steps of updateInput on device states already read.
+void countKeys(const uint8_t down[kKeyCodes], bool windowActive);
+void countPad(int pad, const plat::PadState& state);
 
 int keyCount(int code);
 int padButtonCount(int pad, int button);
+// Hold count of an action 0–7 or of the menu pseudo-actions kActionOk and kActionNg.
 int actionCount(const InputSource& source, int action);
 // The largest hold count of the action over the four sources: what menus read.
 int menuActionCount(int action);
 const InputSource& sourceForSlot(int slot);
+// Rumbles the source's pad (strength 0–1000, length in ms); nothing for other devices.
+void vibrate(const InputSource& source, int strength, int ms);
 
 std::string keyName(int code);
 std::string actionLabel(int action);

@@ -5,6 +5,7 @@
 
 #include "client/core/app.hpp"
 #include "platform/input.hpp"
+#include "platform/system.hpp"
 
 namespace {
 
@@ -204,4 +205,42 @@ TEST(KeyboardMap, EveryNamedCodeHasAKeyByPosition) {
   for (const auto& [usage, code] : positions) EXPECT_EQ(plat::keyCodeForScancode(usage), code) << usage;
   EXPECT_EQ(plat::keyCodeForScancode(-5), 0);
   EXPECT_EQ(plat::keyCodeForScancode(100000), 0);
+}
+
+// The whole frame sampling through the platform's scripted devices, as headless runs drive it.
+TEST(ScriptedDevices, UpdateInputCountsAndFollowsPadsComingAndGoing) {
+  plat::RunOptions o;
+  o.headless = true;
+  o.scripted = true;
+  ASSERT_EQ(plat::init(o), 0);
+  resetAppState();
+  resetInput();
+  plat::setScriptedPadCount(0);
+  assignDevices(plat::padCount(), false);
+  input().sources[0].buttons[kActionDig] = 9;  // as if loaded from the file
+
+  plat::scriptKey(44, true);
+  EXPECT_EQ(updateInput(), 0);
+  EXPECT_EQ(updateInput(), 0);
+  EXPECT_EQ(actionCount(sourceForSlot(0), kActionDig), 2);
+
+  plat::setScriptedPadCount(1);  // a pad is plugged in
+  plat::scriptPadButton(0, 9, true);
+  EXPECT_EQ(updateInput(), 0);
+  EXPECT_EQ(sourceForSlot(0).deviceType, kDevicePad);
+  EXPECT_EQ(sourceForSlot(0).buttons[kActionDig], 9) << "configured buttons survive the new assignment";
+  EXPECT_EQ(actionCount(sourceForSlot(0), kActionDig), 1);
+  EXPECT_EQ(sourceForSlot(1).keys, kDefaultLayout0);
+  EXPECT_EQ(sourceForSlot(2).keys, kDefaultLayout1);
+  EXPECT_EQ(actionCount(sourceForSlot(1), kActionDig), 3);
+
+  plat::setScriptedPadCount(0);  // and pulled out again
+  EXPECT_EQ(updateInput(), 0);
+  EXPECT_EQ(sourceForSlot(0).deviceType, kDeviceKeyboard);
+  EXPECT_EQ(sourceForSlot(2).deviceType, kDeviceNone);
+  EXPECT_EQ(padButtonCount(0, 9), 0);
+
+  plat::scriptKey(44, false);
+  plat::scriptPadButton(0, 9, false);
+  plat::shutdown();
 }

@@ -97,6 +97,7 @@ class Server {
   const VoteRecord& vote() const { return vote_; }
   const ServerConfig& config() const { return config_; }
   ServerLog& log() { return log_; }
+  const ServerLog& log() const { return log_; }
   CMapServer& map() { return *map_; }
   int difficulty() const { return map_->difficulty; }
   int port() const { return port_; }

@@ -206,14 +206,22 @@ class ShapeWriter {
 }  // namespace
 
 void CMap::placeFeatures(int startRow, int count) {
+  // The lines whose rows hold depend only on the row, so pick them once per row.
+  const FeatureLine* active[kFeatureLineCount];
+  int odds[kFeatureLineCount];
   for (int y = startRow; y < startRow + count; ++y) {
+    int activeCount = 0;
+    for (const FeatureLine& line : kFeatureLines) {
+      if (y < line.rowFrom || y > line.rowTo) continue;
+      odds[activeCount] = oddsAt(line.odds, line.oneIn, y);
+      active[activeCount++] = &line;
+    }
     for (int x = 0; x < width; ++x) {
       int appliedStep = 0;
-      for (int i = 0; i < kFeatureLineCount; ++i) {
-        const FeatureLine& line = kFeatureLines[i];
+      for (int i = 0; i < activeCount; ++i) {
+        const FeatureLine& line = *active[i];
         if (line.step == appliedStep) continue;
-        if (y < line.rowFrom || y > line.rowTo) continue;
-        if (!chanceOneIn(oddsAt(line.odds, line.oneIn, y))) continue;
+        if (!chanceOneIn(odds[i])) continue;
         ShapeWriter(*this, line).place(x, y);
         appliedStep = line.step;
       }

@@ -1,11 +1,143 @@
+// Object lists: pending and live sequences, retirement over three updates, drawing passes.
 #include "client/objects/object_list.hpp"
 
 #include "client/input/input.hpp"
+#include "client/objects/object.hpp"
+#include "client/objects/player.hpp"
+#include "client/objects/world_access.hpp"
 
-void createPlayers() {}
-void resetAllPlayers() {}
-void updateObjects() {}
-void touchObjects() {}
-void drawObjectsWorld() {}
-void drawObjectsOverlay() {}
-const InputSource& playerInputSource(int slot) { return sourceForSlot(slot); }
+namespace {
+ObjectList characters;
+ObjectList particles;
+std::array<CPlayer*, kPlayerSlots> players{};
+void makePlayers();
+}  // namespace
+
+ObjectList::~ObjectList() { deleteAll(); }
+
+void ObjectList::update() {
+  live_.insert(live_.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  // Objects spawned during this walk land in pending_, so live_ only shrinks here, by the
+  // deletions below, and an index walk neither skips nor repeats anything.
+  for (size_t i = 0; i < live_.size();) {
+    CObject* object = live_[i];
+    if (object->dying == 0) {
+      object->update();
+      object->age += 1;
+    } else if (object->dying < 3) {
+      object->dying += 1;
+    } else {
+      live_.erase(live_.begin() + static_cast<std::ptrdiff_t>(i));
+      delete object;
+      continue;
+    }
+    ++i;
+  }
+}
+
+void ObjectList::drawWorld() const {
+  for (CObject* object : live_) {
+    if (object->dying == 0) object->drawWorld();
+  }
+}
+
+void ObjectList::drawOverlay() const {
+  for (CObject* object : live_) {
+    if (object->dying == 0) object->drawOverlay();
+  }
+}
+
+void ObjectList::deleteAll() {
+  // Destructors may look at the lists (a pop-up leaves its registry), so detach first.
+  std::vector<CObject*> doomed;
+  doomed.swap(live_);
+  doomed.insert(doomed.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  for (CObject* object : doomed) delete object;
+}
+
+ObjectList& characterList() { return characters; }
+ObjectList& particleList() { return particles; }
+
+void addCharacter(CObject* object) { characters.add(object); }
+void addParticle(CObject* object) { particles.add(object); }
+
+void retire(CObject& object) {
+  if (object.dying != 0) return;
+  object.dying = 1;
+  object.onDying();
+}
+
+void updateObjects() {
+  characters.update();
+  particles.update();
+}
+
+void touchObjects() {
+  const std::vector<CObject*>& live = characters.live();
+  for (size_t i = 0; i < live.size(); ++i) {
+    for (size_t j = i + 1; j < live.size(); ++j) {
+      CObject& a = *live[i];
+      CObject& b = *live[j];
+      if (a.dying != 0 || b.dying != 0) continue;
+      double dx = a.x - b.x, dy = a.y - b.y;
+      double reach = (a.touchSize + b.touchSize) / 2;
+      if (dx * dx + dy * dy < reach * reach) {
+        a.onTouch(b);
+        b.onTouch(a);
+      }
+    }
+  }
+}
+
+void drawObjectsWorld() {
+  characters.drawWorld();
+  particles.drawWorld();
+}
+
+void drawObjectsOverlay() {
+  characters.drawOverlay();
+  particles.drawOverlay();
+}
+
+CPlayer& player(int slot) { return *players[static_cast<size_t>(slot)]; }
+std::array<CPlayer*, kPlayerSlots>& playerTable() { return players; }
+bool playersCreated() { return players[0] != nullptr; }
+
+void createPlayers() {
+  bindClientWorld();
+  makePlayers();
+}
+
+void createPlayers(CMap* map, const double* camX, const double* camY) {
+  bindGameWorld(map, camX, camY);
+  makePlayers();
+}
+
+namespace {
+void makePlayers() {
+  for (int slot = 0; slot < kPlayerSlots; ++slot) {
+    auto* p = new CPlayer(slot);
+    players[static_cast<size_t>(slot)] = p;
+    p->reset();
+    addCharacter(p);
+  }
+}
+}  // namespace
+
+void resetAllPlayers() {
+  if (!playersCreated()) return;
+  for (CPlayer* p : players) p->reset();
+}
+
+const InputSource& playerInputSource(int slot) {
+  if (!playersCreated() || slot < 0 || slot >= kPlayerSlots) return input().emptySource;
+  return player(slot).inputSource();
+}
+
+void deleteAllObjects() {
+  particles.deleteAll();
+  characters.deleteAll();
+  players.fill(nullptr);
+}

@@ -1,0 +1,77 @@
+// Bombs: set off where the miner stands, they dig out a disc of 89 cells with a strength that
+// falls off with distance and grows with the pickaxe. They never hurt anyone.
+#include <algorithm>
+#include <cmath>
+
+#include "client/assets/sound.hpp"
+#include "client/input/input.hpp"
+#include "client/objects/dup_anim.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/objects/online_link.hpp"
+#include "client/objects/player.hpp"
+#include "client/objects/world_access.hpp"
+
+namespace {
+constexpr int kBlastRadius = 5;
+constexpr int kBlastReachSquared = 28;
+constexpr int kBombCooldownFrames = 60;
+constexpr int kBlastLight = 14;
+
+// Digs the disc around (cx, cy). Local games credit what breaks right away; online the server's
+// list of removed blocks brings the credit instead.
+void blastDisc(CPlayer& p, int cx, int cy, bool credit) {
+  CMap& map = gameMap();
+  const int digAmount = p.pickaxe().digAmount;
+  const int power = p.pickTier + (p.frenzy > 0 ? 6 : 3);
+  map.explosionMode = 1;
+  for (int i = cx - kBlastRadius; i <= cx + kBlastRadius; ++i) {
+    for (int j = cy - kBlastRadius; j <= cy + kBlastRadius; ++j) {
+      const int d2 = (cx - i) * (cx - i) + (cy - j) * (cy - j);
+      if (d2 > kBlastReachSquared) continue;
+      const int amount = static_cast<int>(std::floor((11 - std::sqrt(static_cast<double>(d2))) * digAmount));
+      const PixelPoint c = CMap::cellCentre(i, j);
+      if (map.digAt(c.x, c.y, power, amount) != 2) continue;
+      p.reachDepth(p.y);
+      if (!credit) continue;
+      const BlockType& type = map.blockType(map.lastBrokenId);
+      p.creditOre(type.ore, false);
+      if (type.item != kItemNone) p.onItem(type.item, c.x, c.y);
+    }
+  }
+  map.explosionMode = 0;
+  map.spreadLight(cx, cy, kBlastLight);
+}
+
+void explosionAt(double px, double py) {
+  auto* anim = new CDupAnim("explosion01", px, py);
+  anim->scale = 1.25;
+  addParticle(anim);
+}
+}  // namespace
+
+void CPlayer::bombStep() {
+  if (bombs > 0 && timers[kBombCooldown] <= 0 && held(kActionBomb) == 1) {
+    timers[kBombCooldown] = kBombCooldownFrames;
+    blast();
+  }
+}
+
+void CPlayer::blast() {
+  if (bombs < 1) return;
+  playAt("bomb01", 1.2);
+  explosionAt(x, y);
+  const int cx = CMap::pixelToCell(x), cy = CMap::pixelToCell(y);
+  blastDisc(*this, cx, cy, !isOnlineGame());
+  bombs -= 1;
+  if (isOnlineLocal() && onlineLink()) onlineLink()->reportBombBlast(slot, cx, cy, pickTier, pickaxe().digAmount);
+}
+
+void CPlayer::remoteBlast(int cx, int cy) {
+  // Replayed whatever the copy's last known bomb count says: that count can lag behind the
+  // bomber, and skipping the blast would leave this map out of step with everyone else's.
+  const PixelPoint c = CMap::cellCentre(cx, cy);
+  playSoundAt("bomb01", 1.2, 1.0, c.x, c.y, 0.0);
+  explosionAt(c.x, c.y);
+  blastDisc(*this, cx, cy, false);
+  bombs = std::max(0, bombs - 1);
+}

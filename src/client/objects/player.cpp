@@ -1,0 +1,290 @@
+// The miner: reset, the order of its per-frame update, the body drawing and the shared helpers.
+#include "client/objects/player.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "client/assets/images.hpp"
+#include "client/assets/sound.hpp"
+#include "client/core/scene.hpp"
+#include "client/input/input.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/objects/online_link.hpp"
+#include "client/objects/player_hud.hpp"
+#include "client/objects/world_access.hpp"
+#include "platform/draw.hpp"
+#include "platform/input.hpp"
+#include "protocol/constants.hpp"
+
+namespace {
+constexpr double kGravity = 0.3;
+constexpr int kNameBounceFrames = 180;
+constexpr int kStartInvulnerable = 180;
+constexpr int kFallOutFrames = 60;
+
+constexpr DifficultyRules kDifficulties[] = {
+    {0.7, 0.5, 1.25, 1080},
+    {1.0, 1.0, 1.0, 900},
+    {1.5, 1.5, 0.9, 900},
+    {2.5, 2.0, 0.8, 900},
+};
+}  // namespace
+
+const DifficultyRules& difficultyRules() { return kDifficulties[std::clamp(gameMap().difficulty, 0, 3)]; }
+
+PlayerColour playerColour(int slot, int shade) {
+  int hi = shade < 0 ? 255 + shade : 255;
+  int lo = shade > 0 ? shade : 0;
+  switch (slot) {
+    case 0: return {lo, hi, hi};
+    case 1: return {hi, lo, lo};
+    case 2: return {hi, hi, lo};
+    case 3: return {lo, hi, lo};
+    case 4: return {lo, lo, hi};
+    case 5: return {hi, lo, hi};
+    case 6: return {hi, (hi + lo) / 2, lo};
+    default: return {hi, hi, hi};
+  }
+}
+
+CPlayer::CPlayer(int s) : slot(s), input(&::input().emptySource) {
+  kind = 1;
+  touchSize = 4.0;
+}
+
+void CPlayer::reset() {
+  const CMap& map = gameMap();
+  const bool online = isOnlineGame();
+  kind = 1;
+  touchSize = 4.0;
+  safeX = x = map.spawnPoint.x;
+  safeY = y = map.spawnPoint.y;
+  if (online)
+    x -= 16;
+  else
+    x += (slot - 1.5) * 160;
+  vx = vy = 0.0;
+  aim = kAimDown;
+  pickExp = pickTier = armourExp = armourTier = 0;
+  walkSpeed = 4.0;
+  defeated = spattered = reachedEnd = remote = joined = false;
+  maxDepthRow = -1;
+  maxDepthY = 0.0;
+  hp = maxHp = tierRow(0).maxHp;
+  defense = tierRow(0).defense;
+  bombs = 0;
+  frenzy = 0;
+  frenzyLength = 900;
+  fluidFrames = fluidId = fallFrames = hazardCooldown = 0;
+  invulnerable = kStartInvulnerable;
+  hudBlink = edgeBlink = 0;
+  facingLeft = false;
+  walkFrame = 0;
+  remoteButtons = 0;
+  nameBounce = kNameBounceFrames;
+  // A local slot is steered by the input source of its number when that source has a device;
+  // without one the slot stays absent, like the slots beyond four.
+  const InputSource& own = sourceForSlot(slot);
+  if (online || slot >= 4 || own.deviceType == kDeviceNone)
+    input = &::input().emptySource;
+  else
+    input = &own;
+}
+
+void CPlayer::setInputSource(const InputSource* source) { input = source ? source : &::input().emptySource; }
+
+bool CPlayer::absent() const { return !remote && input == &::input().emptySource; }
+
+bool CPlayer::isOnlineLocal() const { return isOnlineGame() && slot == onlineLocalSlot(); }
+
+bool CPlayer::isLocal() const { return !isOnlineGame() || slot == onlineLocalSlot(); }
+
+int CPlayer::held(int action) const { return actionCount(*input, action); }
+
+bool CPlayer::buttonDown(int action) const {
+  if (held(action) > 0) return true;
+  if (!remote) return false;
+  switch (action) {
+    case kActionLeft: return remoteButtons & kButtonLeft;
+    case kActionRight: return remoteButtons & kButtonRight;
+    case kActionUp: return remoteButtons & kButtonUp;
+    case kActionDown: return remoteButtons & kButtonDown;
+    case kActionJump: return remoteButtons & kButtonJump;
+    case kActionDig: return remoteButtons & kButtonDig;
+  }
+  return false;
+}
+
+uint8_t CPlayer::heldButtons() const {
+  uint8_t bits = 0;
+  if (held(kActionLeft) > 0) bits |= kButtonLeft;
+  if (held(kActionRight) > 0) bits |= kButtonRight;
+  if (held(kActionUp) > 0) bits |= kButtonUp;
+  if (held(kActionDown) > 0) bits |= kButtonDown;
+  if (held(kActionJump) > 0) bits |= kButtonJump;
+  if (held(kActionDig) > 0) bits |= kButtonDig;
+  return bits;
+}
+
+void CPlayer::vibrate(int strength, int ms) const {
+  if (input->deviceType == kDevicePad) plat::vibratePad(input->padIndex, strength, ms);
+}
+
+void CPlayer::playAt(const std::string& sound, double volume, double jitter) const {
+  playSoundAt(sound, volume, 1.0, x, y, jitter);
+}
+
+void CPlayer::update() {
+  SceneState& sc = scenes();
+  if (sc.scene == Leaderboard || absent()) return;
+  if (!joined) {
+    if (!isOnlineGame() && (sc.scene == Lobby || sc.scene == Playing) && held(kActionDig) == 1) join();
+    return;
+  }
+  if (hazardCooldown > 0) hazardCooldown -= 1;
+  if (invulnerable > 0) invulnerable -= 1;
+  if (nameBounce > 0) nameBounce -= 1;
+
+  if (defeated || reachedEnd) {
+    bodyUpdate();
+    return;
+  }
+
+  if (fallFrames > 0) {
+    vy += kGravity;
+    x += vx;
+    y += vy;
+    fallFrames += 1;
+    if (fallFrames > kFallOutFrames) setDown(safeX, safeY, true);
+    return;
+  }
+
+  if (frenzy > 0) frenzy -= 1;
+  const double vyBefore = vy;
+
+  CMap& map = gameMap();
+  // Online, a miner whose band of rows has not arrived hangs where it is.
+  if (!isOnlineGame() || map.bandLoaded(CMap::pixelToCell(y / 20))) move();
+
+  landing(vyBefore);
+
+  if (hp > 0) {
+    if (onGround || fluidFrames > 0) reachDepth(y);
+    if (vyBefore < 15.0) {
+      int level = armour().light;
+      if (map.difficulty == 3) level = 3 * level / 4;
+      // A fast fall dims the lamp, and from 15 px per frame puts it out.
+      if (vyBefore > 8.0) level = static_cast<int>(std::floor((7 - (vyBefore - 8)) * level / 7));
+      map.spreadLight(CMap::pixelToCell(x), CMap::pixelToCell(y), level);
+    }
+  }
+
+  for (int t : {kDigCooldown, kBombCooldown, kSwingTimer}) timers[t] = std::max(0.0, timers[t] - 1.0);
+
+  survivalRules();
+
+  // 112 px below the bottom of the view that the scroll line defines.
+  if (!onGround && isLocal() && y > map.scrollLine + 600 + 96 + 16) fallOut(40 + safeY / 32 / 40, true);
+
+  endChecks();
+}
+
+void CPlayer::move() {
+  if (onGround) {
+    safeX = x;
+    safeY = y;
+  }
+  vy += kGravity;
+
+  CMap& map = gameMap();
+  const uint8_t here = map.blockAtPixel(x, y);
+  if (!map.blockType(here).isFluid()) {
+    if (fluidFrames > 0) splash();
+    fluidFrames = 0;
+  } else {
+    if (fluidFrames == 0) {
+      fluidId = here;
+      splash();
+    }
+    vx *= 0.82;
+    vy *= 0.82;
+    if (held(kActionJump) > 0 || (remote && (remoteButtons & kButtonJump))) {
+      if (vy > -3.0) vy -= 0.6;
+      // Rising with the surface just above: leap out.
+      if (vy > -5.0 && vy < 0 && !map.blockType(map.blockAtPixel(x, y + vy)).isFluid()) vy = -5.2;
+    }
+    fluidFrames += 1;
+  }
+
+  handleInput();
+
+  double rx, ry;
+  collideWithGrid(rx, ry);
+  vx = rx;
+  vy = ry;
+  x += vx;
+  y += vy;
+}
+
+void CPlayer::drawWorld() {
+  if (absent() || spattered) return;
+  PlayerColour tint = playerColour(slot, -64);
+  plat::setBrightness(tint.r, tint.g, tint.b);
+
+  const char* sprite;
+  if (!joined) {
+    sprite = "hito01_damage";
+  } else if (defeated) {
+    sprite = "hito01_defeated";
+  } else if (onGround) {
+    if (std::fabs(vx) >= 0.1) {
+      static const char* const kWalk[] = {"hito01_walk0", "hito01_walk1", "hito01_walk2", "hito01_walk3"};
+      facingLeft = vx < 0;
+      sprite = kWalk[(walkFrame / 4) % 4];
+      walkFrame += 1;
+    } else {
+      sprite = "hito01_usual";
+      walkFrame = 0;
+    }
+  } else {
+    sprite = vy >= 0 ? "hito01_fall" : fluidFrames > 0 ? "hito01_upup" : "hito01_jump";
+    walkFrame = 0;
+  }
+
+  const double sx = x - cameraX(), sy = y - cameraY();
+  plat::drawRotatedPivot(sx, sy, 16, 18, 1.0, 1.0, 0.0, image(sprite), true, facingLeft);
+  if (timers[kSwingTimer] > 0) drawPickaxe(sx, sy);
+  plat::setBrightness(255, 255, 255);
+}
+
+void CPlayer::drawPickaxe(double sx, double sy) const {
+  const double f = timers[kSwingTimer] * 120 / timers[kSwingLength];
+  double degrees = 0;
+  switch (aim) {
+    case kAimRight: degrees = 150 - f; break;
+    case kAimUp: degrees = facingLeft ? f - 60 : 60 - f; break;
+    case kAimLeft: degrees = f - 150; break;
+    default: degrees = facingLeft ? f + 120 : 240 - f; break;
+  }
+  plat::drawRotatedPivot(sx, sy, 16, 40, 1.0, 1.0, degrees * std::numbers::pi / 180, image("pick01"), true, false);
+}
+
+void CPlayer::drawOverlay() { drawPlayerHud(*this); }
+
+int checkGameEnd() {
+  for (CPlayer* p : playerTable()) {
+    if (!p) continue;
+    if (p->joined && !p->defeated && !p->reachedEnd) return 0;
+    if (p->reachedEnd) return 2;
+  }
+  return 1;
+}
+
+int joinedCount() {
+  int n = 0;
+  for (CPlayer* p : playerTable()) {
+    if (p && p->joined) n += 1;
+  }
+  return n;
+}

@@ -1,0 +1,73 @@
+// The miner's input, fluid splashes, and the fall out of view with the set-down that follows.
+#include <algorithm>
+#include <cmath>
+
+#include "client/input/input.hpp"
+#include "client/objects/online_link.hpp"
+#include "client/objects/player.hpp"
+#include "client/objects/world_access.hpp"
+#include "client/world/mine_dust.hpp"
+
+void CPlayer::handleInput() {
+  // Later tests win: down overrides up, and both override the horizontal aim.
+  int d = 0;
+  if (buttonDown(kActionLeft)) {
+    aim = kAimLeft;
+    d = -1;
+  }
+  if (buttonDown(kActionRight)) {
+    aim = kAimRight;
+    d += 1;
+  }
+  if (buttonDown(kActionUp)) aim = kAimUp;
+  if (buttonDown(kActionDown)) aim = kAimDown;
+
+  vx += (walkSpeed * d - vx) * 0.25;
+
+  // Remote copies never jump from buttons: their vertical motion comes with their states.
+  if (onGround && held(kActionJump) == 1) vy = -6.2;
+
+  if (timers[kDigCooldown] <= 0 && held(kActionDig) > 0) {
+    PixelPoint t = digTarget();
+    dig(t.x, t.y);
+  }
+  // The swing runs on its own timer, whether or not anything is hit.
+  if (timers[kSwingTimer] <= 0 && buttonDown(kActionDig)) {
+    double s = pickaxe().swingTime;
+    if (frenzy > 0) s /= 1.5;
+    timers[kSwingTimer] += s;
+    timers[kSwingLength] = s;
+    playAt("swing01", 0.6, 0.2);
+  }
+  bombStep();
+}
+
+void CPlayer::splash() {
+  double v = std::min(0.6, (std::sqrt(vx * vx + vy * vy) - 3.5) * 0.4);
+  if (v <= 0) return;
+  playAt("water01", v + 0.1);
+  gameMap().spawnDust(x, y, fluidId, kDustSplash);
+}
+
+void CPlayer::fallOut(double damage, bool report) {
+  takeDamage(damage, 0, 0, "x");
+  if (hp > 0) {
+    playAt("player_fall01", 1.0);
+    fallFrames = 1;
+  }
+  if (report && isOnlineLocal() && onlineLink()) onlineLink()->reportFallOut(slot, damage);
+}
+
+void CPlayer::setDown(double px, double py, bool report) {
+  CMap& map = gameMap();
+  const int cx = CMap::pixelToCell(px), cy = CMap::pixelToCell(py);
+  PixelPoint c = CMap::cellCentre(cx, cy);
+  x = safeX = c.x;
+  y = safeY = c.y;
+  vx = vy = 0.0;
+  nameBounce = 180;
+  // Something to stand on; setBlock leaves bedrock alone.
+  if (!map.blockType(map.getBlock(cx, cy + 1)).isSolid()) map.setBlock(cx, cy + 1, footholdId);
+  fallFrames = 0;
+  if (report && isOnlineLocal() && onlineLink()) onlineLink()->reportSetDown(slot, x, y);
+}

@@ -1,0 +1,88 @@
+// A small world for the miner tests: a plain map that throws mine dust like the client's, the
+// eight players over it, keyboard source 0 for slot 0, and helpers to build terrain and to hold
+// keys across frames.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "client/core/app.hpp"
+#include "client/core/scene.hpp"
+#include "client/input/input.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/objects/player.hpp"
+#include "client/objects/world_access.hpp"
+#include "client/world/mine_dust.hpp"
+#include "common/clock.hpp"
+#include "common/random.hpp"
+
+class DustyMap : public CMap {
+ public:
+  void spawnDust(double px, double py, int blockId, int result) override {
+    spawnMineDust(*this, px, py, blockId, result);
+  }
+};
+
+class ObjectsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    resetSceneState();
+    resetAppState();
+    resetInput();
+    assignDevices(0, false);
+    applyKeyboardLayouts();
+    seedRandom(7);
+    clock.setUnixBase(1'700'000'000);
+    setProcessClock(&clock);
+    map = std::make_unique<DustyMap>();
+    map->setupTable();
+    scenes().scene = Playing;
+    createPlayers(map.get(), &camX, &camY);
+  }
+
+  void TearDown() override {
+    deleteAllObjects();
+    bindGameWorld(nullptr, nullptr, nullptr);
+    setProcessClock(nullptr);
+  }
+
+  // Cells x0…x1, y0…y1 (inclusive) become id.
+  void fill(int x0, int y0, int x1, int y1, uint8_t id) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) map->setBlock(x, y, id);
+  }
+
+  // Slot 0 playing, standing on the top of row floorRow at column 6, without the start's
+  // invulnerability.
+  CPlayer& standingMiner(int floorRow = 5, int slot = 0) {
+    CPlayer& p = player(slot);
+    p.joined = true;
+    p.invulnerable = 0;
+    p.x = 6 * 32 + 16;
+    p.y = floorRow * 32 - 14;
+    p.safeX = p.x;
+    p.safeY = p.y;
+    return p;
+  }
+
+  int keyOf(int action) const { return input().sources[0].keys[static_cast<size_t>(action)]; }
+  void hold(int action) { held.insert(keyOf(action)); }
+  void release(int action) {
+    held.erase(keyOf(action));
+    input().keyCounts[static_cast<size_t>(keyOf(action))] = 0;
+  }
+  // One frame: held keys count up as the input sampling would, then the objects update.
+  void step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      for (int code : held) input().keyCounts[static_cast<size_t>(code)] += 1;
+      updateObjects();
+    }
+  }
+
+  ManualClock clock{0};
+  std::unique_ptr<DustyMap> map;
+  double camX = 0.0;
+  double camY = -480.0;
+  std::set<int> held;
+};

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/sdl_video.hpp"
@@ -303,6 +304,19 @@ int drawRotatedPivot(double x, double y, double px, double py, double sx, double
 
 int drawPart(int x, int y, int sx, int sy, int w, int h, int handle, bool trans) {
   return drawPartStretched(x, y, x + w, y + h, sx, sy, w, h, handle, trans);
+}
+
+int drawPartF(float x, float y, int sx, int sy, int w, int h, int handle, bool trans) {
+  Image* img = detail::image(handle);
+  if (!img || !video().renderer) return -1;
+  // Clip the part to the image, keeping its pixels where they would have been.
+  int x2 = std::min(sx + w, img->rect.w), y2 = std::min(sy + h, img->rect.h);
+  int cx = std::max(sx, 0), cy = std::max(sy, 0);
+  if (x2 <= cx || y2 <= cy) return 0;
+  detail::prepareTexture(img->texture, trans);
+  SDL_Rect src{img->rect.x + cx, img->rect.y + cy, x2 - cx, y2 - cy};
+  SDL_FRect dst{x + (cx - sx), y + (cy - sy), static_cast<float>(x2 - cx), static_cast<float>(y2 - cy)};
+  return SDL_RenderCopyF(video().renderer, img->texture, &src, &dst) == 0 ? 0 : -1;
 }
 
 int drawPartStretched(int x1, int y1, int x2, int y2, double sx, double sy, double sw, double sh, int handle,

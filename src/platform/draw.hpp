@@ -58,6 +58,8 @@ int drawRotatedPivot(double x, double y, double px, double py, double sx, double
                      bool trans = true, bool flipX = false);
 // A part (sx, sy, w, h) of the image drawn at (x, y).
 int drawPart(int x, int y, int sx, int sy, int w, int h, int handle, bool trans = true);
+// The same at a fractional position.
+int drawPartF(float x, float y, int sx, int sy, int w, int h, int handle, bool trans = true);
 // A part of the image stretched onto (x1, y1)–(x2, y2); the part may use fractional source edges.
 int drawPartStretched(int x1, int y1, int x2, int y2, double sx, double sy, double sw, double sh, int handle,
                       bool trans = true);

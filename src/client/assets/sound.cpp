@@ -1,10 +1,192 @@
-// Sound effects and music (silent until the sound module lands).
+// The sound registries, the music cross-fade and the per-frame pass over playing effects.
 #include "client/assets/sound.hpp"
 
-bool loadMusic() { return true; }
-bool loadSounds() { return true; }
-void playMusic(const std::string&, bool) {}
-void stopMusic() {}
-void playSound(const std::string&, double, double, double) {}
-void updateSounds() {}
-void stepMusicFade() {}
+#include <cmath>
+
+#include "client/assets/file_list.hpp"
+#include "client/world/map_draw.hpp"
+#include "common/random.hpp"
+#include "platform/sound.hpp"
+#include "platform/system.hpp"
+
+namespace {
+SoundRegistry registry;
+MusicState music;
+std::vector<SoundInstance> instances;
+
+constexpr double kFadeStep = 1.0 / 600.0;  // a cross-fade lasts ten seconds
+constexpr int kFadeTopVolume = 128;
+constexpr int kPlainMusicVolume = 160;
+constexpr double kScreenCentreX = 400.0;
+constexpr double kScreenCentreY = 300.0;
+
+void loadInto(FileList& list, std::map<std::string, int>& table, const char* label) {
+  for (std::string path = list.next(); !path.empty(); path = list.next()) {
+    std::string name = baseName(path);
+    int handle = plat::loadSound(path);
+    bool inserted = table.emplace(name, handle).second;
+    // The first file of a name keeps it; a later one is not needed.
+    if (!inserted && handle != -1) plat::deleteSound(handle);
+    if (handle == -1) plat::diagLog(std::string("▽OOPS▽ ") + label + ": " + name + " を読み込めない！\n");
+  }
+}
+
+void stopIfValid(int handle) {
+  if (handle != -1) plat::stopSoundHandle(handle);
+}
+
+void updateInstance(SoundInstance& s) {
+  if (s.positional) {
+    const CMapDraw& map = worldMap();
+    double dx = s.x - (map.camX + kScreenCentreX);
+    double dy = s.y - (map.camY + kScreenCentreY);
+    plat::setSoundPan(s.handle, panForOffset(dx));
+    plat::setSoundVolume(s.handle, static_cast<int>(std::ceil(distanceFactor(dx, dy) * s.volume * 128.0)));
+  } else if (!s.started) {
+    plat::setSoundVolume(s.handle, static_cast<int>(std::ceil(s.volume * 128.0)));
+  }
+  if (!s.started) {
+    int f = plat::soundFrequency(s.handle);
+    plat::setSoundFrequency(s.handle, static_cast<int>(std::floor(f * s.pitch + 0.5)));
+    plat::playSoundHandle(s.handle, false);
+    s.started = true;
+  } else if (s.state == 0 && plat::soundPlaying(s.handle) != 1) {
+    s.state = 1;
+  }
+}
+
+void startInstance(const std::string& name, double volume, double pitch, double x, double y, double jitter,
+                   bool positional) {
+  auto it = registry.effects.find(name);
+  if (it == registry.effects.end()) return;
+  if (jitter > 0.0) {
+    double r = -jitter + randomInt(268435455) / 268435455.0 * 2.0 * jitter;
+    pitch *= 1.0 + r;
+  }
+  SoundInstance s;
+  s.handle = plat::duplicateSound(it->second);
+  s.x = x;
+  s.y = y;
+  s.volume = volume;
+  s.pitch = pitch;
+  s.positional = positional;
+  instances.push_back(s);
+}
+}  // namespace
+
+SoundRegistry& soundRegistry() { return registry; }
+MusicState& musicState() { return music; }
+const std::vector<SoundInstance>& soundInstances() { return instances; }
+
+void resetSounds() {
+  for (const SoundInstance& s : instances) plat::deleteSound(s.handle);
+  instances.clear();
+  registry = SoundRegistry{};
+  music = MusicState{};
+}
+
+void openSoundOutput() { plat::openSound(plat::options().headless); }
+
+bool loadMusic(const std::string& root) {
+  if (!plat::soundOpen()) openSoundOutput();
+  FileList list;
+  list.scan(root + "/bgm", "*.ogg", true);
+  plat::setSoundLoadMode(plat::SoundLoadMode::Streamed);
+  loadInto(list, registry.tracks, "BGM");
+  plat::setSoundLoadMode(plat::SoundLoadMode::Decoded);
+  return true;
+}
+
+bool loadSounds(const std::string& root) {
+  if (!plat::soundOpen()) openSoundOutput();
+  FileList list;
+  list.scan(root + "/se", "*.wav", true);
+  list.scan(root + "/se", "*.ogg", false);
+  loadInto(list, registry.effects, "SE");
+  return true;
+}
+
+void playMusic(const std::string& name, bool crossFade) {
+  auto it = registry.tracks.find(name);
+  if (it == registry.tracks.end()) return;
+  int h = it->second;
+  if (h == music.currentTrack) return;
+  int startVolume;
+  if (crossFade) {
+    if (music.previousTrack != h) stopIfValid(music.previousTrack);
+    music.previousTrack = music.currentTrack;
+    music.musicFade = 1.0;
+    startVolume = 0;
+  } else {
+    if (music.previousTrack != h) stopIfValid(music.previousTrack);
+    if (music.currentTrack != h) stopIfValid(music.currentTrack);
+    music.musicFade = 0.0;
+    startVolume = kPlainMusicVolume;
+  }
+  music.currentTrack = h;
+  plat::setSoundVolume(h, startVolume);
+  plat::playSoundHandle(h, true);
+}
+
+void stepMusicFade() {
+  if (music.musicFade <= 0.0) return;
+  music.musicFade -= kFadeStep;
+  if (music.previousTrack != -1) {
+    plat::setSoundVolume(music.previousTrack, static_cast<int>(std::ceil(music.musicFade * kFadeTopVolume)));
+  }
+  plat::setSoundVolume(music.currentTrack, static_cast<int>(std::ceil((1.0 - music.musicFade) * kFadeTopVolume)));
+  if (music.musicFade <= 0.0) {
+    music.musicFade = 0.0;
+    stopIfValid(music.previousTrack);
+  }
+}
+
+void stopMusic() {
+  stopIfValid(music.previousTrack);
+  stopIfValid(music.currentTrack);
+  music.previousTrack = -1;
+  music.currentTrack = -1;
+}
+
+void playSound(const std::string& name, double volume, double pitch, double jitter) {
+  startInstance(name, volume, pitch, 0.0, 0.0, jitter, false);
+}
+
+void playSoundAt(const std::string& name, double volume, double pitch, double x, double y, double jitter, double) {
+  startInstance(name, volume, pitch, x, y, jitter, true);
+}
+
+void updateSounds() {
+  plat::pumpSound();
+  size_t kept = 0;
+  for (size_t i = 0; i < instances.size(); ++i) {
+    SoundInstance& s = instances[i];
+    if (s.state == 0) {
+      updateInstance(s);
+    } else if (s.state < 3) {
+      s.state += 1;
+    } else {
+      plat::deleteSound(s.handle);
+      continue;
+    }
+    if (kept != i) instances[kept] = s;
+    kept += 1;
+  }
+  instances.resize(kept);
+}
+
+int panForOffset(double dx) {
+  double mag = std::fabs(dx);
+  if (mag <= 40.0) return 0;
+  double t = (mag - 40.0) / 600.0;
+  int pan = static_cast<int>(std::ceil(t * t * 10000.0));
+  return dx < 0 ? -pan : pan;
+}
+
+float distanceFactor(double dx, double dy) {
+  float d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+  if (d <= 300.0f) return 1.0f;
+  float t = (d - 300.0f) / 300.0f;
+  float g = 1.0f / (t * t + 1.0f);
+  return g < 0.0f ? 0.0f : g;
+}

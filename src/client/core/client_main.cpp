@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/assets/images.hpp"
+#include "client/assets/sprite_sets.hpp"
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"

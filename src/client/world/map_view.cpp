@@ -1,8 +1,12 @@
+// The frame's and the game flow's calls into the one world map.
 #include "client/world/map_view.hpp"
 
-void setupWorldMap() {}
-void newWorldMap() {}
-void clearWorldMap() {}
-void drawBackground() {}
-void drawMap() {}
-void drawLight() {}
+#include "client/core/app.hpp"
+#include "client/world/map_draw.hpp"
+
+void setupWorldMap() { worldMap().setupTable(); }
+void newWorldMap() { worldMap().newWorld(); }
+void clearWorldMap() { worldMap().clearWorld(); }
+void drawBackground() { worldMap().drawBackground(); }
+void drawMap() { worldMap().drawMap(app().loopFrame); }
+void drawLight() { worldMap().drawLight(); }

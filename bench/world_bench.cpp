@@ -35,7 +35,12 @@ static void BM_GenerationBatch(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_GenerationBatch)->Arg(500)->Arg(1000)->Arg(1500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GenerationBatch)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(1500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond);
 
 // One pickaxe hit on stone; every fourth hit breaks it and a new stone is put back.
 static void BM_Dig(benchmark::State& state) {

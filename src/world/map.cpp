@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <climits>
 #include <cstring>
-
 
 CMap::CMap() { fillBlockTable(blockTable_); }
 
@@ -95,9 +93,10 @@ uint8_t CMap::blockAtPixel(double px, double py) const {
 }
 
 int CMap::pixelToCell(double p) {
-  if (std::isnan(p)) return INT_MIN;
-  const double cell = std::floor(p / kCellSize);
-  return static_cast<int>(std::clamp(cell, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+  // Far enough outside the world for every rule, yet callers may still add a few cells.
+  constexpr double kFar = 1 << 30;
+  if (std::isnan(p)) return static_cast<int>(-kFar);
+  return static_cast<int>(std::clamp(std::floor(p / kCellSize), -kFar, kFar));
 }
 
 PixelPoint CMap::cellCentre(int x, int y) {

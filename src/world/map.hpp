@@ -54,7 +54,8 @@ class CMap {
 
   uint8_t blockAtPixel(double px, double py) const;
   static PixelPoint cellCentre(int x, int y);
-  // ⌊p/32⌋, kept inside the int range (NaN counts as far above the sky).
+  // ⌊p/32⌋, kept within ±2^30 so callers can step from it safely (NaN counts as far above
+  // the sky).
   static int pixelToCell(double p);
 
   const BlockType& blockType(uint8_t id) const { return blockTable_[id]; }

@@ -164,7 +164,8 @@ void referenceSpread(CMap& map, int x, int y, int level) {
 TEST_F(MapDigTest, LightInOpenAir) {
   map->spreadLight(5, 100, 3);
   EXPECT_EQ(map->getLight(5, 100), 3);
-  for (auto [x, y] : {std::pair{4, 100}, {6, 100}, {5, 99}, {5, 101}}) EXPECT_EQ(map->getLight(x, y), 2);
+  for (auto [x, y] : {std::pair{4, 100}, {6, 100}, {5, 99}, {5, 101}})
+    EXPECT_EQ(map->getLight(x, y), 2);
   for (auto [x, y] : {std::pair{3, 100}, {7, 100}, {5, 98}, {5, 102}, {4, 99}, {6, 101}})
     EXPECT_EQ(map->getLight(x, y), 1);
   EXPECT_EQ(map->getLight(2, 100), 0);
@@ -223,7 +224,8 @@ TEST(MapLightTest, MatchesTheRecursiveFloodOnRandomRock) {
     referenceSpread(*reference, x, y, level);
   }
   for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 25; ++x) ASSERT_EQ(map->getLight(x, y), reference->getLight(x, y)) << x << "," << y;
+    for (int x = 0; x < 25; ++x)
+      ASSERT_EQ(map->getLight(x, y), reference->getLight(x, y)) << x << "," << y;
 }
 
 TEST_F(MapDigTest, TheBrightestFloodDoesNotOverflowAnything) {

@@ -220,18 +220,18 @@ TEST(MapGenerationTest, ObsidianCrustOverALavaSea) {
 TEST(MapGenerationTest, CommonBlocksAsOftenAsTheirChancesPredict) {
   // Stone at rows 200–360: the base is all stone there; every later writer eats into it.
   const std::vector<Writer> overStone = {
-      {100, 799, 61, fixed(220)},                                  // caves
-      {40, 399, 69, [](int y) { return y / 2 + 80.0; }},           // dirt pockets
-      {32, 399, 29, [](int y) { return y / 2 + 80.0; }},           // small dirt pockets
-      {100, 499, 5, fixed(90)},                                    // hard rock
-      {150, 299, 4, fixed(150)},                                   // plutonic rock
+      {100, 799, 61, fixed(220)},                         // caves
+      {40, 399, 69, [](int y) { return y / 2 + 80.0; }},  // dirt pockets
+      {32, 399, 29, [](int y) { return y / 2 + 80.0; }},  // small dirt pockets
+      {100, 499, 5, fixed(90)},                           // hard rock
+      {150, 299, 4, fixed(150)},                          // plutonic rock
       {300, 799, 9, fixed(90)},
-      {150, 399, 21, fixed(160)},                                  // water
-      {0, 2000, 29, [](int y) { return y + 40.0; }},               // bauxite
-      {200, 299, 9, fixed(160)},                                   // copper
-      {25, 399, 5, fixed(100)},                                    // lead
-      {200, 999, 4, fixed(110)},                                   // iron
-      {200, 299, 4, fixed(150)},                                   // silver
+      {150, 399, 21, fixed(160)},                     // water
+      {0, 2000, 29, [](int y) { return y + 40.0; }},  // bauxite
+      {200, 299, 9, fixed(160)},                      // copper
+      {25, 399, 5, fixed(100)},                       // lead
+      {200, 999, 4, fixed(110)},                      // iron
+      {200, 299, 4, fixed(150)},                      // silver
       {300, 599, 4, fixed(130)},
       {150, 399, 1, fixed(200)},                                   // gold
       {200, 499, 1, fixed(220)},                                   // platinum
@@ -245,18 +245,18 @@ TEST(MapGenerationTest, CommonBlocksAsOftenAsTheirChancesPredict) {
 
   // Marble at rows 1250–1500, the same way.
   const std::vector<Writer> overMarble = {
-      {1200, 1589, 69, fixed(120)},                                // caves
-      {32, 99999, 29, [](int y) { return y / 2 + 80.0; }},         // dirt pockets
-      {1000, 1999, 13, fixed(100)},                                // obsidian
-      {1200, 1399, 13, fixed(190)},                                // lava
+      {1200, 1589, 69, fixed(120)},                         // caves
+      {32, 99999, 29, [](int y) { return y / 2 + 80.0; }},  // dirt pockets
+      {1000, 1999, 13, fixed(100)},                         // obsidian
+      {1200, 1399, 13, fixed(190)},                         // lava
       {1400, 1599, 37, fixed(190)},
-      {0, 2000, 29, [](int y) { return y + 40.0; }},               // bauxite
-      {1000, 1399, 4, fixed(130)},                                 // cobalt
-      {900, 1299, 4, fixed(200)},                                  // mithril
+      {0, 2000, 29, [](int y) { return y + 40.0; }},  // bauxite
+      {1000, 1399, 4, fixed(130)},                    // cobalt
+      {900, 1299, 4, fixed(200)},                     // mithril
       {1300, 1799, 4, fixed(130)},
-      {1100, 1399, 4, fixed(180)},                                 // titanium
+      {1100, 1399, 4, fixed(180)},  // titanium
       {1400, 1899, 4, fixed(140)},
-      {1100, 1299, 1, fixed(220)},                                 // orichalcum
+      {1100, 1299, 1, fixed(220)},  // orichalcum
       {1300, 1599, 5, fixed(200)},
       {1200, 1499, 1, fixed(300)},                                 // adamantite
       {0, 2000, 1, [](int y) { return 1.0 / itemsExposure(y); }},  // items

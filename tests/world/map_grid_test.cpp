@@ -84,7 +84,7 @@ TEST_F(MapGridTest, AccessorsAreTotal) {
   EXPECT_EQ(map->blockAtPixel(64.0, -0.5), 0);
   EXPECT_EQ(map->blockAtPixel(0.0 / 0.0, 10.0), map->getBlock(0, 0));
   EXPECT_EQ(map->blockAtPixel(10.0, 0.0 / 0.0), 0);
-  EXPECT_EQ(map->blockAtPixel(10.0, 1e300), map->getBlock(0, 0x7fffffff));
+  EXPECT_EQ(map->blockAtPixel(10.0, 1e300), map->getBlock(0, 1 << 30));
   const PixelPoint c = CMap::cellCentre(3, -2);
   EXPECT_EQ(c.x, 112.0);
   EXPECT_EQ(c.y, -48.0);
@@ -148,7 +148,8 @@ TEST_F(MapGridTest, ClearWorldEmptiesEverything) {
   for (int band = 0; band < CMap::kBandFlagCount; ++band) EXPECT_FALSE(map->bandLoaded(band));
   for (int y = 0; y < 1000; ++y) {
     for (int x = 0; x < 25; ++x) {
-      ASSERT_EQ(map->getBlock(x, y) | map->getDamage(x, y) | map->getLight(x, y), 0) << x << "," << y;
+      ASSERT_EQ(map->getBlock(x, y) | map->getDamage(x, y) | map->getLight(x, y), 0)
+          << x << "," << y;
     }
   }
 }

@@ -57,8 +57,8 @@ inline constexpr uint8_t kPresenceConnected = 1;
 inline constexpr uint8_t kPresenceJoined = 2;
 
 // PlayerState held-button bits.
-inline constexpr uint8_t kButtonLeft = 1, kButtonRight = 2, kButtonUp = 4, kButtonDown = 8,
-                         kButtonJump = 16, kButtonDig = 32;
+inline constexpr uint8_t kButtonLeft = 1, kButtonRight = 2, kButtonUp = 4, kButtonDown = 8, kButtonJump = 16,
+                         kButtonDig = 32;
 
 // Heartbeat game-state codes.
 inline constexpr uint8_t kHeartbeatPlaying = 1;  // waiting or playing

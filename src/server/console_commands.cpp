@@ -11,10 +11,10 @@ namespace {
 
 struct CommandCall {
   const std::string& line;
-  int sender;                // kNoSender for the operator
+  int sender;  // kNoSender for the operator
   bool hasArgument;
   int argument;
-  std::string_view rest;     // the text after the command word and one blank
+  std::string_view rest;  // the text after the command word and one blank
   bool fromConsole() const { return sender == kNoSender; }
 };
 
@@ -72,14 +72,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"kick", kickCommand},
-    {"reset", resetCommand},
-    {"restart", resetCommand},
-    {"diff", difficultyCommand},
-    {"hard", difficultyCommand},
-    {"say", sayCommand},
-    {"maxjoin", maxjoinCommand},
-    {"reload", reloadCommand},
+    {"kick", kickCommand},       {"reset", resetCommand}, {"restart", resetCommand},   {"diff", difficultyCommand},
+    {"hard", difficultyCommand}, {"say", sayCommand},     {"maxjoin", maxjoinCommand}, {"reload", reloadCommand},
 };
 
 // Words of a line split at blanks; runs of blanks make no empty words.

@@ -40,10 +40,10 @@ int32_t elapsedMillis(int32_t now, int32_t then);  // a command typed by the ope
 
 class Server {
  public:
-  static constexpr int kStateFrames = 420;        // an ended game is shown this long
-  static constexpr int kAllDoneFrames = 60;       // grace before a game with nobody active ends
-  static constexpr int kHeartbeatFrames = 180;    // countdown: one heartbeat every 181 frames
-  static constexpr int kTimeoutFrames = 300;      // countdown: the time-out test every 301 frames
+  static constexpr int kStateFrames = 420;      // an ended game is shown this long
+  static constexpr int kAllDoneFrames = 60;     // grace before a game with nobody active ends
+  static constexpr int kHeartbeatFrames = 180;  // countdown: one heartbeat every 181 frames
+  static constexpr int kTimeoutFrames = 300;    // countdown: the time-out test every 301 frames
   static constexpr int kConnectingTimeoutMs = 10000;
   static constexpr int kInGameTimeoutMs = 60000;
   static constexpr int kVoteFrames = 900;

@@ -12,8 +12,8 @@
 #include "common/random.hpp"
 #include "common/version.hpp"
 #include "platform/console.hpp"
-#include "server/front_end.hpp"
 #include "server/frame_pacer.hpp"
+#include "server/front_end.hpp"
 #include "server/server.hpp"
 #include "server/udp_transport.hpp"
 

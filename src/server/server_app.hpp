@@ -9,8 +9,8 @@ struct ServerRunOptions {
   int frames = -1;  // leave the loop after this many frames (−1: run until closed)
   bool seeded = false;
   uint32_t seed = 0;
-  bool fast = false;   // no pacing waits
-  bool stats = false;  // print frame-time figures at exit
+  bool fast = false;               // no pacing waits
+  bool stats = false;              // print frame-time figures at exit
   std::vector<std::string> words;  // every other command-line word, split at blanks
 };
 

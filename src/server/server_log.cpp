@@ -7,13 +7,9 @@
 
 LocalTime ServerLog::now() const { return localTimeOf(static_cast<std::time_t>(clock_.unixSeconds())); }
 
-std::string ServerLog::nameFor(const LocalTime& t) const {
-  return folder_ + "/server_" + fileDateStamp(t) + ".log";
-}
+std::string ServerLog::nameFor(const LocalTime& t) const { return folder_ + "/server_" + fileDateStamp(t) + ".log"; }
 
-void ServerLog::openFile() {
-  file_ = std::fopen(path_.c_str(), "wb");
-}
+void ServerLog::openFile() { file_ = std::fopen(path_.c_str(), "wb"); }
 
 void ServerLog::open(const std::string& folder) {
   close();

@@ -19,8 +19,8 @@ PlayerSlot* Server::findSlot(const NetAddress& from) {
 }
 
 void Server::recountPlayers() {
-  playersInGame_ = static_cast<int>(std::count_if(slots_.begin(), slots_.end(),
-                                                  [](const PlayerSlot& s) { return s.inGame(); }));
+  playersInGame_ =
+      static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const PlayerSlot& s) { return s.inGame(); }));
 }
 
 void Server::handleDatagram(const NetAddress& from, Bytes bytes) {

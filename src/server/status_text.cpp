@@ -13,7 +13,8 @@ std::string twoDecimals(double value) {
 
 std::vector<StatusLine> statusRightLines(const Server& server, double fps) {
   std::vector<StatusLine> lines;
-  lines.push_back({0, "参加数: " + std::to_string(server.playersInGame()) + " / " + std::to_string(server.maxPlayers())});
+  lines.push_back(
+      {0, "参加数: " + std::to_string(server.playersInGame()) + " / " + std::to_string(server.maxPlayers())});
   int freeSeen = 0;
   for (int i = 0; i < MAX_SLOTS; ++i) {
     const PlayerSlot& s = server.slot(i);

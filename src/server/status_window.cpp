@@ -1,4 +1,139 @@
-// The server's status window.
-#include "server/front_end.hpp"
+// The status window on a desktop: the port prompt, the log tail, the slots and figures, and
+// the console line typed into it.
+#include <filesystem>
 
-std::unique_ptr<ServerFrontEnd> makeWindowFrontEnd(const std::string&) { return nullptr; }
+#include "platform/console.hpp"
+#include "platform/draw.hpp"
+#include "platform/system.hpp"
+#include "platform/text.hpp"
+#include "platform/textbox.hpp"
+#include "platform/window.hpp"
+#include "server/frame_pacer.hpp"
+#include "server/front_end.hpp"
+#include "server/server.hpp"
+#include "server/status_text.hpp"
+
+namespace {
+
+constexpr int kWidth = 380;
+constexpr int kHeight = 200;
+constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
+constexpr plat::Color kGrey = plat::rgb(128, 128, 128);
+
+// The window's small font: the game's face when it is beside the program, else a system face.
+int openStatusFont() {
+  static const char* const kFaces[] = {
+      "./res/font/pelora-P.ttf",
+      "/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf",
+      "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
+  };
+  for (const char* path : kFaces) {
+    if (std::filesystem::exists(path) && plat::addFontFile(path, "#server") > 0)
+      return plat::createFont("#server", 10, 0);
+  }
+  return -1;
+}
+
+class WindowFrontEnd final : public ServerFrontEnd {
+ public:
+  bool start(const std::string& title) {
+    if (plat::init(plat::RunOptions{}) != 0) return false;
+    if (plat::openWindow(plat::WindowConfig{kWidth, kHeight, title, /*fullScreen=*/false, /*resizable=*/false}) != 0) {
+      plat::shutdown();
+      return false;
+    }
+    font_ = openStatusFont();
+    plat::installStopSignals();
+    return true;
+  }
+
+  std::optional<int> askPort() override {
+    const int box = plat::makeTextBox(5, true, true, true);
+    plat::setActiveTextBox(box);
+    while (plat::textBoxState(box) == 0) {
+      if (closeRequested()) {
+        plat::deleteTextBox(box);
+        return std::nullopt;
+      }
+      plat::clearTarget(plat::rgb(0, 0, 0));
+      text(0, 0, "ポート(UDP)を入力(省略するとデフォルト)", kWhite);
+      text(0, 12, plat::textBoxText(box) + plat::textBoxComposition(box), kWhite);
+      plat::present();
+      plat::clearBackBuffer();
+      processClock().sleepMillis(20);
+    }
+    const int port = portFromPromptText(plat::textBoxText(box));
+    plat::deleteTextBox(box);
+    return port;
+  }
+
+  bool closeRequested() override {
+    if (plat::processMessages() == -1) closed_ = true;
+    return closed_ || plat::stopRequested();
+  }
+
+  bool takeConsoleLine(std::string& line) override {
+    if (console_ <= 0) {
+      console_ = plat::makeTextBox(100, true, false, false);
+      plat::setActiveTextBox(console_);
+    }
+    const int state = plat::textBoxState(console_);
+    if (state == 0) return false;
+    if (state == 1) line = plat::textBoxText(console_);
+    // Emptied and typed into again, after a confirmed line or a cancel alike.
+    plat::setTextBoxText(console_, "");
+    plat::reopenTextBox(console_);
+    plat::setActiveTextBox(console_);
+    return state == 1;
+  }
+
+  void drawStatus(const Server& server, const ServerPacer& pacer) override {
+    plat::clearTarget(plat::rgb(0, 0, 0));
+    int y = 175;
+    for (const std::string& line : server.log().windowLines()) {
+      text(0, y, line, kGrey);  // the oldest may run off the top
+      y -= 10;
+    }
+    text(0, 190, "> /", kWhite);
+    if (console_ > 0) text(15, 190, plat::textBoxText(console_) + plat::textBoxComposition(console_), kWhite);
+    for (const StatusLine& l : statusRightLines(server, pacer.fps())) {
+      const int w = font_ > 0 ? plat::textWidth(l.text, font_) : 0;
+      text(kWidth - w, l.y, l.text, kWhite);
+    }
+    plat::present();
+    plat::clearBackBuffer();
+  }
+
+  void reportFatal(const std::string& message) override {
+    plat::messageBox("Error!!", "★実行エラー★\n " + message, true);
+  }
+
+  bool echoesLog() const override { return false; }
+
+  void shutdown() override {
+    if (console_ > 0) plat::deleteTextBox(console_);
+    console_ = 0;
+    if (font_ > 0) plat::deleteFont(font_);
+    font_ = -1;
+    plat::closeWindow();
+    plat::shutdown();
+  }
+
+ private:
+  void text(int x, int y, const std::string& s, plat::Color c) {
+    if (font_ > 0 && !s.empty())
+      plat::drawTextScaled(static_cast<float>(x), static_cast<float>(y), 1.0, 1.0, s, c, font_);
+  }
+
+  int font_ = -1;
+  int console_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ServerFrontEnd> makeWindowFrontEnd(const std::string& title) {
+  auto frontEnd = std::make_unique<WindowFrontEnd>();
+  if (!frontEnd->start(title)) return nullptr;
+  return frontEnd;
+}

@@ -22,7 +22,8 @@ bool UdpTransport::receive(ReceivedDatagram& out) {
   if (handle_ <= 0) return false;
   plat::Ipv4 ip{};
   int port = 0;
-  const int n = plat::udpReceive(handle_, out.packet.bytes.data(), static_cast<int>(out.packet.bytes.size()), &ip, &port);
+  const int n =
+      plat::udpReceive(handle_, out.packet.bytes.data(), static_cast<int>(out.packet.bytes.size()), &ip, &port);
   if (n < 0) return false;
   out.packet.size = static_cast<size_t>(n);
   out.from.ip = ip;

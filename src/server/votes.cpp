@@ -40,8 +40,7 @@ void Server::recordVoteAnswer(PlayerSlot& s, Bytes bytes) {
   std::copy(bytes.begin(), bytes.begin() + 2, out_.bytes.begin());
   out_.size = 2;
   sendTo(s.endpoint, out_);
-  encode(VoteTally{static_cast<uint8_t>(vote_.voters), static_cast<uint8_t>(vote_.yes),
-                   static_cast<uint8_t>(vote_.no)},
+  encode(VoteTally{static_cast<uint8_t>(vote_.voters), static_cast<uint8_t>(vote_.yes), static_cast<uint8_t>(vote_.no)},
          out_);
   sendToParticipants(out_);
   if (vote_.result != 1 && vote_.timer > kVoteDecidedFrames) vote_.timer = kVoteDecidedFrames;

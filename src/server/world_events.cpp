@@ -33,8 +33,7 @@ void Server::handleBlockBroken(PlayerSlot& s, Bytes bytes) {
 
 void Server::handleBombBlast(PlayerSlot& s, Bytes bytes) {
   BombBlast m;
-  if (bytes.size() < kBombBlastClientSize || !decode(bytes.first(kBombBlastClientSize), m) || m.slot != s.index)
-    return;
+  if (bytes.size() < kBombBlastClientSize || !decode(bytes.first(kBombBlastClientSize), m) || m.slot != s.index) return;
   // The same disc the bomber's client digs: 89 cells, strength falling with the distance.
   const int power = m.pickTier + 3 + (s.frenzy > 0 ? 3 : 0);
   m.fromServer = true;
@@ -62,8 +61,7 @@ void Server::handleRespawn(PlayerSlot& s, Bytes bytes) {
   const int cx = CMap::pixelToCell(decodePosition(m.x));
   const int cy = CMap::pixelToCell(decodePosition(m.y));
   const int below = cy + 1;
-  if (below >= 0 && cx >= 0 && cx < map_->width &&
-      map_->blockType(map_->getBlock(cx, below)).kind != kKindSolid)
+  if (below >= 0 && cx >= 0 && cx < map_->width && map_->blockType(map_->getBlock(cx, below)).kind != kKindSolid)
     map_->setBlock(cx, below, footholdId);
   relayIfOwn(s, bytes, 10);
 }

@@ -35,7 +35,8 @@ class ServerProcess {
   // written as save/server_config.ini first.
   explicit ServerProcess(const std::vector<std::string>& words, const std::string& configText = "") {
     static int counter = 0;
-    dir_ = fs::temp_directory_path() / ("dolvek_e2e_server_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+    dir_ =
+        fs::temp_directory_path() / ("dolvek_e2e_server_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     if (!configText.empty()) {
@@ -123,7 +124,8 @@ class ServerProcess {
   std::string logText() const {
     std::string all;
     if (!fs::exists(dir_ / "log")) return all;
-    for (auto& e : fs::directory_iterator(dir_ / "log")) all += sjisToUtf8(readWholeFile(e.path().string()).value_or(""));
+    for (auto& e : fs::directory_iterator(dir_ / "log"))
+      all += sjisToUtf8(readWholeFile(e.path().string()).value_or(""));
     return all;
   }
   const std::string& output() const { return output_; }

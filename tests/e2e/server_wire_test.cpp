@@ -180,7 +180,7 @@ TEST(ServerStartup, PortPromptAndClosingWhileAsking) {
     ASSERT_TRUE(holder.open(port));
     ServerProcess s({"port=" + std::to_string(port)});
     EXPECT_EQ(s.stop(0), 0);  // signal 0 only waits
-    EXPECT_FALSE(fs::exists(s.dir() / "log" ));
+    EXPECT_FALSE(fs::exists(s.dir() / "log"));
     EXPECT_NE(s.fileText("save/server_config.ini").find("port=51200"), std::string::npos);
   }
 }

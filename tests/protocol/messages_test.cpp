@@ -26,9 +26,10 @@ TEST(Messages, FixedLayoutsAreByteExact) {
   EXPECT_EQ(bytesOf(p), (V{20, 3, 0x04, 0x01}));
   encode(BlockBroken{.slot = 1, .column = 5, .row = -2, .hasRemovedId = true, .removedId = 9}, p);
   EXPECT_EQ(bytesOf(p), (V{35, 1, 5, 0, 0xFE, 0xFF, 9}));
-  encode(BombBlast{.slot = 2, .column = 3, .row = 1200, .pickTier = 4, .digAmount = 7, .fromServer = true,
-                   .removedIds = {1, 2}},
-         p);
+  encode(
+      BombBlast{
+          .slot = 2, .column = 3, .row = 1200, .pickTier = 4, .digAmount = 7, .fromServer = true, .removedIds = {1, 2}},
+      p);
   EXPECT_EQ(bytesOf(p), (V{36, 2, 3, 0, 0xB0, 0x04, 4, 7, 0, 2, 1, 2}));
   encode(PlayerDamage{.slot = 6, .damage = encodeDamage(1.99)}, p);
   EXPECT_EQ(bytesOf(p), (V{41, 6, 254, 0, 0, 0}));
@@ -45,9 +46,17 @@ TEST(Messages, FixedLayoutsAreByteExact) {
 }
 
 TEST(Messages, PlayerStateRoundTripsThroughTwentyNineBytes) {
-  PlayerState s{.slot = 5, .presence = kPresenceJoined, .x = encodePosition(416.5), .y = encodePosition(-48.25),
-                .vx = encodeVelocity(-1.5), .vy = encodeVelocity(3.0), .maxDepthRow = 1999,
-                .hp = encodeHitPoints(2.3), .frenzy = 600, .bombs = 3, .buttons = kButtonDig | kButtonLeft,
+  PlayerState s{.slot = 5,
+                .presence = kPresenceJoined,
+                .x = encodePosition(416.5),
+                .y = encodePosition(-48.25),
+                .vx = encodeVelocity(-1.5),
+                .vy = encodeVelocity(3.0),
+                .maxDepthRow = 1999,
+                .hp = encodeHitPoints(2.3),
+                .frenzy = 600,
+                .bombs = 3,
+                .buttons = kButtonDig | kButtonLeft,
                 .aim = 2};
   Packet p;
   encode(s, p);
@@ -111,12 +120,12 @@ TEST(Messages, ShortOrUnterminatedInputIsRefused) {
   PlayerState ps;
   EXPECT_FALSE(decode(V(28, 16), ps));
   PlayerLook look;
-  EXPECT_FALSE(decode(V{18, 0, 1, 1, 0, 0, 0, 0}, look));             // 8 bytes: no length byte
+  EXPECT_FALSE(decode(V{18, 0, 1, 1, 0, 0, 0, 0}, look));               // 8 bytes: no length byte
   EXPECT_FALSE(decode(V{18, 0, 1, 1, 0, 0, 0, 0, 3, 'a', 'b'}, look));  // name without NUL
   EXPECT_TRUE(decode(V{18, 0, 1, 1, 0, 0, 0, 0, 0}, look));
   Chat c;
-  EXPECT_FALSE(decode(V{48, 3, 0, 'h', 'i'}, c));       // no NUL
-  EXPECT_FALSE(decode(V{48, 9, 0, 'h', 'i', 0}, c));    // length field does not match
+  EXPECT_FALSE(decode(V{48, 3, 0, 'h', 'i'}, c));     // no NUL
+  EXPECT_FALSE(decode(V{48, 9, 0, 'h', 'i', 0}, c));  // length field does not match
   EXPECT_FALSE(decode(V{48, 3}, c));
   NameAnnounce n;
   EXPECT_FALSE(decode(V{2, 0, 1}, n));
@@ -137,7 +146,9 @@ TEST(Messages, ShortOrUnterminatedInputIsRefused) {
 }
 
 TEST(Messages, ShiftJisPrefixNeverSplitsACharacter) {
-  std::string sjis = "a\x82\xA0" "b";  // "aあb"
+  std::string sjis =
+      "a\x82\xA0"
+      "b";  // "aあb"
   EXPECT_EQ(sjisPrefix(sjis, 2), "a");
   EXPECT_EQ(sjisPrefix(sjis, 3), "a\x82\xA0");
   EXPECT_EQ(sjisPrefix(sjis, 100), sjis);

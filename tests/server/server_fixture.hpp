@@ -27,8 +27,7 @@ inline std::filesystem::path freshTempDir(const std::string& tag) {
 
 // One player's end of the wire.
 struct TestClient {
-  TestClient(LoopbackNetwork& net, NetAddress self, NetAddress server)
-      : transport(net, self), server(server) {}
+  TestClient(LoopbackNetwork& net, NetAddress self, NetAddress server) : transport(net, self), server(server) {}
 
   void send(const ByteVec& bytes) { transport.send(server, bytes); }
   void send(const Packet& p) { transport.send(server, p.view()); }
@@ -80,7 +79,8 @@ class ServerFixture : public ::testing::Test {
 
   TestClient& addClient() {
     const uint8_t n = static_cast<uint8_t>(clients_.size() + 2);
-    clients_.push_back(std::make_unique<TestClient>(net_, NetAddress{{10, 0, 0, n}, uint16_t(40000 + n)}, kServerAddress));
+    clients_.push_back(
+        std::make_unique<TestClient>(net_, NetAddress{{10, 0, 0, n}, uint16_t(40000 + n)}, kServerAddress));
     return *clients_.back();
   }
 
@@ -113,7 +113,9 @@ class ServerFixture : public ::testing::Test {
   }
 
   static Packet stateOf(int slot, int hp16 = 1600, int row = 0, uint8_t presence = kPresenceJoined) {
-    PlayerState s{.slot = static_cast<uint8_t>(slot), .presence = presence, .maxDepthRow = static_cast<int16_t>(row),
+    PlayerState s{.slot = static_cast<uint8_t>(slot),
+                  .presence = presence,
+                  .maxDepthRow = static_cast<int16_t>(row),
                   .hp = static_cast<int16_t>(hp16)};
     Packet p;
     encode(s, p);
@@ -123,7 +125,8 @@ class ServerFixture : public ::testing::Test {
   std::string logText() const {
     std::string all;
     if (!std::filesystem::exists(dir_ / "log")) return all;
-    for (auto& e : std::filesystem::directory_iterator(dir_ / "log")) all += sjisToUtf8(*readWholeFile(e.path().string()));
+    for (auto& e : std::filesystem::directory_iterator(dir_ / "log"))
+      all += sjisToUtf8(*readWholeFile(e.path().string()));
     return all;
   }
 

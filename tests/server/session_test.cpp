@@ -98,13 +98,13 @@ TEST_F(SessionTest, MessagesInAnotherPlayersNameAreDropped) {
   TestClient& b = joinedClient("B");
   const uint8_t other = static_cast<uint8_t>(a.slot);
   const std::vector<ByteVec> forged = {
-      {35, other, 5, 0, 2, 0},                 // BlockBroken
-      {36, other, 5, 0, 2, 0, 0, 1, 0},        // BombBlast
-      {40, other, 5, 0, 2, 0},                 // DigHit
-      {41, other, 0, 1, 0, 0},                 // PlayerDamage
-      {42, other, 0, 0, 0, 0, 0, 0, 0, 0},     // PlayerRespawn
-      {38, other},                             // Defeated
-      {39, other},                             // DefeatCleared
+      {35, other, 5, 0, 2, 0},                   // BlockBroken
+      {36, other, 5, 0, 2, 0, 0, 1, 0},          // BombBlast
+      {40, other, 5, 0, 2, 0},                   // DigHit
+      {41, other, 0, 1, 0, 0},                   // PlayerDamage
+      {42, other, 0, 0, 0, 0, 0, 0, 0, 0},       // PlayerRespawn
+      {38, other},                               // Defeated
+      {39, other},                               // DefeatCleared
       {18, other, 0, 0, 0, 0, 0, 0, 2, 'X', 0},  // PlayerLook
   };
   const uint8_t before = server_->map().getBlock(5, 2);

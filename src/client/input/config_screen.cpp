@@ -145,6 +145,6 @@ std::vector<ConfigLabel> configScreenLabels() {
 
 void drawConfigScreen() {
   for (const auto& l : configScreenLabels()) {
-    (void)l;  // PENDING-TEXT drawText(l.x, l.y, l.colour, fontHandle(l.fontKey), 0, l.scale, l.scale, l.text);
+    drawText(l.x, l.y, l.colour, fontHandle(l.fontKey), 0, l.scale, l.scale, l.text);
   }
 }

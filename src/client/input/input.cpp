@@ -13,8 +13,6 @@ const std::array<int, kActionCount> kDefaultLayout1 = {72, 76, 75, 77, 156, 78, 
 const std::array<int, kActionCount> kDefaultPadButtons = {3, 0, 1, 2, 6, 7, 4, 12};
 
 namespace {
-InputState state;
-
 InputState defaults() {
   InputState s;
   s.layouts[0] = kDefaultLayout0;
@@ -27,6 +25,10 @@ InputState defaults() {
   s.emptySource.buttons = kDefaultPadButtons;
   return s;
 }
+
+// The layouts and hot keys exist with their defaults before devices are assigned and the file
+// is read.
+InputState state = defaults();
 
 void giveDevices(int padCount, bool exhibitionMode) {
   state.padCount = padCount;

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 namespace plat {
 namespace {
@@ -47,6 +48,14 @@ bool consoleReadLine(std::string& line) {
     pending.clear();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
+  }
+  return false;
+}
+
+bool displayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
   }
   return false;
 }

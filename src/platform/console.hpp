@@ -17,6 +17,10 @@ void consoleWriteLine(const std::string& line);
 // Writes text without a line break (a prompt) and flushes it.
 void consolePrompt(const std::string& text);
 
+// Whether a desktop (X11 or Wayland) can show a window, or a video driver was chosen
+// explicitly; without one a program with a window runs on the terminal instead.
+bool displayAvailable();
+
 // From now on SIGINT and SIGTERM only set the stop request instead of ending the process.
 void installStopSignals();
 bool stopRequested();

@@ -37,6 +37,8 @@ int openStatusFont() {
 class WindowFrontEnd final : public ServerFrontEnd {
  public:
   bool start(const std::string& title) {
+    // The video layer would fall back to an invisible window; the terminal serves better.
+    if (!plat::displayAvailable()) return false;
     if (plat::init(plat::RunOptions{}) != 0) return false;
     if (plat::openWindow(plat::WindowConfig{kWidth, kHeight, title, /*fullScreen=*/false, /*resizable=*/false}) != 0) {
       plat::shutdown();

@@ -75,7 +75,9 @@ TEST(RankingOrder, FirstDifferingRuleDecides) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ranksBefore(c.a, c.b), c.aFirst) << c.why;
-    if (c.aFirst) EXPECT_FALSE(ranksBefore(c.b, c.a)) << c.why;
+    if (c.aFirst) {
+      EXPECT_FALSE(ranksBefore(c.b, c.a)) << c.why;
+    }
   }
 }
 

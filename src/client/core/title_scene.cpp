@@ -1,6 +1,88 @@
+// The main menu with its five items and the lobby where the difficulty is chosen.
 #include "client/core/title_scene.hpp"
 
-void updateMainMenu() {}
-void drawMainMenu() {}
-void updateLobby() {}
-void drawLobby() {}
+#include "client/assets/sound.hpp"
+#include "client/assets/text.hpp"
+#include "client/core/app.hpp"
+#include "client/core/scene.hpp"
+#include "client/input/input.hpp"
+#include "client/world/map_draw.hpp"
+
+namespace {
+
+TitleState state;
+
+constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
+
+const char* const kMenuLabels[kMainMenuItems] = {"はじめる", "オンライン", "設定", "ランキング", "終了"};
+
+// Menus count a press only when no source holds the action longer: one source holding a key
+// while another presses it moves nothing.
+bool pressed(int action) { return menuActionCount(action) == 1; }
+
+void chooseMenuItem(int item) {
+  switch (item) {
+    case 0: changeScene(Lobby); break;
+    case 1: changeScene(OnlineMenu); break;
+    case 2: changeScene(Config); break;
+    case 3: changeScene(Leaderboard); break;
+    case 4: app().quitRequested = true; break;
+  }
+}
+
+void changeDifficulty(int step) {
+  CMap& map = worldMap();
+  int next = map.difficulty + step;
+  if (next < 0 || next > 3) return;
+  map.difficulty = next;
+  playSound("menu_change", 0.5, 1.0, 0);
+}
+
+}  // namespace
+
+TitleState& titleState() { return state; }
+void resetTitleState() { state = TitleState{}; }
+
+const char* difficultyName(int difficulty) {
+  static const char* const names[] = {"Easy", "Normal", "Hard", "Expert"};
+  return difficulty >= 0 && difficulty < 4 ? names[difficulty] : "";
+}
+
+void updateMainMenu() {
+  scenes().pauseState = 0;
+  scenes().gameFrames = 0;
+  playMusic("forest01", true);
+  if (pressed(kActionUp) && --state.cursor < 0) state.cursor = kMainMenuItems - 1;
+  if (pressed(kActionDown) && ++state.cursor >= kMainMenuItems) state.cursor = 0;
+  if (pressed(kActionOk)) chooseMenuItem(state.cursor);
+}
+
+void updateLobby() {
+  scenes().pauseState = 0;
+  scenes().gameFrames = 0;
+  playMusic("forest01", true);
+  if (app().exhibitionMode) {
+    if (pressed(kActionPause)) changeScene(Leaderboard);
+  } else if (pressed(kActionPause) || pressed(kActionNg)) {
+    changeScene(MainMenu);
+  }
+  if (pressed(kActionLeft)) changeDifficulty(-1);
+  if (pressed(kActionRight)) changeDifficulty(+1);
+}
+
+void drawMainMenu() {
+  drawText(400, 150, kWhite, fontHandle(2), 0, 1.5, 1.5, "Dolvek");
+  for (int i = 0; i < kMainMenuItems; ++i) {
+    double scale = i == state.cursor ? 1.0 : 0.7;
+    drawText(400, (i + 5) * 60, kWhite, fontHandle(1), 0, scale, scale, kMenuLabels[i]);
+  }
+  drawVersionLabel();
+}
+
+void drawLobby() {
+  drawText(400, 150, kWhite, fontHandle(2), 0, 1.5, 1.5, "Dolvek");
+  drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, "掘りボタンを押してスタート");
+  drawText(400, 480, kWhite, fontHandle(1), 0, 0.6, 0.6, "左右 で難易度変更");
+  drawText(400, 512, kWhite, fontHandle(1), 0, 0.6, 0.6, difficultyName(worldMap().difficulty));
+  drawVersionLabel();
+}

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#include "client/core/scene.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/objects/player.hpp"
+#include "client/world/map_draw.hpp"
 #include "common/file_io.hpp"
 #include "common/number_text.hpp"
 
@@ -124,6 +128,21 @@ bool recordFinishedGame(const FinishedGame& game) {
   }
   saveRanking(table);
   return true;
+}
+
+void recordGame() {
+  const CMapDraw& map = worldMap();
+  FinishedGame game;
+  game.difficulty = map.difficulty;
+  game.players = joinedCount();
+  game.depth = map.deepestRow;
+  for (const CPlayer* p : playerTable()) {
+    if (!p) continue;
+    game.pickaxe = std::max(game.pickaxe, p->pickTier);
+    game.armour = std::max(game.armour, p->armourTier);
+  }
+  game.time = scenes().gameFrames;
+  recordFinishedGame(game);
 }
 
 void clearRecordGuard() { state.recordedThisGame = false; }

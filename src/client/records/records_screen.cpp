@@ -1,10 +1,20 @@
 // The leaderboard screen: paging and scrolling, and the rows of the shown ranking.
 #include "client/records/records_screen.hpp"
 
+#include <algorithm>
+
+#include "client/assets/text.hpp"
+#include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
+#include "client/objects/equipment.hpp"
 #include "client/records/rankings.hpp"
+#include "client/world/map_draw.hpp"
 
 namespace {
+
+constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
+constexpr plat::Color kLabelGrey = plat::rgb(200, 200, 200);
+constexpr plat::Color kNewYellow = plat::rgb(255, 255, 0);
 
 bool pressed(int action) { return menuActionCount(action) == 1; }
 
@@ -48,4 +58,31 @@ void updateRecordsScreen() {
   if (repeating(kActionDown) && table.firstShown < count - kRankingRowsShown) table.firstShown += 1;
 }
 
-void drawRecordsScreen() {}
+void drawRecordsScreen() {
+  const RankingState& r = rankings();
+  if (r.shownDifficulty < 0 || r.shownDifficulty > 3) return;
+  const RankingTable& table = r.tables[r.shownDifficulty];
+  drawText(400, 40, kWhite, fontHandle(2), 0, 1.0, 1.0,
+           std::string("レコード [") + difficultyName(r.shownDifficulty) + "]");
+
+  int endRow = worldMap().endRow;
+  bool markNewest = r.shownDifficulty == r.lastRecordedDifficulty;
+  int first = std::max(0, table.firstShown);
+  int count = static_cast<int>(table.entries.size());
+  for (int i = first, k = 0; i < count && k < kRankingRowsShown; ++i, ++k) {
+    const RankingEntry& e = table.entries[i];
+    int y = 100 + 38 * k;
+    drawText(160, y, kWhite, fontHandle(1), 1, 1.0, 1.0, ordinalText(i + 1));
+    drawText(330, y, kWhite, fontHandle(1), 1, 1.0, 1.0, recordDepthOrTimeText(e, endRow));
+    drawText(380, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, std::to_string(e.players) + "人");
+    drawText(480, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tierRow(e.pickaxe).name);
+    drawText(480, y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, "ピッケル");
+    drawText(640, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tierRow(e.armour).name);
+    drawText(640, y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, "アーマー");
+    if (markNewest && i == table.newestIndex) {
+      drawText(760, y, kNewYellow, fontHandle(4), 1, 1.0, 1.0, "!NEW!");
+      drawText(40, y, kNewYellow, fontHandle(4), -1, 1.0, 1.0, "!NEW!");
+    }
+  }
+  drawText(400, 540, kWhite, fontHandle(0), 0, 0.9, 0.9, "ボタン を押してリスタート");
+}

@@ -1,0 +1,136 @@
+// Pausing by key and by focus, the end screens' timing, their single recording and the way on.
+#include "client/core/game_flow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "client/assets/sound.hpp"
+#include "client/core/app.hpp"
+#include "client/core/scene.hpp"
+#include "client/input/input.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/records/rankings.hpp"
+#include "client/world/map_draw.hpp"
+
+namespace fs = std::filesystem;
+
+TEST(Pause, KeyPauseSurvivesFocusChangesAndFocusPauseClearsOnReturn) {
+  struct Frame {
+    bool active;
+    bool pressed;
+    int expected;
+  };
+  // Runs frames through the rule the way the scene machine does: prev follows at frame end.
+  auto run = [](std::initializer_list<Frame> frames) {
+    int prev = 0, pause = 0, i = 0;
+    for (const Frame& f : frames) {
+      pause = nextPauseState(prev, pause, f.active, f.pressed);
+      EXPECT_EQ(pause, f.expected) << "frame " << i;
+      prev = pause;
+      ++i;
+    }
+  };
+  // Pause key, focus lost and regained, still paused until the next press.
+  run({{true, true, 1}, {false, false, 1}, {false, true, 1}, {true, false, 1}, {true, true, 0}});
+  // Focus lost pauses; coming back resumes without a key.
+  run({{true, false, 0}, {false, false, 2}, {false, false, 2}, {true, false, 0}});
+  // A press in the frame the focus goes wins: the pause then needs a press to end.
+  run({{false, true, 1}, {true, false, 1}, {true, true, 0}});
+}
+
+TEST(EndScreens, FadeIsHiddenForSixtyFramesThenRisesToFull) {
+  const std::pair<int, int> cases[] = {{0, 0}, {60, 0}, {61, 2}, {100, 80}, {187, 254}, {188, 255}, {500, 255}};
+  for (const auto& [frame, alpha] : cases) EXPECT_EQ(endScreenFade(frame), alpha) << frame;
+}
+
+namespace {
+
+class EndScreenTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    resetAppState();
+    resetSceneState();
+    resetInput();
+    assignDevices(0, false);
+    resetSounds();
+    soundRegistry().effects["gameover01"] = 1;
+    soundRegistry().effects["gameclear01"] = 2;
+    resetRankings();
+    dir = fs::path(testing::TempDir()) / "dolvek_end_screen";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    rankings().folder = dir.string();
+    CMapDraw& map = worldMap();
+    map.deepestRow = 522;
+    map.deepestY = 522 * 32.0;
+    map.difficulty = 2;
+    // The way on is pressed through the players' own input sources.
+    if (!playersCreated()) createPlayers();
+  }
+  void TearDown() override {
+    resetSounds();
+    resetRankings();
+    fs::remove_all(dir);
+    worldMap().deepestRow = -1;
+    worldMap().difficulty = 1;
+  }
+
+  // One frame as the scene machine runs it, for the end screen of the given kind.
+  void frame(int kind) {
+    updateEndScreen(kind);
+    scenes().sceneFrame += 1;
+    scenes().frameCount += 1;
+  }
+
+  fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(EndScreenTest, RecordsOnceJinglesAtSixtyAndWaitsBeforeLeaving) {
+  scenes().scene = Defeat;
+  scenes().sceneFrame = 0;
+  scenes().gameFrames = 7000;
+  int dig = kDefaultLayout0[kActionDig];
+  for (int f = 0; f <= 90; ++f) {
+    input().keyCounts[dig] = f % 2;  // pressing all the time is ignored until frame 91
+    frame(1);
+    EXPECT_EQ(scenes().scene, Defeat) << f;
+    if (f < 60) {
+      EXPECT_TRUE(soundInstances().empty()) << f;
+    }
+  }
+  ASSERT_EQ(soundInstances().size(), 1u);
+  EXPECT_DOUBLE_EQ(soundInstances()[0].volume, 1.0);
+
+  const RankingTable& t = rankings().tables[2];
+  ASSERT_EQ(t.entries.size(), 1u) << "recorded at frame 1 and only then";
+  EXPECT_EQ(t.entries[0].depth, 522);
+  EXPECT_EQ(t.entries[0].time, 7002) << "the view still counts frames 0 and 1 of the end screen";
+  EXPECT_EQ(t.newestIndex, 0);
+  EXPECT_TRUE(fs::exists(dir / "ranking_121_2.dat"));
+
+  input().keyCounts[dig] = 1;
+  frame(1);
+  EXPECT_EQ(scenes().scene, Leaderboard);
+  EXPECT_EQ(scenes().sceneFrame, 1);
+}
+
+TEST_F(EndScreenTest, WorldEndJingleAndOnlineGamesAreNotRecorded) {
+  scenes().scene = WorldEnd;
+  for (int f = 0; f <= 60; ++f) frame(2);
+  ASSERT_EQ(soundInstances().size(), 1u);
+  EXPECT_DOUBLE_EQ(soundInstances()[0].volume, 1.5);
+  EXPECT_EQ(rankings().tables[2].entries.size(), 1u);
+
+  resetRankings();
+  rankings().folder = dir.string();
+  resetSceneState();
+  scenes().scene = Defeat;
+  scenes().online = true;
+  input().keyCounts[kDefaultLayout0[kActionDig]] = 1;
+  for (int f = 0; f <= 120; ++f) frame(1);
+  EXPECT_TRUE(rankings().tables[2].entries.empty());
+  EXPECT_EQ(scenes().scene, Defeat) << "the server starts the next online game";
+}

@@ -1,0 +1,137 @@
+// The main menu cursor and its press rule over several input sources, and the lobby's choices.
+#include "client/core/title_scene.hpp"
+
+#include <gtest/gtest.h>
+
+#include "client/assets/sound.hpp"
+#include "client/core/app.hpp"
+#include "client/core/scene.hpp"
+#include "client/input/input.hpp"
+#include "client/world/map_draw.hpp"
+
+namespace {
+
+class TitleSceneTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    resetAppState();
+    resetSceneState();
+    resetTitleState();
+    resetInput();
+    resetSounds();
+    assignDevices(1, false);  // source 0 the first pad, sources 1 and 2 the two keyboard layouts
+    soundRegistry().effects["menu_change"] = 1;
+    worldMap().difficulty = 1;
+  }
+  void TearDown() override {
+    resetSounds();
+    resetInput();
+    worldMap().difficulty = 1;
+  }
+
+  // Sets the hold count of an action on one source (0 pad, 1 and 2 keyboards).
+  void setHeld(int source, int action, int count) {
+    const InputSource& s = input().sources[source];
+    if (s.deviceType == kDevicePad)
+      input().padCounts[s.padIndex][s.buttons[action]] = count;
+    else
+      input().keyCounts[s.keys[action]] = count;
+  }
+  // One frame of an update with the action pressed on a source, released afterwards.
+  void press(void (*update)(), int source, int action) {
+    setHeld(source, action, 1);
+    update();
+    setHeld(source, action, 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(TitleSceneTest, CursorWrapsBothWaysAndKeepsItsPlace) {
+  scenes().scene = MainMenu;
+  press(updateMainMenu, 1, kActionUp);
+  EXPECT_EQ(titleState().cursor, 4) << "up from the first item goes to the last";
+  press(updateMainMenu, 0, kActionDown);
+  EXPECT_EQ(titleState().cursor, 0) << "down from the last item goes to the first";
+  press(updateMainMenu, 2, kActionDown);
+  press(updateMainMenu, 2, kActionDown);
+  press(updateMainMenu, 1, kActionDown);
+  EXPECT_EQ(titleState().cursor, 3);
+
+  press(updateMainMenu, 1, kActionDig);
+  EXPECT_EQ(scenes().scene, Leaderboard);
+  scenes().scene = MainMenu;
+  updateMainMenu();
+  EXPECT_EQ(titleState().cursor, 3) << "coming back shows the cursor where it was";
+}
+
+TEST_F(TitleSceneTest, OnlyTheHighestHoldCountOfAllSourcesCounts) {
+  scenes().scene = MainMenu;
+  for (int held = 1; held <= 20; ++held) {
+    setHeld(1, kActionDown, held);
+    updateMainMenu();
+  }
+  EXPECT_EQ(titleState().cursor, 1) << "holding moves once";
+
+  setHeld(1, kActionDown, 40);  // one keyboard holds Down while the pad presses it
+  setHeld(0, kActionDown, 1);
+  updateMainMenu();
+  EXPECT_EQ(titleState().cursor, 1);
+  setHeld(1, kActionDown, 0);
+  setHeld(0, kActionDown, 0);
+
+  // Up and Down together both apply; the cursor stays.
+  setHeld(1, kActionUp, 1);
+  setHeld(2, kActionDown, 1);
+  updateMainMenu();
+  EXPECT_EQ(titleState().cursor, 1);
+}
+
+TEST_F(TitleSceneTest, MenuItemsLeadToTheirScenesAndClearTheGameCounters) {
+  const Scene expected[] = {Lobby, OnlineMenu, Config, Leaderboard};
+  for (int item = 0; item < 4; ++item) {
+    scenes().scene = MainMenu;
+    scenes().pauseState = 1;
+    scenes().gameFrames = 50;
+    titleState().cursor = item;
+    press(updateMainMenu, 2, kActionDig);
+    EXPECT_EQ(scenes().scene, expected[item]) << item;
+    EXPECT_EQ(scenes().pauseState, 0);
+    EXPECT_EQ(scenes().gameFrames, 0);
+  }
+  scenes().scene = MainMenu;
+  titleState().cursor = 4;
+  press(updateMainMenu, 2, kActionDig);
+  EXPECT_TRUE(app().quitRequested);
+}
+
+TEST_F(TitleSceneTest, LobbyDifficultyStopsAtTheEndsWithoutSound) {
+  scenes().scene = Lobby;
+  press(updateLobby, 1, kActionLeft);
+  EXPECT_EQ(worldMap().difficulty, 0);
+  ASSERT_EQ(soundInstances().size(), 1u);
+  EXPECT_DOUBLE_EQ(soundInstances()[0].volume, 0.5);
+  press(updateLobby, 1, kActionLeft);
+  EXPECT_EQ(worldMap().difficulty, 0) << "Easy is the lowest";
+  EXPECT_EQ(soundInstances().size(), 1u) << "no sound at the bound";
+
+  for (int i = 0; i < 5; ++i) press(updateLobby, 2, kActionRight);
+  EXPECT_EQ(worldMap().difficulty, 3);
+  EXPECT_EQ(soundInstances().size(), 4u) << "three steps up, silence at Expert";
+  EXPECT_EQ(scenes().scene, Lobby);
+}
+
+TEST_F(TitleSceneTest, LobbyLeavesByPauseOrCancelExceptInExhibition) {
+  for (int action : {kActionPause, kActionJump, kActionBomb}) {
+    scenes().scene = Lobby;
+    press(updateLobby, 1, action);
+    EXPECT_EQ(scenes().scene, MainMenu) << action;
+  }
+
+  app().exhibitionMode = true;
+  scenes().scene = Lobby;
+  press(updateLobby, 1, kActionJump);
+  EXPECT_EQ(scenes().scene, Lobby) << "no way back to the menu in exhibition mode";
+  press(updateLobby, 1, kActionPause);
+  EXPECT_EQ(scenes().scene, Leaderboard);
+}

@@ -165,10 +165,6 @@ const InputSource& sourceForSlot(int slot) {
   return slot >= 0 && slot < kInputSources ? state.sources[slot] : state.emptySource;
 }
 
-void vibrate(const InputSource& source, int strength, int ms) {
-  if (source.deviceType == kDevicePad) plat::vibratePad(source.padIndex, strength, ms);
-}
-
 std::string actionLabel(int action) {
   static const char* const labels[] = {"上", "下", "左", "右", "ジャンプ / NG", "掘る / OK", "バクダン / NG", "ポーズ"};
   return action >= 0 && action < kActionCount ? labels[action] : "(undef)";

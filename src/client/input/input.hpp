@@ -88,8 +88,6 @@ int actionCount(const InputSource& source, int action);
 // The largest hold count of the action over the four sources: what menus read.
 int menuActionCount(int action);
 const InputSource& sourceForSlot(int slot);
-// Rumbles the source's pad (strength 0–1000, length in ms); nothing for other devices.
-void vibrate(const InputSource& source, int strength, int ms);
 
 std::string keyName(int code);
 std::string actionLabel(int action);

@@ -31,6 +31,10 @@ void loadInto(FileList& list, std::map<std::string, int>& table, const char* lab
   }
 }
 
+// ⌈v⌉ of a volume, ignoring the rounding dust of the fade's repeated subtraction (600 steps
+// of 1/600 must end at exactly 128, the half-way point at 64).
+int volumeCeil(double v) { return static_cast<int>(std::ceil(v - 1e-9)); }
+
 void stopIfValid(int handle) {
   if (handle != -1) plat::stopSoundHandle(handle);
 }
@@ -132,9 +136,9 @@ void stepMusicFade() {
   if (music.musicFade <= 0.0) return;
   music.musicFade -= kFadeStep;
   if (music.previousTrack != -1) {
-    plat::setSoundVolume(music.previousTrack, static_cast<int>(std::ceil(music.musicFade * kFadeTopVolume)));
+    plat::setSoundVolume(music.previousTrack, volumeCeil(music.musicFade * kFadeTopVolume));
   }
-  plat::setSoundVolume(music.currentTrack, static_cast<int>(std::ceil((1.0 - music.musicFade) * kFadeTopVolume)));
+  plat::setSoundVolume(music.currentTrack, volumeCeil((1.0 - music.musicFade) * kFadeTopVolume));
   if (music.musicFade <= 0.0) {
     music.musicFade = 0.0;
     stopIfValid(music.previousTrack);

@@ -1,3 +1,25 @@
 #include "client/core/status_overlay.hpp"
 
-void drawStatusOverlay() {}
+#include <cstdio>
+#include <string>
+
+#include "client/assets/text.hpp"
+#include "client/core/app.hpp"
+#include "client/core/scene.hpp"
+
+namespace {
+std::string figure(const char* label, double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s%.2f", label, value);
+  return buf;
+}
+}  // namespace
+
+void drawStatusOverlay() {
+  const plat::Color white = plat::rgb(255, 255, 255);
+  drawDefaultText(0, 584, figure("FPS : ", app().shownFps), white);
+  if (scenes().online) {
+    drawDefaultText(0, 568, figure("SEND : ", scenes().sentPerSecond / 1024.0), white);
+    drawDefaultText(0, 552, figure("RECV : ", scenes().recvPerSecond / 1024.0), white);
+  }
+}

@@ -132,7 +132,8 @@ void resetAllPlayers() {
 }
 
 const InputSource& playerInputSource(int slot) {
-  if (!playersCreated() || slot < 0 || slot >= kPlayerSlots) return input().emptySource;
+  if (slot < 0 || slot >= kPlayerSlots) return input().emptySource;
+  if (!playersCreated()) return startingInputSource(slot, false);
   return player(slot).inputSource();
 }
 

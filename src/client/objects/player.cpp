@@ -83,13 +83,16 @@ void CPlayer::reset() {
   walkFrame = 0;
   remoteButtons = 0;
   nameBounce = kNameBounceFrames;
+  input = &startingInputSource(slot, online);
+}
+
+const InputSource& startingInputSource(int slot, bool online) {
   // A local slot is steered by the input source of its number when that source has a device;
-  // without one the slot stays absent, like the slots beyond four.
+  // without one the slot stays absent, like the slots beyond four. Online the session hands the
+  // local miner its source.
   const InputSource& own = sourceForSlot(slot);
-  if (online || slot >= 4 || own.deviceType == kDeviceNone)
-    input = &::input().emptySource;
-  else
-    input = &own;
+  if (online || slot >= 4 || own.deviceType == kDeviceNone) return input().emptySource;
+  return own;
 }
 
 void CPlayer::setInputSource(const InputSource* source) { input = source ? source : &::input().emptySource; }

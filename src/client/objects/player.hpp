@@ -130,6 +130,8 @@ class CPlayer : public CChar {
 
 // 0 the game goes on, 1 every miner is down, 2 a miner reached the end of the world.
 int checkGameEnd();
+// The source a slot gets at a game start.
+const InputSource& startingInputSource(int slot, bool online);
 int joinedCount();
 
 // Difficulty factors of the game map's difficulty.

@@ -147,6 +147,10 @@ int runClient(int argc, char** argv) {
       if (!typed.empty()) plat::typeIntoActiveBox(typed);
     }
     updateInput();
+    // A frame asked for as a screenshot is always drawn, even when it would have been skipped.
+    bool shotHere = std::any_of(opts.shots.begin(), opts.shots.end(),
+                                [](const auto& shot) { return shot.first == app().loopFrame; });
+    if (shotHere) scenes().lateCount = 0;
     runFrame();
     bool drawn = scenes().lateCount == 0;
     for (const auto& [frame, path] : opts.shots) {

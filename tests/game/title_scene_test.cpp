@@ -6,6 +6,7 @@
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/scene.hpp"
+#include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
 #include "client/world/map_draw.hpp"
 
@@ -99,6 +100,14 @@ TEST_F(TitleSceneTest, MenuItemsLeadToTheirScenesAndClearTheGameCounters) {
     EXPECT_EQ(scenes().pauseState, 0);
     EXPECT_EQ(scenes().gameFrames, 0);
   }
+  configScreen().step = 2;
+  configScreen().leave = true;
+  scenes().scene = MainMenu;
+  titleState().cursor = 2;
+  press(updateMainMenu, 2, kActionDig);
+  EXPECT_EQ(configScreen().step, 0) << "the configuration screen opens afresh";
+  EXPECT_FALSE(configScreen().leave);
+
   scenes().scene = MainMenu;
   titleState().cursor = 4;
   press(updateMainMenu, 2, kActionDig);

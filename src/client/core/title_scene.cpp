@@ -5,6 +5,7 @@
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
 #include "client/core/scene.hpp"
+#include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
 #include "client/world/map_draw.hpp"
 
@@ -24,7 +25,10 @@ void chooseMenuItem(int item) {
   switch (item) {
     case 0: changeScene(Lobby); break;
     case 1: changeScene(OnlineMenu); break;
-    case 2: changeScene(Config); break;
+    case 2:
+      resetConfigScreen();
+      changeScene(Config);
+      break;
     case 3: changeScene(Leaderboard); break;
     case 4: app().quitRequested = true; break;
   }

@@ -31,18 +31,24 @@ Canvas buildSurface(const Section& s) {
   Rng rng(hashName(s.name));
 
   for (const std::string& cloud : s.all("cloud")) {
+    // A cloud: a few overlapping puffs over a flat base, white on top, bluish underneath.
     auto v = splitWords(cloud);  // x y size
     double cx = parseNumber(v.at(0), s.name), cy = parseNumber(v.at(1), s.name), r = parseNumber(v.at(2), s.name);
-    for (int k = 0; k < 6; ++k) {
-      double px = cx + (k - 2.5) * r * 0.55, py = cy - std::sin(k * 0.55) * r * 0.35;
-      double pr = r * (0.45 + 0.25 * std::sin(k * 1.3 + 1));
-      for (int dx = -1; dx <= 1; ++dx) {
-        // Puffs wrap across the seam.
-        double ox = px + dx * w;
-        c.disc(ox, py + pr * 0.2, pr, Colour::rgb(0.78, 0.86, 0.95, 0.9), 1.5);
-        c.disc(ox, py, pr * 0.93, Colour::rgb(1, 1, 1, 0.95), 1.5);
+    const double puffs[][3] = {{-1.0, 0.1, 0.5}, {-0.4, -0.3, 0.72}, {0.35, -0.15, 0.62}, {0.95, 0.12, 0.42}};
+    const double base = cy + 0.38 * r;
+    for (int y = static_cast<int>(cy - r * 1.2); y <= static_cast<int>(base) + 1; ++y)
+      for (int x = static_cast<int>(cx - r * 1.8); x <= static_cast<int>(cx + r * 1.8); ++x) {
+        double cover = 0;
+        for (const auto& p : puffs) {
+          double d = std::hypot(x + 0.5 - (cx + p[0] * r), y + 0.5 - (cy + p[1] * r));
+          cover = std::max(cover, std::clamp(p[2] * r - d + 0.5, 0.0, 1.0));
+        }
+        cover *= std::clamp(base - (y + 0.5) + 0.5, 0.0, 1.0);
+        if (cover <= 0) continue;
+        double shade = std::clamp((y + 0.5 - (cy - 0.3 * r)) / (0.7 * r), 0.0, 1.0);
+        Colour col = mix(Colour::rgb(1, 1, 1), Colour::rgb(0.80, 0.88, 0.97), shade * shade);
+        c.blend((x % w + w) % w, y, col.withAlpha(0.95), cover);
       }
-    }
   }
 
   int layerIndex = 0;

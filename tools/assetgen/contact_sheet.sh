@@ -12,8 +12,8 @@ for f in "$res"/chip/*.png "$res"/gui/*.png "$res"/bg/*.png; do
   i=$((i + 1))
   # Wide strips are folded so the sheet stays readable.
   w=$(identify -format '%w' "$f")
-  if [ "$w" -gt 700 ]; then
-    convert "$f" -crop 640x +repage -append "$tmp/fold.png"
+  if [ "$w" -gt 512 ]; then
+    convert "$f" -crop 512x +repage -background '#3a3a44' -append "$tmp/fold.png"
     src="$tmp/fold.png"
   else
     src="$f"
@@ -21,5 +21,5 @@ for f in "$res"/chip/*.png "$res"/gui/*.png "$res"/bg/*.png; do
   convert "$src" -filter point -resize 200% -background '#3a3a44' -flatten \
     -set label "$name" "$tmp/$(printf %03d $i).png"
 done
-montage "$tmp"/[0-9]*.png -tile 8x -geometry +6+6 -background '#202028' -fill white \
+montage "$tmp"/[0-9]*.png -mode concatenate -tile 8x -geometry +8+8 -background '#202028' -fill white \
   -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -pointsize 14 "$out"

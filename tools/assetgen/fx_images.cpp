@@ -284,7 +284,7 @@ void starFrame(Light& L, const Section& s, int f, int frames, uint64_t seed) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       double d = (std::fabs(x + 0.5 - w / 2) + std::fabs(y + 0.5 - h / 2) * 0.8) / gr;
-      if (d < 1.3) L.c.addLight(x, y, d < 1 ? accent : col, (d < 1 ? 0.7 : 0.5 * (1.3 - d) / 0.3) * (1 - p * 0.7));
+      if (d < 1.3) L.c.addLight(x, y, d < 1 ? mix(col, accent, 0.25 + 0.5 * (1 - d)) : accent, (d < 1 ? 0.85 : 0.6 * (1.3 - d) / 0.3) * (1 - p * 0.7));
     }
   Rng r(seed);
   for (int i = 0; i < 10; ++i) {

@@ -1,5 +1,5 @@
 // Asset generator: builds every file of res/ from the text sources in assets/.
-//   assetgen ASSETS_DIR RES_DIR [--font FILE] [--report] [--preview FILE.png]
+//   assetgen ASSETS_DIR RES_DIR [--font FILE] [--report]
 //   assetgen --decode TRACK.ogg OUT.f32   (raw interleaved floats, for the loop checks)
 #include <algorithm>
 #include <chrono>
@@ -19,7 +19,6 @@
 #include "fx_images.hpp"
 #include "music.hpp"
 #include "pixel_art.hpp"
-#include "preview.hpp"
 #include "sound_effects.hpp"
 #include "synth.hpp"
 #include "text_source.hpp"
@@ -81,15 +80,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "--decode") return decodeMain(args[1], args[2]);
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: assetgen ASSETS_DIR RES_DIR [--font FILE] [--report] [--preview FILE]\n");
+    std::fprintf(stderr, "usage: assetgen ASSETS_DIR RES_DIR [--font FILE] [--report]\n");
     return 2;
   }
   const fs::path assets = args[0], res = args[1];
-  std::string fontSource, previewPath;
+  std::string fontSource;
   bool report = false;
   for (size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--font" && i + 1 < args.size()) fontSource = args[++i];
-    else if (args[i] == "--preview" && i + 1 < args.size()) previewPath = args[++i];
     else if (args[i] == "--report") report = true;
   }
   try {
@@ -192,9 +190,6 @@ int main(int argc, char** argv) {
         describeSound(t.name + ".L", t.left);
         describeSound(t.name + ".R", t.right);
       }
-    }
-    if (!previewPath.empty()) {
-      writePng(previewPath, renderPreview(images));
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());

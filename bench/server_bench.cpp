@@ -11,7 +11,7 @@
 #include "protocol/loopback_transport.hpp"
 #include "protocol/messages.hpp"
 #include "server/server.hpp"
-#include "server/udp_transport.hpp"
+#include "platform/udp_transport.hpp"
 
 namespace {
 

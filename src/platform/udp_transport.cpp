@@ -1,5 +1,5 @@
 // UDP behind the Transport interface.
-#include "server/udp_transport.hpp"
+#include "platform/udp_transport.hpp"
 
 #include "platform/net.hpp"
 

@@ -15,7 +15,7 @@
 #include "server/frame_pacer.hpp"
 #include "server/front_end.hpp"
 #include "server/server.hpp"
-#include "server/udp_transport.hpp"
+#include "platform/udp_transport.hpp"
 
 namespace {
 

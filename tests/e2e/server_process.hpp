@@ -15,7 +15,7 @@
 
 #include "common/file_io.hpp"
 #include "common/sjis.hpp"
-#include "server/udp_transport.hpp"
+#include "platform/udp_transport.hpp"
 
 namespace e2e {
 

@@ -42,7 +42,7 @@ void shutdown() {
 const RunOptions& options() { return runOptions; }
 
 void messageBox(const std::string& caption, const std::string& text, bool ownedByWindow) {
-  diagLog(caption + ": " + text);
+  // Unattended runs never block on a box nobody can close.
   if (runOptions.headless || runOptions.scripted) return;
   SDL_Window* owner = ownedByWindow ? detail::video().window : nullptr;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), owner);

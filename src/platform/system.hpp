@@ -15,7 +15,7 @@ int init(const RunOptions& options);
 void shutdown();
 const RunOptions& options();
 
-// A modal error box (caption, text). With no window system it only writes to the log.
+// A modal error box (caption, text); headless and scripted runs skip it.
 void messageBox(const std::string& caption, const std::string& text, bool ownedByWindow);
 
 // Diagnostic lines for developers; never shown to players.

@@ -107,6 +107,7 @@ class WindowFrontEnd final : public ServerFrontEnd {
   }
 
   void reportFatal(const std::string& message) override {
+    plat::diagLog("★実行エラー★ " + message + "\n");
     plat::messageBox("Error!!", "★実行エラー★\n " + message, true);
   }
 

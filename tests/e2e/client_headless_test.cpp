@@ -60,3 +60,20 @@ TEST(ClientHeadless, RejectsABrokenInputScript) {
   runCapture(clientCommand("--fast --frames 10 --input " + script), &status);
   EXPECT_NE(status, 0);
 }
+
+TEST(ClientHeadless, ExhibitionModeEndsOnOnePressOfTheExitKey) {
+  std::string script = testing::TempDir() + "dolvek_exhibition_script.txt";
+  std::ofstream(script) << "5 tap Escape\n";
+  struct Case { const char* halvic; const char* frames; };
+  // Only the single character "1" turns the mode on; then the press at frame 5 ends the run.
+  const Case cases[] = {{"1", "frames=6 "}, {"0", "frames=40 "}, {"10", "frames=40 "}};
+  for (const auto& c : cases) {
+    int status = -1;
+    std::string out = runCapture(std::string("cd " DOLVEK_GAME_DIR " && HALVIC=") + c.halvic +
+                                     " ./Dolvek --headless --fast --frames 40 --stats --input " + script +
+                                     " 2>/dev/null",
+                                 &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find(c.frames), std::string::npos) << "HALVIC=" << c.halvic << ": " << out;
+  }
+}

@@ -90,6 +90,7 @@ struct FrameStats {
 }  // namespace
 
 void showError(const std::string& message) {
+  plat::diagLog("★実行エラー★ " + message + "\n");
   plat::messageBox("Error!!", "★実行エラー★\n " + message, true);
 }
 
@@ -117,6 +118,7 @@ int runClient(int argc, char** argv) {
   ro.scripted = !opts.inputFile.empty();
   ro.fullScreen = !app().windowed && !opts.headless;
   if (plat::init(ro) != 0) {
+    plat::diagLog("DXライブラリ の初期化に失敗しました！");
     plat::messageBox("Error!!", "DXライブラリ の初期化に失敗しました！", false);
     return -1;
   }
@@ -127,6 +129,7 @@ int runClient(int argc, char** argv) {
   wc.title = "Dolvek Ver" + versionText();
   wc.fullScreen = ro.fullScreen;
   if (plat::openWindow(wc) != 0) {
+    plat::diagLog("DXライブラリ の初期化に失敗しました！");
     plat::messageBox("Error!!", "DXライブラリ の初期化に失敗しました！", false);
     plat::shutdown();
     return -1;

@@ -93,10 +93,9 @@ void drawFrame() {
 }
 
 void escapeToTitle() {
-  if (state.online) {
-    leaveSession();
-    state.online = false;
-  }
+  // A connection still waiting for its answer is abandoned too, or the answer would start a game.
+  leaveSession();
+  state.online = false;
   deactivateTextBoxes();
   app().textInputActive = false;
   resetGame(false);
@@ -162,6 +161,7 @@ void runFrame() {
   updateScene();
 
   if (state.online) {
+    sendOnlineFrame();
     updateVotes();
     updateChat();
     app().textInputActive = chatBoxOpen();

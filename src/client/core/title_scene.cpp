@@ -7,6 +7,7 @@
 #include "client/core/scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
+#include "client/online/online.hpp"
 #include "client/world/map_draw.hpp"
 
 namespace {
@@ -24,7 +25,10 @@ bool pressed(int action) { return menuActionCount(action) == 1; }
 void chooseMenuItem(int item) {
   switch (item) {
     case 0: changeScene(Lobby); break;
-    case 1: changeScene(OnlineMenu); break;
+    case 1:
+      openOnlineMenuFromTitle();
+      changeScene(OnlineMenu);
+      break;
     case 2:
       resetConfigScreen();
       changeScene(Config);

@@ -1,13 +1,24 @@
-// The client's side of an online game: session, online menu, chat and votes.
+// The client's side of an online game as the frame, the start-up and the menus call it:
+// session, online menu, chat and votes.
 #pragma once
+
+class OnlineSession;
+
+// The one session of the run, over UDP unless a test has given its link another network.
+OnlineSession& onlineSession();
 
 void loadOnlineSettings();
 void saveOnlineSettings();
+// Ends a session or a connection attempt in progress (the user left).
 void leaveSession();
 void receiveDatagrams();
 void checkSessionTimeouts();
 bool sessionJoined();
+// The per-frame sends of the game scenes while online.
+void sendOnlineFrame();
 
+// The main menu's "オンライン": the menu opens its fields first.
+void openOnlineMenuFromTitle();
 bool updateOnlineMenu();  // true once the menu has closed
 void drawOnlineMenu();
 void closeOnlineMenuTextBoxes();

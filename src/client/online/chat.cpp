@@ -1,0 +1,173 @@
+// Chat entries, the chat input and the chat log.
+#include "client/online/chat.hpp"
+
+#include "client/assets/text.hpp"
+#include "client/core/app.hpp"
+#include "client/input/input.hpp"
+#include "common/clock.hpp"
+#include "common/datestamp.hpp"
+#include "common/file_io.hpp"
+#include "common/sjis.hpp"
+#include "platform/draw.hpp"
+#include "platform/text.hpp"
+
+namespace {
+
+ChatState state;
+
+constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
+constexpr plat::Color kOrange = plat::rgb(255, 120, 0);
+constexpr plat::Color kGreen = plat::rgb(100, 255, 100);
+
+constexpr int kListX = 40;
+constexpr int kListY = 440;
+constexpr int kLineStep = 14;
+constexpr int kFadeFrom = 420;
+constexpr int kGoneAt = 600;
+
+LocalTime now() { return localTimeOf(static_cast<std::time_t>(processClock().unixSeconds())); }
+
+// Names and lines come from other players: a control character must not start a new line in
+// the log or reach the text drawing.
+std::string printable(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  return out;
+}
+
+void drawEntry(const ChatEntry& e, int y) {
+  const std::string text = printable(e.text);
+  const std::string name = printable(e.name);
+  switch (e.kind) {
+    case kChatLine: {
+      drawText(kListX, y, kWhite, fontHandle(5), -1, 1.0, 1.0, name);
+      const int after = kListX + plat::textWidth(name, fontHandle(5));
+      drawText(after, y, kWhite, fontHandle(3), -1, 1.0, 1.0, " > " + text);
+      break;
+    }
+    case kChatLeft: drawText(kListX, y, kOrange, fontHandle(3), -1, 1.0, 1.0, text + " は鉱脈を去った"); break;
+    case kChatCame: drawText(kListX, y, kOrange, fontHandle(3), -1, 1.0, 1.0, text + " が鉱脈にやってきた！"); break;
+    case kChatServer: {
+      const std::string label = "! Server";
+      drawText(kListX, y, kGreen, fontHandle(5), -1, 1.0, 1.0, label);
+      const int after = kListX + plat::textWidth(label, fontHandle(5));
+      drawText(after, y, kGreen, fontHandle(5), -1, 1.0, 1.0, " > " + text);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace
+
+void ChatLog::open(const std::string& folder) {
+  close();
+  ensureDirectory(folder);
+  path_ = folder + "/clchat_" + fileDateStamp(now()) + ".log";
+  file_ = std::fopen(path_.c_str(), "wb");
+}
+
+void ChatLog::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void ChatLog::write(const std::string& text) {
+  if (!file_) return;
+  const std::string bytes = utf8ToSjis(logLineStamp(now()) + printable(text)) + "\n";
+  std::fwrite(bytes.data(), 1, bytes.size(), file_);
+  std::fflush(file_);
+}
+
+ChatState& chat() { return state; }
+
+void resetChat() {
+  state.log.close();
+  state.input.destroy();
+  state.entries.clear();
+  state.open = false;
+  state.cooldown = 0;
+  state.outgoing.clear();
+}
+
+std::string chatLogText(const ChatEntry& e) {
+  switch (e.kind) {
+    case kChatLine: return e.name + " > " + e.text;
+    case kChatLeft: return e.text + " は鉱脈を去った";
+    case kChatCame: return e.text + " が鉱脈にやってきた！";
+    case kChatServer: return "! Server > " + e.text;
+    default: return e.text;
+  }
+}
+
+void addChatEntry(int kind, const std::string& text, const std::string& name) {
+  ChatEntry e{kind, text, name, app().loopFrame};
+  state.entries.push_front(e);
+  state.log.write(chatLogText(e));
+  while (state.entries.size() > kMaxChatEntries) state.entries.pop_back();
+}
+
+void openChatLog() { state.log.open(state.logFolder); }
+void closeChatLog() { state.log.close(); }
+void writeChatLog(const std::string& text) { state.log.write(text); }
+
+std::string stepChatInput() {
+  if (!state.open && keyCount(input().hotKeys.chat) == 1) {
+    if (state.cooldown > 0) {
+      state.cooldown -= 1;
+    } else {
+      state.input.activate();
+      state.open = state.input.exists();
+    }
+  } else if (state.cooldown > 0) {
+    state.cooldown -= 1;
+  }
+
+  if (state.open) {
+    const TextField::Result r = state.input.poll();
+    if (r == TextField::kConfirmed) {
+      state.outgoing = state.input.text();
+      state.input.setText("");
+      state.cooldown = kChatReopenDelay;
+    }
+    if (r != TextField::kEditing) closeChatInput();
+  }
+
+  std::string line;
+  line.swap(state.outgoing);
+  return line;
+}
+
+void closeChatInput() {
+  if (state.input.active()) TextField::releaseKeyboard();
+  state.input.destroy();
+  state.open = false;
+}
+
+int chatEntryAlpha(int age) {
+  if (age >= kGoneAt) return -1;
+  if (age > kFadeFrom) return (kFadeFrom - age) * 255 / 180 + 255;
+  return 255;
+}
+
+void drawChatList(int alwaysShown) {
+  int y = kListY;
+  int index = 0;
+  for (const ChatEntry& e : state.entries) {
+    int alpha = 255;
+    if (index >= alwaysShown) alpha = chatEntryAlpha(app().loopFrame - e.born);
+    ++index;
+    if (alpha < 0) continue;
+    plat::setBlend(plat::Blend::Alpha, alpha);
+    drawEntry(e, y);
+    y -= kLineStep;
+  }
+  plat::setBlend(plat::Blend::None, 255);
+}
+
+void drawChatInput() {
+  if (!state.open) return;
+  drawText(kListX, 470, kWhite, fontHandle(3), -1, 1.0, 1.0, "<Chat>: ");
+  state.input.draw(96, 470, fontHandle(3), 1.0, -1, app().loopFrame);
+}

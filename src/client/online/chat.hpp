@@ -1,0 +1,72 @@
+// The chat of an online game: the list of recent entries (lines, comings and goings, operator
+// messages) drawn over the game, the line the user types, and the log file of each joined game.
+#pragma once
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "client/online/text_field.hpp"
+
+enum ChatKind : int { kChatLine = 0, kChatLeft = 1, kChatCame = 2, kChatServer = 3 };
+
+struct ChatEntry {
+  int kind = kChatLine;
+  std::string text;  // the line; the player's name for comings and goings; the message
+  std::string name;  // the sender of a line
+  int born = 0;      // loopFrame when added
+};
+
+inline constexpr size_t kMaxChatEntries = 50;
+inline constexpr int kChatLineBytes = 100;
+inline constexpr int kChatReopenDelay = 8;  // frames before the chat key opens the input again
+
+// One text file per joined game under the log folder, named by the date and time only.
+class ChatLog {
+ public:
+  ~ChatLog() { close(); }
+  void open(const std::string& folder);
+  void close();
+  // "[YYYY/MM/DD hh:mm:ss] " + text, flushed at once; nothing while no file is open.
+  void write(const std::string& text);
+  bool isOpen() const { return file_ != nullptr; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+};
+
+struct ChatState {
+  std::deque<ChatEntry> entries;  // newest first
+  TextField input{kChatLineBytes, false};
+  bool open = false;
+  int cooldown = 0;
+  std::string outgoing;
+  ChatLog log;
+  std::string logFolder = "./log";
+};
+
+ChatState& chat();
+// Empties the list, closes the input and the log (tests).
+void resetChat();
+
+// The line an entry leaves in the log.
+std::string chatLogText(const ChatEntry& entry);
+// Pushes an entry to the front, logs it and keeps the newest 50.
+void addChatEntry(int kind, const std::string& text, const std::string& name = "");
+
+void openChatLog();
+void closeChatLog();
+void writeChatLog(const std::string& text);
+
+// The chat key and the input, once a frame while online. Returns the line to send, or "".
+std::string stepChatInput();
+void closeChatInput();
+
+// The entries from the newest; the first alwaysShown stay opaque however old they are.
+void drawChatList(int alwaysShown);
+// "<Chat>: " and the line being typed, while the input is open.
+void drawChatInput();
+// The opacity of an entry of the given age (frames) outside the always-shown ones: 255 up to
+// 420 frames, then fading; −1 from 600 frames on, when it is no longer drawn at all.
+int chatEntryAlpha(int age);

@@ -1,0 +1,191 @@
+// The online menu scene: fields, connecting, failure and cut screens.
+#include "client/online/online_menu.hpp"
+
+#include "client/assets/text.hpp"
+#include "client/core/app.hpp"
+#include "client/input/input.hpp"
+#include "client/online/server_link.hpp"
+#include "common/version.hpp"
+
+namespace {
+
+OnlineMenuScreen menu;
+
+constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
+constexpr plat::Color kGrey = plat::rgb(120, 120, 120);
+constexpr plat::Color kFailure = plat::rgb(200, 100, 100);
+
+const char* const kItemLabels[kOnlineMenuItems] = {"おなまえ", "接続先IP", "接続", "戻る"};
+constexpr int kItemY[kOnlineMenuItems] = {240, 330, 420, 510};
+
+bool pressed(int action) { return menuActionCount(action) == 1; }
+
+TextField& fieldAt(int item) { return item == kItemName ? menu.nameField : menu.addressField; }
+std::string& storedAt(int item) { return item == kItemName ? menu.name : menu.address; }
+
+void finish() {
+  closeOnlineMenuFields();
+  menu.finished = true;
+}
+
+void activate(ServerLink& link) {
+  switch (menu.cursor) {
+    case kItemName:
+    case kItemAddress:
+      fieldAt(menu.cursor).activate();
+      menu.editing = fieldAt(menu.cursor).exists();
+      break;
+    case kItemConnect:
+      link.setMyName(menu.name);
+      link.connect(menu.address);
+      menu.state = kMenuWaiting;
+      break;
+    case kItemBack: finish(); break;
+  }
+}
+
+void stepEditing(ServerLink& link) {
+  if (menu.editing) {
+    TextField& field = fieldAt(menu.cursor);
+    const TextField::Result r = field.poll();
+    if (r == TextField::kEditing) return;
+    if (r == TextField::kConfirmed) storedAt(menu.cursor) = field.text();
+    else field.setText(storedAt(menu.cursor));
+    menu.editing = false;
+    TextField::releaseKeyboard();
+    return;
+  }
+  if (pressed(kActionUp)) menu.cursor = (menu.cursor + kOnlineMenuItems - 1) % kOnlineMenuItems;
+  if (pressed(kActionDown)) menu.cursor = (menu.cursor + 1) % kOnlineMenuItems;
+  if (pressed(kActionOk) || keyCount(input().hotKeys.chat) == 1) {
+    activate(link);
+  } else if (pressed(kActionNg)) {
+    finish();
+  }
+}
+
+void drawTitle(const std::string& text) { drawText(400, 120, kWhite, fontHandle(2), 0, 0.8, 0.8, text); }
+void drawLine(int y, double scale, plat::Color colour, const std::string& text) {
+  drawText(400, y, colour, fontHandle(1), 0, scale, scale, text);
+}
+
+void drawEditing() {
+  drawTitle("オンライン");
+  const int font = fontHandle(1);
+  for (int i = 0; i < kOnlineMenuItems; ++i) {
+    const double scale = i == menu.cursor ? 0.9 : 0.7;
+    const plat::Color colour = menu.editing && i != menu.cursor ? kGrey : kWhite;
+    drawText(400, kItemY[i], colour, font, 0, scale, scale, kItemLabels[i]);
+  }
+  const int frame = app().loopFrame;
+  if (menu.editing && menu.cursor == kItemName) {
+    menu.nameField.draw(400, 270, font, 1.0, 0, frame);
+  } else {
+    drawLine(270, 1.0, kWhite, menu.name.empty() ? "(名無し)" : menu.name);
+  }
+  if (menu.editing && menu.cursor == kItemAddress) {
+    menu.addressField.draw(400, 360, font, 1.0, 0, frame);
+  } else {
+    drawLine(360, 1.0, kWhite, menu.address);
+  }
+}
+
+}  // namespace
+
+OnlineMenuScreen& onlineMenu() { return menu; }
+
+void resetOnlineMenu() {
+  closeOnlineMenuFields();
+  menu.state = kMenuEditing;
+  menu.cursor = kItemName;
+  menu.frames = 0;
+  menu.finished = false;
+  menu.name.clear();
+  menu.address = kLoopbackHost;
+}
+
+void openOnlineMenu(int state) {
+  menu.state = state;
+  menu.cursor = kItemName;
+  menu.editing = false;
+  menu.frames = 0;
+  menu.finished = false;
+  if (!menu.nameField.exists()) menu.nameField.setText(menu.name);
+  if (!menu.addressField.exists()) menu.addressField.setText(menu.address);
+}
+
+void closeOnlineMenuFields() {
+  if (menu.editing) TextField::releaseKeyboard();
+  menu.editing = false;
+  menu.nameField.destroy();
+  menu.addressField.destroy();
+}
+
+bool stepOnlineMenu(ServerLink& link) {
+  if (menu.finished) return true;
+  switch (menu.state) {
+    case kMenuEditing: stepEditing(link); break;
+    case kMenuWaiting:
+      if (link.state() == kLinkIdle) {
+        menu.state = kMenuFailed;
+        menu.frames = 0;
+      } else if (link.joined()) {
+        menu.state = kMenuJoined;
+      }
+      break;
+    case kMenuJoined: finish(); break;
+    case kMenuFailed:
+    case kMenuCut:
+      menu.frames += 1;
+      if (menu.frames > kReasonScreenFrames && pressed(kActionOk)) finish();
+      break;
+    default: finish(); break;
+  }
+  return menu.finished;
+}
+
+std::string failedJoinText(int reason) {
+  switch (reason) {
+    case kReasonTimeout: return "接続がタイムアウトしました";
+    case kReasonNoAddress: return "接続先が見つかりません";
+    case kReasonVersion: return "サーバーのバージョンが異なります";
+    case kReasonFull: return "サーバーが満員です";
+    case kReasonBanned: return "BAN されています";
+    case kReasonNoSocket: return "通信を開始できませんでした";
+    default: return "サーバーにより切断されました";
+  }
+}
+
+std::string cutGameText(int reason) {
+  switch (reason) {
+    case kReasonTimeout: return "接続がタイムアウトしました";
+    case kReasonBanned: return "キックされました";
+    default: return "サーバーにより切断されました";
+  }
+}
+
+void drawOnlineMenuScreen(const ServerLink& link) {
+  const plat::Color white = kWhite;
+  switch (menu.state) {
+    case kMenuEditing: drawEditing(); break;
+    case kMenuWaiting:
+      drawTitle(menu.address + " に接続中");
+      drawLine(300, 0.7, white, "サーバーの応答を待っています....");
+      break;
+    case kMenuFailed:
+      drawTitle(menu.address + " に接続中");
+      drawLine(300, 0.7, kFailure, "接続に失敗しました");
+      drawLine(360, 0.7, white, failedJoinText(link.reason()));
+      if (link.reason() == kReasonVersion) {
+        drawText(400, 420, white, fontHandle(1), 0, 0.6, 0.6, "あなた : " + std::to_string(kProgramVersion));
+        drawText(400, 450, white, fontHandle(1), 0, 0.6, 0.6, "サーバー : " + std::to_string(link.serverVersion()));
+      }
+      break;
+    case kMenuCut:
+      drawTitle("オンライン");
+      drawLine(300, 0.7, kFailure, "通信が切断されました");
+      drawLine(360, 0.7, white, cutGameText(link.reason()));
+      break;
+    default: break;
+  }
+}

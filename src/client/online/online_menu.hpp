@@ -1,0 +1,50 @@
+// The online menu: the name and server address fields, connecting and waiting for the server,
+// and the screens that say why a connection failed or a game was cut. The last name and address
+// are kept in ./save/online.ini.
+#pragma once
+#include <string>
+
+#include "client/online/text_field.hpp"
+
+class ServerLink;
+
+enum OnlineMenuState : int { kMenuEditing = 0, kMenuWaiting = 1, kMenuFailed = 2, kMenuCut = 3, kMenuJoined = 4 };
+enum OnlineMenuItem : int { kItemName = 0, kItemAddress = 1, kItemConnect = 2, kItemBack = 3, kOnlineMenuItems = 4 };
+
+inline constexpr int kNameBytes = 64;
+inline constexpr int kAddressBytes = 50;
+inline constexpr int kReasonScreenFrames = 30;  // frames before OK leaves a failure screen
+
+struct OnlineMenuScreen {
+  int state = kMenuEditing;
+  int cursor = kItemName;
+  bool editing = false;
+  int frames = 0;
+  bool finished = false;
+  std::string name;
+  std::string address;
+  TextField nameField{kNameBytes, false};
+  TextField addressField{kAddressBytes, true};
+};
+
+OnlineMenuScreen& onlineMenu();
+// Back to a fresh start: empty name, the loopback address, no fields (tests).
+void resetOnlineMenu();
+
+// Opens the menu in a state (editing from the main menu, cut after a lost game).
+void openOnlineMenu(int state);
+// One frame of the menu; true once it has finished.
+bool stepOnlineMenu(ServerLink& link);
+void drawOnlineMenuScreen(const ServerLink& link);
+void closeOnlineMenuFields();
+
+// The texts of a reason: for a join that failed, and for a game that was cut.
+std::string failedJoinText(int reason);
+std::string cutGameText(int reason);
+
+// online.ini: the six lines written, and the name and address read from a file's text.
+std::string onlineSettingsText(const std::string& name, const std::string& address);
+void readOnlineSettings(const std::string& text, std::string* name, std::string* address);
+// The menu's name and address from and to a file; the folder is created first.
+void loadOnlineSettingsFile(const std::string& folder);
+bool saveOnlineSettingsFile(const std::string& folder);

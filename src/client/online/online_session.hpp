@@ -1,0 +1,60 @@
+// The online game on this client: it starts the game when the server grants a slot, applies
+// what the server relays to the miners, the world, the chat and the vote panel, follows the
+// server's game state, and sends the local miner's state, look, band requests and events.
+#pragma once
+#include "client/objects/online_link.hpp"
+#include "client/online/server_link.hpp"
+
+class OnlineSession final : public LinkListener, public OnlineLink {
+ public:
+  static constexpr int kStateEvery = 8;  // countdowns: one PlayerState every 9 frames
+  static constexpr int kLookEvery = 180;  // one PlayerLook every 181 frames
+  static constexpr int kBandScanEvery = 10;  // band requests every 11 frames
+  static constexpr int kBandsPerScan = 5;
+
+  OnlineSession(ServerLink::TransportFactory makeTransport, ServerLink::Resolver resolve);
+
+  ServerLink& link() { return link_; }
+  const ServerLink& link() const { return link_; }
+
+  // Once a frame of a game scene while online: the local miner's input source and joining,
+  // then its defeat, state, look and the band requests.
+  void sendStep();
+
+  // LinkListener.
+  void onJoined(int slot, int difficulty, int deepestRow) override;
+  void onMessage(Bytes bytes) override;
+  void onDisconnected() override;
+  void onSent(int length) override;
+  void onReceived(int length) override;
+
+  // OnlineLink: the local miner's events.
+  void reportBlockBroken(int slot, int column, int row) override;
+  void reportDigHit(int slot, int column, int row) override;
+  void reportBombBlast(int slot, int column, int row, int pickTier, int digAmount) override;
+  void reportFallOut(int slot, double damage) override;
+  void reportSetDown(int slot, double x, double y) override;
+
+  void sendChat(const std::string& text);
+  void sendVoteAnswer(int answer);
+
+  // The first band of each scan: 30 rows above the view, and 30 rows above the deepest row.
+  static int cameraScanStart(double camY);
+  static int depthScanStart(int deepestRow);
+
+ private:
+  void send(const Packet& p) { link_.send(p); }
+  void chooseInputSource();
+  void requestBands();
+  void followGameState(const Heartbeat& h);
+  void applyPlayerState(const PlayerState& m);
+  void applyPlayerLook(const PlayerLook& m);
+  void applyJoinNotice(Bytes bytes);
+
+  ServerLink link_;
+  Packet out_;
+  int stateCountdown_ = 0;
+  int lookCountdown_ = 0;
+  int bandCountdown_ = 0;
+  bool defeatedSent_ = false;
+};

@@ -1,0 +1,178 @@
+// The link to the server: address reading, the join handshake, refusals, time-outs and Leave.
+#include "client/online/server_link.hpp"
+
+#include <vector>
+
+#include "common/clock.hpp"
+#include "common/number_text.hpp"
+
+namespace {
+
+std::vector<std::string> splitOn(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t at = text.find(sep, start);
+    parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
+// Milliseconds between two readings of the 31-bit clock, right across its wrap.
+int32_t since(int32_t then) {
+  const uint32_t now = static_cast<uint32_t>(processClock().millis());
+  return static_cast<int32_t>((now - static_cast<uint32_t>(then)) & 0x7fffffffu);
+}
+
+int reasonOfRefusal(uint8_t code) {
+  switch (code) {
+    case kJoinVersionRefused: return kReasonVersion;
+    case kJoinTimedOut: return kReasonTimeout;
+    case kJoinBanned: return kReasonBanned;
+    case kJoinNoRoom: return kReasonFull;
+    default: return kReasonServer;
+  }
+}
+
+}  // namespace
+
+AddressText splitAddress(const std::string& text) {
+  std::vector<std::string> parts = splitOn(text, ':');
+  AddressText a;
+  a.host = parts[0];
+  if (parts.size() >= 2) a.port = parseInt(parts[1]);
+  return a;
+}
+
+std::optional<std::array<uint8_t, 4>> literalAddress(const std::string& host) {
+  if (host == kLoopbackHost) return std::array<uint8_t, 4>{127, 0, 0, 1};
+  std::vector<std::string> parts = splitOn(host, '.');
+  if (parts.size() != 4 || parseInt(parts[0]) == 0) return std::nullopt;
+  std::array<uint8_t, 4> ip{};
+  for (size_t i = 0; i < 4; ++i) ip[i] = static_cast<uint8_t>(parseInt(parts[i]));
+  return ip;
+}
+
+ServerLink::ServerLink(LinkListener& listener, TransportFactory makeTransport, Resolver resolve)
+    : listener_(listener), makeTransport_(std::move(makeTransport)), resolve_(std::move(resolve)) {}
+
+int ServerLink::connect(const std::string& addressText) {
+  closeSocket();
+  state_ = kLinkIdle;
+  AddressText a = splitAddress(addressText);
+  // A port the wire cannot carry would send the request somewhere else entirely.
+  if (a.port < 1 || a.port > 65535) {
+    reason_ = kReasonNoAddress;
+    return -1;
+  }
+  std::array<uint8_t, 4> ip{};
+  if (auto literal = literalAddress(a.host)) {
+    ip = *literal;
+  } else if (a.host.empty() || !resolve_ || !resolve_(a.host, &ip)) {
+    reason_ = kReasonNoAddress;
+    return -1;
+  }
+  server_ = NetAddress{ip, static_cast<uint16_t>(a.port)};
+  transport_ = makeTransport_ ? makeTransport_() : nullptr;
+  if (!transport_) {
+    reason_ = kReasonNoSocket;
+    return -1;
+  }
+  Packet p;
+  encode(JoinRequest{}, p);
+  send(p);
+  state_ = kLinkConnecting;
+  lastHeard_ = processClock().millis();
+  return 0;
+}
+
+void ServerLink::disconnect() {
+  sendLeave();
+  closeSocket();
+  state_ = kLinkIdle;
+  reason_ = kReasonLeft;
+  listener_.onDisconnected();
+}
+
+bool ServerLink::send(const Packet& packet) {
+  if (!transport_) return false;
+  if (transport_->send(server_, packet.view()) < 0) return false;
+  listener_.onSent(static_cast<int>(packet.size));
+  return true;
+}
+
+void ServerLink::sendLeave() {
+  Packet p;
+  encodeLeave(p);
+  send(p);
+}
+
+void ServerLink::closeSocket() { transport_.reset(); }
+
+void ServerLink::receiveStep() {
+  // A handler may end the session and close the socket; the loop then stops.
+  while (state_ != kLinkIdle && transport_ && transport_->receive(scratch_)) {
+    listener_.onReceived(static_cast<int>(scratch_.packet.size));
+    // Answers come from the server's port; a server with several addresses still keeps its own.
+    if (scratch_.from.port != server_.port && scratch_.from.ip != server_.ip) continue;
+    handle(scratch_);
+  }
+}
+
+void ServerLink::checkTimeouts() {
+  if (state_ == kLinkIdle) return;
+  const int limit = joined() ? kJoinedTimeoutMs : kConnectTimeoutMs;
+  if (since(lastHeard_) < limit) return;
+  disconnect();
+  reason_ = kReasonTimeout;
+}
+
+void ServerLink::handle(const ReceivedDatagram& d) {
+  Bytes bytes = d.packet.view();
+  if (bytes.empty()) return;
+  const uint8_t kind = bytes[0];
+  if (kind == static_cast<uint8_t>(MessageKind::JoinReply)) {
+    handleJoinReply(bytes);
+    return;
+  }
+  if (kind < 16 || !joined()) return;
+  lastHeard_ = processClock().millis();
+  if (kind == static_cast<uint8_t>(MessageKind::Leave)) {
+    disconnect();
+    reason_ = kReasonServer;
+    return;
+  }
+  if (kind == static_cast<uint8_t>(MessageKind::Heartbeat)) {
+    Heartbeat h;
+    if (!decode(bytes, h)) return;
+    encodeHeartbeatReply(out_);
+    send(out_);
+  }
+  listener_.onMessage(bytes);
+}
+
+void ServerLink::handleJoinReply(Bytes bytes) {
+  JoinReply m;
+  if (!decode(bytes, m)) return;
+  if (m.result >= MAX_SLOTS) {
+    if (m.result == kJoinVersionRefused) serverVersion_ = m.serverVersion;
+    refuse(reasonOfRefusal(m.result));
+    return;
+  }
+  state_ = kLinkJoined;
+  mySlot_ = m.result;
+  lastHeard_ = processClock().millis();
+  if (myName_.empty()) myName_ = "Nameless " + std::to_string(mySlot_ + 1);
+  listener_.onJoined(mySlot_, m.difficulty, m.deepestRow);
+  encode(NameAnnounce{static_cast<uint8_t>(mySlot_), myName_}, out_);
+  send(out_);
+}
+
+void ServerLink::refuse(int reason) {
+  // A refusal is the server's last word: nothing goes back.
+  closeSocket();
+  state_ = kLinkIdle;
+  reason_ = reason;
+  listener_.onDisconnected();
+}

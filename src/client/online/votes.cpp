@@ -1,0 +1,138 @@
+// The vote panel: message updates, answers, sounds and drawing.
+#include "client/online/votes.hpp"
+
+#include "client/assets/sound.hpp"
+#include "client/assets/text.hpp"
+#include "client/core/title_scene.hpp"
+#include "client/input/input.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/objects/player.hpp"
+
+namespace {
+
+VoteView view;
+
+constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
+constexpr plat::Color kGreen = plat::rgb(100, 255, 100);
+constexpr plat::Color kRed = plat::rgb(255, 100, 100);
+
+constexpr int kPanelY = 180;  // 30 % of the screen height
+
+bool isSlot(int s) { return s >= 0 && s < kPlayerSlots; }
+
+std::string slotName(int s) { return playersCreated() ? player(s).name : std::string(); }
+
+std::string targetName(int target) { return isSlot(target) ? slotName(target) : "？？？"; }
+
+void play(const char* name) { playSound(name, 1.0, 1.0, 0); }
+
+}  // namespace
+
+VoteView& voteView() { return view; }
+void clearVote() { view.kind = 0; }
+
+void applyVoteOpen(const VoteOpen& m) {
+  view.starter = m.starter;
+  view.kind = m.kind;
+  view.target = m.target;
+  view.voters = m.voters;
+  view.yes = view.no = 0;
+  view.answered = 0;
+  view.result = 0;
+  view.phase = 1;
+}
+
+void applyVoteTally(const VoteTally& m) {
+  view.voters = m.voters;
+  view.yes = m.yes;
+  view.no = m.no;
+}
+
+void applyVoteResult(const VoteResult& m) {
+  view.starter = m.starter;
+  view.kind = m.kind;
+  view.target = m.target;
+  view.result = m.result;
+  view.phase = -1;
+}
+
+int stepVote(bool chatOpen) {
+  if (view.kind == 0) return -1;
+  int answer = -1;
+  const HotKeys& hot = input().hotKeys;
+  if (!chatOpen && view.answered == 0) {
+    if (keyCount(hot.voteok) == 1) answer = 1;
+    else if (keyCount(hot.voteng) == 1) answer = 0;
+    if (answer >= 0) view.answered = 1;
+  }
+
+  if (view.phase > 0) {
+    if (view.phase == 1) {
+      play("vote_open");
+      view.lastYes = view.lastNo = 0;
+    }
+    if (view.yes != view.lastYes) {
+      play("vote_ok");
+      view.lastYes = view.yes;
+    }
+    if (view.no != view.lastNo) {
+      play("vote_ng");
+      view.lastNo = view.no;
+    }
+    view.phase += 1;
+  } else if (view.phase < 0) {
+    if (view.phase == -1) play(view.result >= 1 ? "vote_accept" : "vote_reject");
+    view.phase -= 1;
+    if (view.phase < -kVoteShownAfterResult) view.kind = 0;
+  }
+  return answer;
+}
+
+std::string voteStarterText(const VoteView& v) {
+  return (isSlot(v.starter) ? slotName(v.starter) : std::string("Server")) + " が投票を開始";
+}
+
+std::string voteQuestionText(const VoteView& v) {
+  switch (v.kind) {
+    case kVoteKick: return targetName(v.target) + " をゲームから追放しますか？";
+    case kVoteRestart: return "ゲームをリスタートしますか？";
+    case kVoteDifficulty: return std::string("難易度を ") + difficultyName(v.target) + " に変更しますか？";
+    default: return "？？？？";
+  }
+}
+
+std::string voteOutcomeText(const VoteView& v) {
+  if (v.result >= 1) {
+    switch (v.kind) {
+      case kVoteKick: return targetName(v.target) + " をゲームから追放しています";
+      case kVoteRestart: return "ゲームをリスタートします";
+      case kVoteDifficulty: return std::string("難易度を ") + difficultyName(v.target) + " に変更します";
+      default: return "？？？？";
+    }
+  }
+  if (v.result == -3) return "vote 値が無効です";
+  if (v.result == -2) return "連続 vote アクションは許可されていません";
+  return "半数以上が反対しました";
+}
+
+void drawVotePanel() {
+  if (view.kind == 0) return;
+  const int font0 = fontHandle(0);
+  if (view.result == 0 || view.phase >= -kVoteQuestionAfterResult) {
+    const HotKeys& hot = input().hotKeys;
+    drawText(40, kPanelY, kWhite, fontHandle(1), -1, 0.7, 0.7, voteStarterText(view));
+    drawText(60, 210, kWhite, font0, -1, 1.0, 1.0, voteQuestionText(view));
+    const std::string how =
+        view.answered ? std::string("投票しました") : keyName(hot.voteok) + "=賛成   " + keyName(hot.voteng) + "=反対";
+    drawText(40, 235, kWhite, font0, -1, 0.8, 0.8, how);
+    drawText(60, 260, kGreen, font0, -1, 0.8, 0.8, "賛成 : " + std::to_string(view.yes));
+    drawText(60, 274, kRed, font0, -1, 0.8, 0.8, "反対 : " + std::to_string(view.no));
+    return;
+  }
+  if (view.result >= 1) {
+    drawText(40, kPanelY, kGreen, fontHandle(1), -1, 0.7, 0.7, "投票は可決された！");
+  } else {
+    drawText(40, kPanelY, kRed, fontHandle(1), -1, 0.7, 0.7, "投票は否決された！");
+  }
+  drawText(60, 210, kWhite, font0, -1, 1.0, 1.0, voteOutcomeText(view));
+}

@@ -1,0 +1,38 @@
+// The vote panel of an online game: what the server says about a running vote, the user's one
+// answer by the vote keys, the vote sounds, and the panel at the left of the screen.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "protocol/messages.hpp"
+
+struct VoteView {
+  int kind = 0;  // 0 nothing shown, else kVoteKick / kVoteRestart / kVoteDifficulty
+  int starter = 0;
+  int target = 0;
+  int voters = 0, yes = 0, no = 0;
+  int answered = 0;
+  int result = 0;  // 0 none yet, 1 passed, −1 rejected, −2 and −3 further refusals
+  int phase = 0;   // counts up from 1 while running, down from −1 after the result
+  int lastYes = 0, lastNo = 0;
+};
+
+inline constexpr int kVoteShownAfterResult = 300;  // frames the result stays up
+inline constexpr int kVoteQuestionAfterResult = 29;
+
+VoteView& voteView();
+void clearVote();
+
+void applyVoteOpen(const VoteOpen& m);
+void applyVoteTally(const VoteTally& m);
+void applyVoteResult(const VoteResult& m);
+
+// The answer keys and the sounds, once a frame while online. Returns the answer to send (1 yes,
+// 0 no), or −1 for none.
+int stepVote(bool chatOpen);
+void drawVotePanel();
+
+// The panel's texts, by the names of the slots' players.
+std::string voteStarterText(const VoteView& v);
+std::string voteQuestionText(const VoteView& v);
+std::string voteOutcomeText(const VoteView& v);

@@ -169,6 +169,7 @@ TEST_F(HudTest, ExperienceLinesAndMaximumForEachPieceSeparately) {
   } cases[] = {
       {12, 777, 3, 54, "MAXIMUM!!", "Exp 54 / 108", 96, 48},
       {2, 21, 12, 0, "Exp 21 / 63", "MAXIMUM!!", 32, 96},
+      {1, 63, 1, 0, "Exp 63 / 30", "Exp 0 / 30", 96, 0},  // a surplus waiting for the next ore
       {11, 720, 0, 0, "Exp 720 / 1440", "Exp 0 / 9", 48, 0},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // The status panel of a miner steered here: equipment with its experience, health, bombs and
 // frenzy, the health bar over the miner's head and the cursor on the cell it would dig.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -49,7 +50,9 @@ void drawEquipment(HudCanvas& c, int px, int tier, int exp, const char* what, in
   // A row needing no experience only exists below the table's start; it reads as full.
   if (next < kUnreachableExp && next > 0) {
     text = "Exp " + number(exp) + " / " + number(next);
-    f = static_cast<double>(exp) / next;
+    // A big credit can leave more than the next tier needs in the pool until the next ore
+    // climbs it; the gauge shows full rather than running across the screen.
+    f = std::min(1.0, static_cast<double>(exp) / next);
   }
   drawThinGauge(c, px + 6.0, nameY - 12.0, f);
   c.text({px + 6.0, nameY - 13.0, false, kExpColour, 3, -1, 1.0, text}, HudLook{});

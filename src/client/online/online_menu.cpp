@@ -49,8 +49,10 @@ void stepEditing(ServerLink& link) {
     TextField& field = fieldAt(menu.cursor);
     const TextField::Result r = field.poll();
     if (r == TextField::kEditing) return;
-    if (r == TextField::kConfirmed) storedAt(menu.cursor) = field.text();
-    else field.setText(storedAt(menu.cursor));
+    if (r == TextField::kConfirmed)
+      storedAt(menu.cursor) = field.text();
+    else
+      field.setText(storedAt(menu.cursor));
     menu.editing = false;
     TextField::releaseKeyboard();
     return;

@@ -7,8 +7,8 @@
 
 class OnlineSession final : public LinkListener, public OnlineLink {
  public:
-  static constexpr int kStateEvery = 8;  // countdowns: one PlayerState every 9 frames
-  static constexpr int kLookEvery = 180;  // one PlayerLook every 181 frames
+  static constexpr int kStateEvery = 8;      // countdowns: one PlayerState every 9 frames
+  static constexpr int kLookEvery = 180;     // one PlayerLook every 181 frames
   static constexpr int kBandScanEvery = 10;  // band requests every 11 frames
   static constexpr int kBandsPerScan = 5;
 

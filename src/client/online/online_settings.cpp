@@ -1,6 +1,5 @@
 // ./save/online.ini: the last name and server address, in Shift-JIS.
 #include "client/online/online_menu.hpp"
-
 #include "common/file_io.hpp"
 #include "common/ini.hpp"
 #include "common/sjis.hpp"

@@ -14,14 +14,14 @@
 
 // Why the last session ended; the online menu shows a text for each.
 enum DisconnectReason : int {
-  kReasonLeft = 0,         // the user left, or nothing happened yet
-  kReasonTimeout = 1,      // silence, or JoinReply 252
-  kReasonServer = 2,       // Leave from the server, or an unknown refusal code
-  kReasonNoAddress = 3,    // the address could not be read or resolved
-  kReasonVersion = 4,      // JoinReply 251
-  kReasonFull = 5,         // JoinReply 255
-  kReasonBanned = 6,       // JoinReply 253 (shown as a kick when a game was cut)
-  kReasonNoSocket = 7,     // no UDP socket could be opened
+  kReasonLeft = 0,       // the user left, or nothing happened yet
+  kReasonTimeout = 1,    // silence, or JoinReply 252
+  kReasonServer = 2,     // Leave from the server, or an unknown refusal code
+  kReasonNoAddress = 3,  // the address could not be read or resolved
+  kReasonVersion = 4,    // JoinReply 251
+  kReasonFull = 5,       // JoinReply 255
+  kReasonBanned = 6,     // JoinReply 253 (shown as a kick when a game was cut)
+  kReasonNoSocket = 7,   // no UDP socket could be opened
 };
 
 enum LinkState : int { kLinkIdle = 0, kLinkConnecting = 1, kLinkJoined = 3 };

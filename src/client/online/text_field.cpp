@@ -47,8 +47,10 @@ TextField::Result TextField::poll() {
   // A scripted run has no key events, only key states: its Enter and Escape act on the box as
   // real keys would. The press that opened the box is not one of them.
   if (plat::options().scripted && active() && app().loopFrame != activatedFrame_) {
-    if (keyCount(kEnterKey) == 1) plat::typeIntoActiveBox("\n");
-    else if (keyCount(kEscapeKey) == 1) plat::typeIntoActiveBox("\x1b");
+    if (keyCount(kEnterKey) == 1)
+      plat::typeIntoActiveBox("\n");
+    else if (keyCount(kEscapeKey) == 1)
+      plat::typeIntoActiveBox("\x1b");
     const int after = plat::textBoxState(handle_);
     if (after == 1) return kConfirmed;
     if (after == 2) return kCancelled;

@@ -61,8 +61,10 @@ int stepVote(bool chatOpen) {
   int answer = -1;
   const HotKeys& hot = input().hotKeys;
   if (!chatOpen && view.answered == 0) {
-    if (keyCount(hot.voteok) == 1) answer = 1;
-    else if (keyCount(hot.voteng) == 1) answer = 0;
+    if (keyCount(hot.voteok) == 1)
+      answer = 1;
+    else if (keyCount(hot.voteng) == 1)
+      answer = 0;
     if (answer >= 0) view.answered = 1;
   }
 

@@ -1,0 +1,184 @@
+// This client's online game against a real server in the same process: an in-process network,
+// one manual clock for both, the client's real frame function (without drawing), and a second
+// player whose link records what the server tells it.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/assets/sound.hpp"
+#include "client/core/app.hpp"
+#include "client/core/game_view.hpp"
+#include "client/core/scene.hpp"
+#include "client/input/input.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/objects/player.hpp"
+#include "client/online/chat.hpp"
+#include "client/online/online.hpp"
+#include "client/online/online_menu.hpp"
+#include "client/online/online_session.hpp"
+#include "client/online/votes.hpp"
+#include "client/world/map_draw.hpp"
+#include "client/world/map_view.hpp"
+#include "common/clock.hpp"
+#include "common/file_io.hpp"
+#include "common/random.hpp"
+#include "common/sjis.hpp"
+#include "platform/textbox.hpp"
+#include "protocol/loopback_transport.hpp"
+#include "server/server.hpp"
+
+using ByteVec = std::vector<uint8_t>;
+
+inline constexpr NetAddress kServerAt{{10, 0, 0, 1}, 51200};
+inline constexpr NetAddress kClientAt{{10, 0, 0, 2}, 40002};
+inline constexpr NetAddress kPeerAt{{10, 0, 0, 3}, 40003};
+inline const std::string kServerText = "10.0.0.1:51200";
+
+// Another player: a real link whose game only writes down what arrives.
+struct Peer final : LinkListener {
+  Peer(LoopbackNetwork& net, NetAddress self)
+      : link(
+            *this, [&net, self] { return std::make_unique<LoopbackTransport>(net, self); }, nullptr) {}
+
+  void onJoined(int slot, int, int) override { joinedSlot = slot; }
+  void onMessage(Bytes b) override { messages.emplace_back(b.begin(), b.end()); }
+
+  std::vector<ByteVec> of(MessageKind kind) const {
+    std::vector<ByteVec> out;
+    for (const ByteVec& m : messages)
+      if (m[0] == static_cast<uint8_t>(kind)) out.push_back(m);
+    return out;
+  }
+  template <class M>
+  void send(const M& m) {
+    Packet p;
+    encode(m, p);
+    link.send(p);
+  }
+
+  ServerLink link;
+  int joinedSlot = -1;
+  std::vector<ByteVec> messages;
+};
+
+class OnlineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir = std::filesystem::temp_directory_path() /
+          ("dolvek_online_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+
+    resetAppState();
+    resetSceneState();
+    resetInput();
+    assignDevices(0, false);
+    applyKeyboardLayouts();
+    resetSounds();
+    seedRandom(7);
+    clock.setUnixBase(1'750'000'000);
+    setProcessClock(&clock);
+    setupWorldMap();
+    newWorldMap();
+    createPlayers();
+    resetGameView();
+    resetChat();
+    chat().logFolder = (dir / "log").string();
+    resetOnlineMenu();
+    clearVote();
+
+    serverTransport = std::make_unique<LoopbackTransport>(net, kServerAt);
+    server = std::make_unique<Server>(clock, ServerPaths{(dir / "save").string(), (dir / "server_log").string()});
+    server->loadConfig(false);
+    server->open(*serverTransport, kServerAt.port);
+    server->newGame();
+
+    ServerLink& link = onlineSession().link();
+    link.setTransportFactory([this] { return std::make_unique<LoopbackTransport>(net, kClientAt); });
+    link.setResolver([](const std::string&, std::array<uint8_t, 4>*) { return false; });
+  }
+
+  void TearDown() override {
+    ServerLink& link = onlineSession().link();
+    if (link.state() != kLinkIdle) link.disconnect();
+    link.setTransportFactory(nullptr);
+    peers.clear();
+    scenes().online = false;
+    resetChat();
+    resetOnlineMenu();
+    deleteAllObjects();
+    setProcessClock(nullptr);
+    std::filesystem::remove_all(dir);
+  }
+
+  ServerLink& link() { return onlineSession().link(); }
+  CPlayer& me() { return player(link().mySlot()); }
+
+  Peer& addPeer(const std::string& name) {
+    peers.push_back(std::make_unique<Peer>(net, NetAddress{{10, 0, 0, uint8_t(3 + peers.size())}, 40003}));
+    Peer& p = *peers.back();
+    p.link.setMyName(name);
+    p.link.connect(kServerText);
+    return p;
+  }
+
+  // Keys pressed (hold count 1) in the next frame only, and keys held until released.
+  void tap(int code) { taps.insert(code); }
+  int keyOf(int action) const { return input().sources[0].keys[static_cast<size_t>(action)]; }
+
+  // One frame everywhere: the server, this client's whole frame (without drawing), the peers;
+  // the clock moves a sixtieth of a second.
+  void frames(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      if (serverRunning) server->frame();
+      for (int code : taps) input().keyCounts[static_cast<size_t>(code)] = 1;
+      scenes().lateCount = 1;
+      runFrame();
+      for (int code : taps) input().keyCounts[static_cast<size_t>(code)] = 0;
+      taps.clear();
+      app().loopFrame += 1;
+      for (auto& p : peers) p->link.receiveStep();
+      clock.advance(step++ % 3 == 0 ? 16 : 17);
+    }
+  }
+
+  // Connects this client straight through its link and runs until the game has started.
+  void joinDirectly(const std::string& name = "Alice") {
+    link().setMyName(name);
+    ASSERT_EQ(link().connect(kServerText), 0);
+    frames(3);
+    ASSERT_TRUE(link().joined());
+    ASSERT_TRUE(scenes().online);
+  }
+
+  // The local miner presses Dig and takes part.
+  void pressStart() {
+    tap(keyOf(kActionDig));
+    frames(1);
+  }
+
+  std::string chatLogText() const {
+    std::string all;
+    if (!std::filesystem::exists(dir / "log")) return all;
+    for (auto& e : std::filesystem::directory_iterator(dir / "log"))
+      all += sjisToUtf8(readWholeFile(e.path().string()).value_or(""));
+    return all;
+  }
+
+  std::filesystem::path dir;
+  ManualClock clock{5000};
+  LoopbackNetwork net;
+  std::unique_ptr<LoopbackTransport> serverTransport;
+  std::unique_ptr<Server> server;
+  std::vector<std::unique_ptr<Peer>> peers;
+  std::set<int> taps;
+  bool serverRunning = true;
+  int step = 0;
+};

@@ -1,0 +1,141 @@
+// The online menu: editing the name and the address, connecting from it, leaving it, and the
+// online.ini it remembers them in.
+#include <gtest/gtest.h>
+
+#include "online_fixture.hpp"
+
+TEST_F(OnlineTest, TheMenuEditsTheFieldsAndConnects) {
+  onlineMenu().name = "Alice";
+  scenes().scene = OnlineMenu;
+  openOnlineMenuFromTitle();
+  ASSERT_TRUE(onlineMenu().nameField.exists());
+  EXPECT_EQ(onlineMenu().nameField.text(), "Alice");
+
+  // Editing the name and cancelling keeps the stored name.
+  tap(keyOf(kActionDig));
+  frames(1);
+  ASSERT_TRUE(onlineMenu().editing);
+  plat::typeIntoActiveBox("xyz");
+  EXPECT_EQ(onlineMenu().nameField.text(), "Alicexyz");
+  plat::typeIntoActiveBox("\x1b");
+  frames(1);
+  EXPECT_FALSE(onlineMenu().editing);
+  EXPECT_EQ(onlineMenu().name, "Alice");
+  EXPECT_EQ(onlineMenu().nameField.text(), "Alice");
+
+  // The address: Down, then Enter opens it; a new text is confirmed.
+  tap(keyOf(kActionDown));
+  frames(1);
+  EXPECT_EQ(onlineMenu().cursor, kItemAddress);
+  tap(input().hotKeys.chat);
+  frames(1);
+  ASSERT_TRUE(onlineMenu().editing);
+  onlineMenu().addressField.setText("");
+  plat::typeIntoActiveBox("10.0.0.1:51200\n");
+  frames(1);
+  EXPECT_EQ(onlineMenu().address, kServerText);
+
+  // Up wraps round to Back and Down again to the name; Connect is two steps down.
+  tap(keyOf(kActionUp));
+  frames(1);
+  tap(keyOf(kActionUp));
+  frames(1);
+  EXPECT_EQ(onlineMenu().cursor, kItemBack);
+  tap(keyOf(kActionUp));
+  frames(1);
+  tap(keyOf(kActionDig));
+  frames(1);
+  EXPECT_EQ(onlineMenu().state, kMenuWaiting);
+  frames(3);
+  EXPECT_TRUE(scenes().online);
+  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_EQ(server->slot(0).name, "Alice");
+  EXPECT_FALSE(onlineMenu().nameField.exists()) << "the game's start closed the menu's fields";
+
+  // Holding Escape for a second and a half leaves the game for the title.
+  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 90;
+  frames(1);
+  EXPECT_FALSE(scenes().online);
+  EXPECT_EQ(scenes().scene, MainMenu);
+  EXPECT_EQ(link().reason(), kReasonLeft);
+  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 0;
+  frames(1);
+  EXPECT_EQ(server->slot(0).state, SlotState::Free);
+}
+
+TEST_F(OnlineTest, LeavingTheMenuAbandonsNothingAndAnUnknownAddressFailsAtOnce) {
+  scenes().scene = OnlineMenu;
+  openOnlineMenuFromTitle();
+  tap(keyOf(kActionBomb));
+  frames(1);
+  EXPECT_EQ(scenes().scene, MainMenu);
+  EXPECT_FALSE(onlineMenu().nameField.exists());
+
+  scenes().scene = OnlineMenu;
+  openOnlineMenuFromTitle();
+  onlineMenu().address = "no.such.host";
+  onlineMenu().cursor = kItemConnect;
+  tap(keyOf(kActionDig));
+  frames(2);
+  EXPECT_EQ(onlineMenu().state, kMenuFailed);
+  EXPECT_EQ(failedJoinText(link().reason()), "接続先が見つかりません");
+
+  // Escape held while a join is still unanswered abandons it: a late grant starts nothing.
+  scenes().scene = OnlineMenu;
+  openOnlineMenuFromTitle();
+  onlineMenu().address = kServerText;
+  onlineMenu().cursor = kItemConnect;
+  tap(keyOf(kActionDig));
+  serverRunning = false;
+  frames(1);
+  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 90;
+  frames(1);
+  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 0;
+  EXPECT_EQ(link().state(), kLinkIdle);
+  serverRunning = true;
+  frames(3);
+  EXPECT_FALSE(scenes().online);
+  EXPECT_EQ(scenes().scene, MainMenu);
+}
+
+TEST(OnlineSettings, ReadsTheLastSessionAndWritesExactlySixLines) {
+  struct Case {
+    std::string text, name, address;
+  };
+  const Case cases[] = {
+      {"[LastSession]\nname=ミナ\nconnect=10.0.0.1:7000\n\n[ServerList]\n\n", "ミナ", "10.0.0.1:7000"},
+      {"[LastSession]\r\nname=a=b\r\nconnect=\r\n", "a=b", ""},
+      {"[LastSession]\n=name=x\nname\nconnect=h\n", "", "h"},
+      {"[ServerList]\nname=other\nconnect=other\n", "", "localhost"},
+      {"name=before a section\n", "", "localhost"},
+  };
+  for (const Case& c : cases) {
+    std::string name, address = "localhost";
+    readOnlineSettings(c.text, &name, &address);
+    EXPECT_EQ(name, c.name) << c.text;
+    EXPECT_EQ(address, c.address) << c.text;
+  }
+  EXPECT_EQ(onlineSettingsText("", "localhost"), "[LastSession]\nname=\nconnect=localhost\n\n[ServerList]\n\n");
+
+  // Through the file: Shift-JIS on disk, the save folder made when missing, long names cut.
+  const auto dir = std::filesystem::temp_directory_path() / ("dolvek_online_ini_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string folder = (dir / "save").string();
+  resetOnlineMenu();
+  loadOnlineSettingsFile(folder);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(onlineMenu().address, "localhost");
+  onlineMenu().name = "坑夫";
+  onlineMenu().address = "192.168.0.5";
+  ASSERT_TRUE(saveOnlineSettingsFile(folder));
+  EXPECT_EQ(*readWholeFile(folder + "/online.ini"),
+            utf8ToSjis("[LastSession]\nname=坑夫\nconnect=192.168.0.5\n\n[ServerList]\n\n"));
+  writeWholeFile(folder + "/online.ini",
+                 utf8ToSjis("[LastSession]\nname=" + std::string(40, 'x') + "坑坑坑坑坑坑坑坑坑坑坑坑\n"));
+  resetOnlineMenu();
+  loadOnlineSettingsFile(folder);
+  EXPECT_EQ(utf8ToSjis(onlineMenu().name).size(), 64u);
+  resetOnlineMenu();
+  std::filesystem::remove_all(dir);
+}

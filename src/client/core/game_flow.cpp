@@ -14,6 +14,7 @@
 #include "client/input/input.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
+#include "client/online/online.hpp"
 #include "client/records/rankings.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/number_text.hpp"
@@ -48,8 +49,10 @@ void updatePlaying() {
   SceneState& s = scenes();
   if (s.prevPauseState == 0) {
     updateGameView();
-    // The online session sends its per-frame messages from its own step and never pauses.
-    if (s.online) return;
+    if (s.online) {
+      sendOnlineFrame();
+      return;
+    }
   }
   s.pauseState = nextPauseState(s.prevPauseState, s.pauseState, plat::windowActive(), pausePressed());
 }

@@ -55,7 +55,7 @@ bool InputScript::parse(const std::string& text, std::string* error) {
     std::istringstream ws(line);
     ws >> frameWord >> verb;
     if (!allDigits(frameWord)) return fail("frame number expected");
-    ScriptEvent ev{ScriptEvent::KeyDown, std::stoi(frameWord)};
+    ScriptEvent ev{ScriptEvent::KeyDown, std::stoi(frameWord), 0, 0, {}};
     std::string rest;
     std::getline(ws, rest);
     if (verb == "type") {

@@ -20,11 +20,6 @@ Server::Server(Clock& clock, ServerPaths paths)
 
 Server::~Server() = default;
 
-const char* Server::difficultyName(int difficulty) {
-  static const char* const names[] = {"Easy", "Normal", "Hard", "Expert"};
-  return difficulty >= 0 && difficulty < 4 ? names[difficulty] : "";
-}
-
 void Server::loadConfig(bool reload) {
   if (!configLoaded_) {
     ensureDirectory(paths_.saveDir);

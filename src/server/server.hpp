@@ -103,7 +103,6 @@ class Server {
   int port() const { return port_; }
   int sentPerSecond() const { return sentPerSecond_; }
   int receivedPerSecond() const { return receivedPerSecond_; }
-  static const char* difficultyName(int difficulty);
 
  private:
   // Sending; every datagram counts toward the traffic figures, sent or not.

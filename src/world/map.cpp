@@ -8,6 +8,11 @@
 
 CMap::CMap() { fillBlockTable(blockTable_); }
 
+const char* difficultyName(int difficulty) {
+  static const char* const names[] = {"Easy", "Normal", "Hard", "Expert"};
+  return difficulty >= 0 && difficulty < 4 ? names[difficulty] : "";
+}
+
 CMap::~CMap() = default;
 
 void CMap::setupTable() {

@@ -121,3 +121,6 @@ class CMap {
   // warmed up.
   std::array<std::vector<LightStep>, 256> lightBuckets_;
 };
+
+// Display name of a difficulty 0–3 ("Easy" … "Expert"); empty for anything else.
+const char* difficultyName(int difficulty);

@@ -51,10 +51,6 @@ void changeDifficulty(int step) {
 TitleState& titleState() { return state; }
 void resetTitleState() { state = TitleState{}; }
 
-const char* difficultyName(int difficulty) {
-  static const char* const names[] = {"Easy", "Normal", "Hard", "Expert"};
-  return difficulty >= 0 && difficulty < 4 ? names[difficulty] : "";
-}
 
 void updateMainMenu() {
   scenes().pauseState = 0;

@@ -1,6 +1,7 @@
 // The title scenes: the main menu and the lobby with its difficulty choice, both drawn over the
 // live world.
 #pragma once
+#include "world/map.hpp"  // difficultyName
 
 inline constexpr int kMainMenuItems = 5;
 
@@ -10,9 +11,6 @@ struct TitleState {
 
 TitleState& titleState();
 void resetTitleState();
-
-// Display name of a difficulty 0–3 ("Easy" … "Expert"); empty for anything else.
-const char* difficultyName(int difficulty);
 
 void updateMainMenu();
 void drawMainMenu();

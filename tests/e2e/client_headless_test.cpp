@@ -77,3 +77,18 @@ TEST(ClientHeadless, ExhibitionModeEndsOnOnePressOfTheExitKey) {
     EXPECT_NE(out.find(c.frames), std::string::npos) << "HALVIC=" << c.halvic << ": " << out;
   }
 }
+
+TEST(ClientHeadless, ATerminatedClientSavesLikeAClosedWindow) {
+  fs::path dir = fs::path(testing::TempDir()) / "dolvek_term_run";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::create_directory_symlink(fs::path(DOLVEK_GAME_DIR) / "res", dir / "res");
+  int status = -1;
+  runCapture("cd " + dir.string() + " && timeout -s TERM 4 " DOLVEK_GAME_DIR "/Dolvek --headless 2>/dev/null", &status);
+  for (const char* file : {"keyconf.ini", "online.ini", "ranking_121_0.dat", "ranking_121_3.dat"})
+    EXPECT_TRUE(fs::exists(dir / "save" / file)) << file;
+  std::ifstream conf(dir / "save" / "keyconf.ini");
+  std::string first;
+  std::getline(conf, first);
+  EXPECT_EQ(first, "[Version]");
+}

@@ -15,11 +15,13 @@ TEST_F(OnlineTest, TheMenuEditsTheFieldsAndConnects) {
   tap(keyOf(kActionDig));
   frames(1);
   ASSERT_TRUE(onlineMenu().editing);
+  EXPECT_TRUE(app().textInputActive) << "typed letters do not steer anything else";
   plat::typeIntoActiveBox("xyz");
   EXPECT_EQ(onlineMenu().nameField.text(), "Alicexyz");
   plat::typeIntoActiveBox("\x1b");
   frames(1);
   EXPECT_FALSE(onlineMenu().editing);
+  EXPECT_FALSE(app().textInputActive);
   EXPECT_EQ(onlineMenu().name, "Alice");
   EXPECT_EQ(onlineMenu().nameField.text(), "Alice");
 

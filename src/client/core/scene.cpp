@@ -161,7 +161,8 @@ void runFrame() {
   updateScene();
 
   if (state.online) {
-    sendOnlineFrame();
+    // Playing sends from its own update; the end screens keep the miner's state flowing.
+    if (state.scene == Defeat || state.scene == WorldEnd) sendOnlineFrame();
     updateVotes();
     updateChat();
     app().textInputActive = chatBoxOpen();

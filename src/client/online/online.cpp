@@ -52,11 +52,7 @@ void checkSessionTimeouts() { onlineSession().link().checkTimeouts(); }
 bool sessionJoined() { return onlineSession().link().joined(); }
 
 void sendOnlineFrame() {
-  const SceneState& s = scenes();
-  if (!s.online) return;
-  // A paused game sends nothing; the end screens keep the miner's state flowing.
-  const bool running = (s.scene == Playing && s.prevPauseState == 0) || s.scene == Defeat || s.scene == WorldEnd;
-  if (running) onlineSession().sendStep();
+  if (scenes().online) onlineSession().sendStep();
 }
 
 void openOnlineMenuFromTitle() { openOnlineMenu(kMenuEditing); }

@@ -14,7 +14,7 @@ void leaveSession();
 void receiveDatagrams();
 void checkSessionTimeouts();
 bool sessionJoined();
-// The per-frame sends of the game scenes while online.
+// The per-frame sends while online: from a running Playing scene and from the end screens.
 void sendOnlineFrame();
 
 // The main menu's "オンライン": the menu opens its fields first.

@@ -34,6 +34,8 @@ void activate(ServerLink& link) {
     case kItemAddress:
       fieldAt(menu.cursor).activate();
       menu.editing = fieldAt(menu.cursor).exists();
+      // Typing must not also steer the menu or toggle the overlay.
+      app().textInputActive = menu.editing;
       break;
     case kItemConnect:
       link.setMyName(menu.name);
@@ -54,6 +56,7 @@ void stepEditing(ServerLink& link) {
     else
       field.setText(storedAt(menu.cursor));
     menu.editing = false;
+    app().textInputActive = false;
     TextField::releaseKeyboard();
     return;
   }
@@ -117,7 +120,10 @@ void openOnlineMenu(int state) {
 }
 
 void closeOnlineMenuFields() {
-  if (menu.editing) TextField::releaseKeyboard();
+  if (menu.editing) {
+    TextField::releaseKeyboard();
+    app().textInputActive = false;
+  }
   menu.editing = false;
   menu.nameField.destroy();
   menu.addressField.destroy();

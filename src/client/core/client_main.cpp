@@ -59,7 +59,7 @@ void initialiseOnce() {
 }
 
 void shutDown() {
-  if (scenes().online) leaveSession();
+  leaveSession();  // also a join still waiting for its answer, so the server frees the slot
   saveRankings();
   saveOnlineSettings();
   saveKeyConfig(kKeyConfigPath);

@@ -16,7 +16,8 @@ const std::map<int, std::string>& names() {
     for (int i = 0; i < 9; ++i) t[30 + i] = std::string(1, home[i]);
     const char* bottom = "ZXCVBNM";
     for (int i = 0; i < 7; ++i) t[44 + i] = std::string(1, bottom[i]);
-    for (int i = 0; i < 10; ++i) t[59 + i] = "F" + std::to_string(i + 1);
+    const char* functionKeys[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
+    for (int i = 0; i < 10; ++i) t[59 + i] = functionKeys[i];
     t[1] = "Escape";
     t[12] = "- (haifun)";
     t[14] = "BackSpace";

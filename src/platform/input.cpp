@@ -13,6 +13,7 @@
 #include <array>
 
 #include "platform/system.hpp"
+#include "platform/textbox.hpp"
 
 namespace plat {
 namespace {
@@ -146,7 +147,11 @@ int readKeyboard(uint8_t down[kKeyCount]) {
 }
 
 void scriptKey(int code, bool down) {
-  if (code >= 0 && code < kKeyCount) script.keys[code] = down ? 1 : 0;
+  if (code < 0 || code >= kKeyCount) return;
+  // A scripted press reaches the active text box the way a real key event does, before the
+  // frame that samples it (so the press that opens a box never acts on it).
+  if (down && !script.keys[code]) pressKeyInActiveBox(code);
+  script.keys[code] = down ? 1 : 0;
 }
 
 void scriptPadButton(int pad, int button, bool down) {

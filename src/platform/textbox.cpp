@@ -174,4 +174,25 @@ void typeIntoActiveBox(const std::string& text) {
   insertText(it->second, text);
 }
 
+void pressKeyInActiveBox(int code) {
+  auto it = boxes.find(active);
+  if (it == boxes.end() || it->second.state != 0) return;
+  TextBox& b = it->second;
+  switch (code) {
+    case 28:
+    case 156: b.state = 1; break;
+    case 1:
+      if (b.cancelable) b.state = 2;
+      break;
+    case 14:
+      if (b.caret > 0) {
+        int start = prevCharStart(b.text, b.caret);
+        b.text.erase(start, b.caret - start);
+        b.caret = start;
+      }
+      break;
+    default: break;
+  }
+}
+
 }  // namespace plat

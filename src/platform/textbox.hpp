@@ -24,5 +24,8 @@ void reopenTextBox(int handle);
 
 // Scripted typing: committed to the active box as if typed. "\n" finishes it, "\x1b" cancels it.
 void typeIntoActiveBox(const std::string& text);
+// Scripted editing keys (kit codes): Enter and keypad Enter finish, Escape cancels, BackSpace
+// deletes before the caret.
+void pressKeyInActiveBox(int code);
 
 }  // namespace plat

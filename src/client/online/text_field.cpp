@@ -4,16 +4,11 @@
 #include <algorithm>
 
 #include "client/assets/text.hpp"
-#include "client/core/app.hpp"
-#include "client/input/input.hpp"
 #include "platform/draw.hpp"
-#include "platform/system.hpp"
 #include "platform/text.hpp"
 #include "platform/textbox.hpp"
 
 namespace {
-constexpr int kEnterKey = 28;
-constexpr int kEscapeKey = 1;
 constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 }  // namespace
 
@@ -32,7 +27,6 @@ void TextField::activate() {
   if (!create()) return;
   plat::reopenTextBox(handle_);
   plat::setActiveTextBox(handle_);
-  activatedFrame_ = app().loopFrame;
 }
 
 void TextField::releaseKeyboard() { plat::setActiveTextBox(0); }
@@ -44,17 +38,6 @@ TextField::Result TextField::poll() {
   if (state == 1) return kConfirmed;
   if (state == 2) return kCancelled;
   if (state < 0) return kCancelled;
-  // A scripted run has no key events, only key states: its Enter and Escape act on the box as
-  // real keys would. The press that opened the box is not one of them.
-  if (plat::options().scripted && active() && app().loopFrame != activatedFrame_) {
-    if (keyCount(kEnterKey) == 1)
-      plat::typeIntoActiveBox("\n");
-    else if (keyCount(kEscapeKey) == 1)
-      plat::typeIntoActiveBox("\x1b");
-    const int after = plat::textBoxState(handle_);
-    if (after == 1) return kConfirmed;
-    if (after == 2) return kCancelled;
-  }
   return kEditing;
 }
 

@@ -40,5 +40,4 @@ class TextField {
   int maxBytes_;
   bool singleByte_;
   int handle_ = -1;
-  int activatedFrame_ = -1;
 };

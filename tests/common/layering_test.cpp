@@ -21,9 +21,14 @@ TEST(Layering, PlatformHeadersStayInThePlatform) {
     std::string line;
     ++files;
     while (std::getline(in, line)) {
-      if (rel.rfind("platform/", 0) != 0) EXPECT_FALSE(std::regex_search(line, foreign)) << rel << ": " << line;
-      if (rel.rfind("world/", 0) == 0 || rel.rfind("protocol/", 0) == 0 || rel.rfind("common/", 0) == 0)
+      bool inPlatform = rel.rfind("platform/", 0) == 0;
+      bool shared = rel.rfind("world/", 0) == 0 || rel.rfind("protocol/", 0) == 0 || rel.rfind("common/", 0) == 0;
+      if (!inPlatform) {
+        EXPECT_FALSE(std::regex_search(line, foreign)) << rel << ": " << line;
+      }
+      if (shared) {
         EXPECT_FALSE(std::regex_search(line, platformInclude)) << rel << ": " << line;
+      }
     }
   }
   EXPECT_GT(files, 10);

@@ -146,14 +146,14 @@ class PcmDecoder final : public Decoder {
 bool decodeWav(const std::vector<unsigned char>& bytes, Pcm* out) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return false;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return false;
+  if (!SDL_LoadWAV_RW(rw, 1, &wav, &buf, &len)) return false;
   bool ok = false;
-  int channels = spec.channels >= 2 ? 2 : 1;
+  int channels = wav.channels >= 2 ? 2 : 1;
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, spec.freq) >= 0) {
+  if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, channels, wav.freq) >= 0) {
     std::vector<Uint8> work(static_cast<size_t>(len) * std::max(1, cvt.len_mult));
     std::memcpy(work.data(), buf, len);
     cvt.buf = work.data();
@@ -163,8 +163,8 @@ bool decodeWav(const std::vector<unsigned char>& bytes, Pcm* out) {
       out->samples.resize(outLen / 2);
       std::memcpy(out->samples.data(), work.data(), out->samples.size() * 2);
       out->channels = channels;
-      out->rate = spec.freq;
-      ok = spec.freq > 0;
+      out->rate = wav.freq;
+      ok = wav.freq > 0;
     }
   }
   SDL_FreeWAV(buf);

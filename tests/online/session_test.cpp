@@ -107,6 +107,22 @@ TEST_F(OnlineTest, JoiningStartsAnOnlineGameAndFetchesTheWorldInBands) {
   EXPECT_TRUE(server->slot(0).present) << "the state now says joined";
 }
 
+TEST_F(OnlineTest, OnlyTheServerItselfIsListenedTo) {
+  joinDirectly();
+  Packet leave;
+  encodeLeave(leave);
+  std::span<const uint8_t> bytes = leave.view();
+  // The server's address from another port, and another host from the server's port.
+  net.deliver(NetAddress{kServerAt.ip, 51201}, kClientAt, bytes);
+  net.deliver(NetAddress{{10, 0, 0, 9}, kServerAt.port}, kClientAt, bytes);
+  frames(2);
+  EXPECT_TRUE(link().joined());
+  EXPECT_TRUE(scenes().online);
+  net.deliver(kServerAt, kClientAt, bytes);
+  frames(2);
+  EXPECT_FALSE(link().joined()) << "the server's own Leave still ends the session";
+}
+
 TEST_F(OnlineTest, TwoPlayersSeeEachOthersStatesLooksAndComings) {
   joinDirectly("Alice");
   pressStart();

@@ -114,8 +114,9 @@ void ServerLink::receiveStep() {
   // A handler may end the session and close the socket; the loop then stops.
   while (state_ != kLinkIdle && transport_ && transport_->receive(scratch_)) {
     listener_.onReceived(static_cast<int>(scratch_.packet.size));
-    // Answers come from the server's port; a server with several addresses still keeps its own.
-    if (scratch_.from.port != server_.port && scratch_.from.ip != server_.ip) continue;
+    // Only the server itself is listened to: a datagram from any other address or port could
+    // otherwise end the session, rewrite the world or speak for other players.
+    if (scratch_.from.port != server_.port || scratch_.from.ip != server_.ip) continue;
     handle(scratch_);
   }
 }

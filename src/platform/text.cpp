@@ -230,12 +230,7 @@ TTF_Font* openAt(const std::string& path, int size, bool bold) {
 
 // The platform's own face, for default-font text when the game registered none.
 int builtinDefaultFont() {
-  static const char* const kSystemFaces[] = {
-      "/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf",
-      "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
-      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-  };
-  for (const char* path : kSystemFaces) {
+  for (const std::string& path : systemFontFiles()) {
     if (addFontFile(path, "#platform") > 0) return createFont("#platform", 16, 6);
   }
   return -1;
@@ -376,5 +371,14 @@ std::vector<char32_t> missingGlyphs(int handle, const std::string& text) {
 }
 
 size_t textCacheSize() { return ts().cached; }
+
+const std::vector<std::string>& systemFontFiles() {
+  static const std::vector<std::string> files = {
+      "/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf",
+      "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+  };
+  return files;
+}
 
 }  // namespace plat

@@ -15,6 +15,8 @@ namespace plat {
 // Registers a font file privately under a face name. Returns the number of faces added
 // (0 when the file cannot be read as a font).
 int addFontFile(const std::string& path, const std::string& faceName);
+// Faces from the system's font packages that cover the game's texts, best first.
+const std::vector<std::string>& systemFontFiles();
 // A face consulted, run by run, for characters the fonts of faceName do not have.
 int addFallbackFontFile(const std::string& faceName, const std::string& path);
 

@@ -22,12 +22,9 @@ constexpr plat::Color kGrey = plat::rgb(128, 128, 128);
 
 // The window's small font: the game's face when it is beside the program, else a system face.
 int openStatusFont() {
-  static const char* const kFaces[] = {
-      "./res/font/pelora-P.ttf",
-      "/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf",
-      "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
-  };
-  for (const char* path : kFaces) {
+  std::vector<std::string> faces = {"./res/font/pelora-P.ttf"};
+  for (const std::string& path : plat::systemFontFiles()) faces.push_back(path);
+  for (const std::string& path : faces) {
     if (std::filesystem::exists(path) && plat::addFontFile(path, "#server") > 0)
       return plat::createFont("#server", 10, 0);
   }

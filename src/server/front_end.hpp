@@ -6,7 +6,7 @@
 #include <string>
 
 class Server;
-class ServerPacer;
+class FramePacer;
 
 class ServerFrontEnd {
  public:
@@ -19,7 +19,7 @@ class ServerFrontEnd {
   // A finished console line, when there is one.
   virtual bool takeConsoleLine(std::string& line) = 0;
   // Draws the status picture (called at most six times a second).
-  virtual void drawStatus(const Server& server, const ServerPacer& pacer) = 0;
+  virtual void drawStatus(const Server& server, const FramePacer& pacer) = 0;
   // Shows a start-up error: "★実行エラー★" and the message.
   virtual void reportFatal(const std::string& message) = 0;
   // Where log lines go besides the file and the window list (the terminal when headless).

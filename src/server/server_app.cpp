@@ -12,7 +12,7 @@
 #include "common/random.hpp"
 #include "common/version.hpp"
 #include "platform/console.hpp"
-#include "server/frame_pacer.hpp"
+#include "common/frame_pacer.hpp"
 #include "server/front_end.hpp"
 #include "server/server.hpp"
 #include "platform/udp_transport.hpp"
@@ -128,18 +128,18 @@ int runServerProgram(int argc, char** argv) {
   // 9–10: a first game; the console is read from now on.
   server.newGame();
 
-  ServerPacer pacer(clock, options.fast);
+  FramePacer pacer(clock, FramePacer::FirstFrame::Zero);
   FrameStats stats;
   std::string line;
   for (int frameCounter = 0;; ++frameCounter) {
     const auto workStart = std::chrono::steady_clock::now();
     while (frontEnd->takeConsoleLine(line)) server.submitConsoleLine(line);
     server.frame();
-    const bool draw = pacer.lag() == 0 && frameCounter % 10 == 0;
+    const bool draw = pacer.lateCount() == 0 && frameCounter % 10 == 0;
     if (draw) frontEnd->drawStatus(server, pacer);
     if (options.stats)
       stats.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - workStart).count(), draw);
-    pacer.pace();
+    pacer.pace(options.fast);
     if (quit || frontEnd->closeRequested()) break;
     if (options.frames >= 0 && frameCounter + 1 >= options.frames) break;
   }

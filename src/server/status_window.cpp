@@ -8,7 +8,7 @@
 #include "platform/text.hpp"
 #include "platform/textbox.hpp"
 #include "platform/window.hpp"
-#include "server/frame_pacer.hpp"
+#include "common/frame_pacer.hpp"
 #include "server/front_end.hpp"
 #include "server/server.hpp"
 #include "server/status_text.hpp"
@@ -86,7 +86,7 @@ class WindowFrontEnd final : public ServerFrontEnd {
     return state == 1;
   }
 
-  void drawStatus(const Server& server, const ServerPacer& pacer) override {
+  void drawStatus(const Server& server, const FramePacer& pacer) override {
     plat::clearTarget(plat::rgb(0, 0, 0));
     int y = 175;
     for (const std::string& line : server.log().windowLines()) {
@@ -95,7 +95,7 @@ class WindowFrontEnd final : public ServerFrontEnd {
     }
     text(0, 190, "> /", kWhite);
     if (console_ > 0) text(15, 190, plat::textBoxText(console_) + plat::textBoxComposition(console_), kWhite);
-    for (const StatusLine& l : statusRightLines(server, pacer.fps())) {
+    for (const StatusLine& l : statusRightLines(server, pacer.shownFps())) {
       const int w = font_ > 0 ? plat::textWidth(l.text, font_) : 0;
       text(kWidth - w, l.y, l.text, kWhite);
     }

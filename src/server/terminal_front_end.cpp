@@ -33,7 +33,7 @@ class TerminalFrontEnd final : public ServerFrontEnd {
 
   bool closeRequested() override { return plat::stopRequested(); }
   bool takeConsoleLine(std::string& line) override { return plat::consoleReadLine(line); }
-  void drawStatus(const Server&, const ServerPacer&) override {}
+  void drawStatus(const Server&, const FramePacer&) override {}
   void reportFatal(const std::string& message) override {
     const std::string text = "★実行エラー★ " + message + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);

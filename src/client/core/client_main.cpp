@@ -11,7 +11,7 @@
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
-#include "client/core/frame_pacer.hpp"
+#include "common/frame_pacer.hpp"
 #include "client/core/input_script.hpp"
 #include "client/core/presence.hpp"
 #include "client/core/run_options.hpp"

@@ -1,6 +1,6 @@
-// Keeps the main loop at 60 frames a second against the millisecond clock: waits for each
+// Keeps a main loop at 60 frames a second against the millisecond clock: waits for each
 // frame's deadline in 1 ms sleeps, counts late frames (which skip drawing), and keeps the
-// frame-time ring that the FPS figure is computed from.
+// frame-time ring that the FPS figure is computed from. The client and the server both use it.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -9,7 +9,12 @@ class Clock;
 
 class FramePacer {
  public:
-  explicit FramePacer(Clock& clock) : clock_(clock) {}
+  // How the very first frame's duration is counted: from clock time 0 (the client, whose
+  // figure then settles after two seconds) or as 0 (the server, whose figure reads high while
+  // its ring fills).
+  enum class FirstFrame { FromClockZero, Zero };
+
+  explicit FramePacer(Clock& clock, FirstFrame first = FirstFrame::FromClockZero) : clock_(clock), first_(first) {}
 
   // Waits for the end of the current frame (unless noWait) and updates the late count and the
   // frame statistics. Returns the frame's duration in milliseconds.
@@ -23,6 +28,7 @@ class FramePacer {
 
  private:
   Clock& clock_;
+  FirstFrame first_;
   int32_t cycleStart_ = 0;
   int cycleFrame_ = 0;
   int32_t prevFrameTime_ = 0;

@@ -1,5 +1,5 @@
 // The frame pacer against a hand-driven clock: deadlines, late frames and the FPS figure.
-#include "client/core/frame_pacer.hpp"
+#include "common/frame_pacer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/core/frame_pacer.hpp"
+#include "common/frame_pacer.hpp"
 
 #include <cmath>
 
@@ -32,7 +32,7 @@ int FramePacer::pace(bool noWait) {
 
   int32_t t = clock_.millis();
   if (cycleFrame_ == 0) cycleStart_ = t;
-  int duration = t - prevFrameTime_;
+  int duration = firstFrame && first_ == FirstFrame::Zero ? 0 : t - prevFrameTime_;
   prevFrameTime_ = t;
   cycleFrame_ = (cycleFrame_ + 1) % 60;
 

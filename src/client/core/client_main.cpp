@@ -20,6 +20,7 @@
 #include "client/input/key_config.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/online/online.hpp"
+#include "client/options/options_file.hpp"
 #include "client/records/rankings.hpp"
 #include "client/world/map_view.hpp"
 #include "common/clock.hpp"
@@ -39,6 +40,7 @@ const char* kKeyConfigPath = "./save/keyconf.ini";
 void initialiseOnce() {
   ensureDirectory("./save");
   ensureDirectory("./log");
+  options().load(kOptionsPath);
   loadRankings();
   loadOnlineSettings();
   if (!loadMusic()) showError("音楽の初期化に失敗しました！");

@@ -1,5 +1,6 @@
-// Rich presence: what the player is doing, kept up to date for friends' chat clients. Without a
-// presence service on this machine the record is still kept and simply not sent.
+// Rich presence: what the player is doing, kept up to date for friends' chat clients through
+// the desktop chat client's local presence link. Without a service to talk to (none running, or
+// no application id set) the record is still kept and simply not sent.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,17 +11,27 @@ struct PresenceRecord {
   std::string details;
   int64_t startTimestamp = 0;
   std::string largeImageKey;
+  std::string largeImageText;
   int partySize = 0;
   int partyMax = 0;
   int64_t lastUpdateSeconds = 0;  // wall-clock time of the last update
-  int updates = 0;
+  int updates = 0;                // activities handed to the link
+  int dropped = 0;                // activities a busy link could not take
 };
 
 PresenceRecord& presence();
 
+// The application id presence is sent under: DOLVEK_DISCORD_APP_ID when set, else the
+// presence_app_id option, else the game's own; empty or "0" turns sending off.
+std::string presenceAppId();
+
 void connectPresence();
 // Fills the record from the scene and sends it.
 void updatePresence();
-// Calls updatePresence when at least 20 whole seconds have passed since the last update.
+// Every frame: keeps the link alive (answers, errors, the first activity after the handshake)
+// and calls updatePresence when at least 20 whole seconds have passed since the last update.
 void refreshPresence();
 void closePresence();
+
+// The SET_ACTIVITY command for a record, as the link sends it.
+std::string presenceActivityJson(const PresenceRecord& record, int pid, const std::string& nonce);

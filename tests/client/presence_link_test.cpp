@@ -1,0 +1,329 @@
+// Presence on the wire: a fake desktop chat client listens on a Unix socket in a scratch runtime
+// folder and records the frames the game sends.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "client/core/presence.hpp"
+#include "client/core/scene.hpp"
+#include "client/world/map_draw.hpp"
+#include "common/clock.hpp"
+#include "platform/presence_ipc.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Frame {
+  uint32_t op = 0;
+  std::string json;
+};
+
+// The desktop chat client's side of the link, just enough to record and answer.
+class FakeService {
+ public:
+  explicit FakeService(const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
+    EXPECT_EQ(::listen(listener_, 4), 0);
+  }
+  ~FakeService() {
+    if (peer_ >= 0) ::close(peer_);
+    ::close(listener_);
+  }
+
+  bool accept() {
+    pollfd p{listener_, POLLIN, 0};
+    if (::poll(&p, 1, 2000) != 1) return false;
+    peer_ = ::accept(listener_, nullptr, nullptr);
+    return peer_ >= 0;
+  }
+
+  // Every whole frame that arrives while pump() runs, until nothing more comes.
+  std::vector<Frame> drain(const std::function<void()>& pump) {
+    std::string bytes;
+    for (int quiet = 0; quiet < 3;) {
+      pump();
+      char buf[65536];
+      ssize_t got = ::recv(peer_, buf, sizeof buf, MSG_DONTWAIT);
+      if (got > 0) {
+        bytes.append(buf, static_cast<size_t>(got));
+        quiet = 0;
+      } else {
+        ++quiet;
+      }
+    }
+    std::vector<Frame> frames;
+    while (bytes.size() >= 8) {
+      Frame f;
+      uint32_t length = 0;
+      for (int i = 0; i < 4; ++i) {
+        f.op |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+        length |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[4 + i])) << (8 * i);
+      }
+      if (bytes.size() < 8 + length) break;
+      f.json = bytes.substr(8, length);
+      bytes.erase(0, 8 + length);
+      frames.push_back(f);
+    }
+    EXPECT_TRUE(bytes.empty()) << "a frame cut short";
+    return frames;
+  }
+
+  Frame read() {
+    std::string head = readBytes(8);
+    Frame f;
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) {
+      f.op |= static_cast<uint32_t>(static_cast<unsigned char>(head[i])) << (8 * i);
+      length |= static_cast<uint32_t>(static_cast<unsigned char>(head[4 + i])) << (8 * i);
+    }
+    f.json = readBytes(length);
+    return f;
+  }
+
+  void write(uint32_t op, const std::string& json) {
+    std::string frame = plat::presenceFrame(op, json);
+    ASSERT_EQ(::send(peer_, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+  }
+
+  void ready() { write(plat::kOpFrame, R"J({"cmd": "DISPATCH", "data": {"v": 1}, "evt": "READY", "nonce": null})J"); }
+
+ private:
+  std::string readBytes(size_t n) {
+    std::string out;
+    while (out.size() < n) {
+      pollfd p{peer_, POLLIN, 0};
+      if (::poll(&p, 1, 2000) != 1) break;
+      char buf[4096];
+      ssize_t got = ::recv(peer_, buf, std::min(sizeof buf, n - out.size()), 0);
+      if (got <= 0) break;
+      out.append(buf, static_cast<size_t>(got));
+    }
+    return out;
+  }
+
+  int listener_ = -1;
+  int peer_ = -1;
+};
+
+class PresenceLinkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    runtime = fs::temp_directory_path() / ("dolvek_presence_" + std::to_string(::getpid()));
+    fs::remove_all(runtime);
+    fs::create_directories(runtime);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("DOLVEK_DISCORD_APP_ID", "123456789012345678", 1);
+    resetSceneState();
+    setProcessClock(&clock);
+    clock.setUnixBase(1'700'000'000);
+    worldMap().difficulty = 1;
+    worldMap().deepestRow = 0;
+  }
+  void TearDown() override {
+    closePresence();
+    setProcessClock(nullptr);
+    unsetenv("DOLVEK_DISCORD_APP_ID");
+    fs::remove_all(runtime);
+  }
+
+  // Connects, checks the handshake and answers it; returns the first activity (the menu's).
+  Frame connectAndReady(FakeService& service) {
+    connectPresence();
+    EXPECT_TRUE(service.accept());
+    Frame hello = service.read();
+    EXPECT_EQ(hello.op, 0u);
+    EXPECT_EQ(hello.json, R"J({"v":1,"client_id":"123456789012345678"})J");
+    service.ready();
+    refreshPresence();
+    return service.read();
+  }
+
+  fs::path runtime;
+  ManualClock clock{0};
+};
+
+std::string activityOf(const Frame& f) {
+  size_t at = f.json.find("\"activity\":");
+  return at == std::string::npos ? "" : f.json.substr(at + 11, f.json.size() - at - 11 - 2);
+}
+
+}  // namespace
+
+TEST(PresenceJson, ActivityFieldsAndEscaping) {
+  PresenceRecord r;
+  r.details = "Online Game - Hard";
+  r.state = "Digging (120 m)";
+  r.startTimestamp = 1'700'000'123;
+  r.largeImageKey = "mainicon";
+  r.partySize = 2;
+  r.partyMax = 8;
+  EXPECT_EQ(presenceActivityJson(r, 42, "42-1"),
+            R"J({"cmd":"SET_ACTIVITY","nonce":"42-1","args":{"pid":42,"activity":{"details":"Online Game - Hard",)J"
+            R"J("state":"Digging (120 m)","timestamps":{"start":1700000123},"assets":{"large_image":"mainicon"},)J"
+            R"J("party":{"size":[2,8]}}}})J");
+
+  PresenceRecord menu;
+  menu.details = "Main Menu";
+  menu.largeImageKey = "mainicon";
+  menu.partyMax = 4;  // nobody joined yet: no party
+  EXPECT_EQ(presenceActivityJson(menu, 1, "n"),
+            R"J({"cmd":"SET_ACTIVITY","nonce":"n","args":{"pid":1,"activity":{"details":"Main Menu",)J"
+            R"J("assets":{"large_image":"mainicon"}}}})J");
+
+  PresenceRecord odd;
+  odd.state = "a\"b\\c\nd\x01\xE6\x97\xA5";
+  EXPECT_EQ(activityOf({1, presenceActivityJson(odd, 1, "n")}), R"J({"state":"a\"b\\c\nd\u0001日"})J");
+}
+
+TEST(PresenceJson, SocketFoldersInOrder) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> env;
+    const char* base;
+  } cases[] = {
+      {{{"XDG_RUNTIME_DIR", "/run/user/1000"}, {"TMPDIR", "/var/tmp"}}, "/run/user/1000"},
+      {{{"TMPDIR", "/var/tmp/"}, {"TMP", "/x"}}, "/var/tmp"},
+      {{{"TEMP", "/t"}}, "/t"},
+      {{}, "/tmp"},
+  };
+  for (const Case& c : cases) {
+    auto paths = plat::presenceSocketPaths([&](const char* name) -> const char* {
+      for (auto& [k, v] : c.env)
+        if (std::strcmp(k, name) == 0) return v;
+      return nullptr;
+    });
+    ASSERT_EQ(paths.size(), 30u);
+    EXPECT_EQ(paths[0], std::string(c.base) + "/discord-ipc-0");
+    EXPECT_EQ(paths[9], std::string(c.base) + "/discord-ipc-9");
+    EXPECT_EQ(paths[10], std::string(c.base) + "/app/com.discordapp.Discord/discord-ipc-0");
+    EXPECT_EQ(paths[20], std::string(c.base) + "/snap.discord/discord-ipc-0");
+  }
+}
+
+TEST_F(PresenceLinkTest, HandshakeThenOneActivityPerUpdate) {
+  FakeService service((runtime / "discord-ipc-0").string());
+  Frame menu = connectAndReady(service);
+  EXPECT_EQ(menu.op, 1u);
+  EXPECT_NE(menu.json.find(R"J("cmd":"SET_ACTIVITY")J"), std::string::npos);
+  EXPECT_NE(menu.json.find(R"J("pid":)J" + std::to_string(::getpid())), std::string::npos);
+  EXPECT_EQ(activityOf(menu), R"J({"details":"Main Menu","assets":{"large_image":"mainicon"}})J");
+
+  struct Case {
+    Scene scene;
+    const char* activity;
+  } cases[] = {
+      {Lobby, R"J({"details":"Local Game - Normal","state":"Lobby","assets":{"large_image":"mainicon"}})J"},
+      {Playing, R"J({"details":"Local Game - Normal","state":"Digging (1 m)","timestamps":{"start":1700000020},)J"
+                R"J("assets":{"large_image":"mainicon"}})J"},
+      {Defeat, R"J({"details":"Local Game - Normal","state":"Defeated","timestamps":{"start":1700000020},)J"
+               R"J("assets":{"large_image":"mainicon"}})J"},
+      {MainMenu, R"J({"details":"Main Menu","state":"Defeated","assets":{"large_image":"mainicon"}})J"},
+  };
+  for (const Case& c : cases) {
+    changeScene(c.scene);
+    clock.advance(20'000);
+    refreshPresence();
+    Frame f = service.read();
+    EXPECT_EQ(f.op, 1u);
+    EXPECT_EQ(activityOf(f), c.activity) << c.scene;
+  }
+  closePresence();
+  EXPECT_EQ(service.read().op, 2u) << "a close frame before the socket closes";
+}
+
+TEST_F(PresenceLinkTest, FindsTheServiceInSandboxFoldersAndLaterNumbers) {
+  for (const char* where : {"app/com.discordapp.Discord/discord-ipc-0", "discord-ipc-3", "snap.discord/discord-ipc-1"}) {
+    FakeService service((runtime / where).string());
+    connectAndReady(service);
+    EXPECT_TRUE(presence().connected) << where;
+    closePresence();
+    fs::remove(runtime / where);
+  }
+}
+
+TEST_F(PresenceLinkTest, AServiceThatStartsLaterIsFoundAtTheNextUpdate) {
+  connectPresence();
+  EXPECT_FALSE(presence().connected);
+  clock.advance(10'000);
+  refreshPresence();
+  FakeService service((runtime / "discord-ipc-0").string());
+  clock.advance(20'000);
+  refreshPresence();
+  ASSERT_TRUE(service.accept());
+  EXPECT_EQ(service.read().op, 0u);
+  service.ready();
+  refreshPresence();
+  EXPECT_EQ(service.read().op, 1u);
+  EXPECT_EQ(presence().updates, 1);
+}
+
+TEST_F(PresenceLinkTest, AServiceThatStopsReadingNeverBlocksAFrame) {
+  FakeService service((runtime / "discord-ipc-0").string());
+  connectAndReady(service);
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 5000; ++i) {
+    worldMap().deepestRow = i;
+    changeScene(i % 2 ? Playing : Lobby);
+    updatePresence();
+    refreshPresence();
+  }
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("5000 updates against a service that reads nothing: %.1f ms\n", ms);
+  EXPECT_GT(presence().dropped, 0) << "a full socket drops updates instead of waiting";
+  EXPECT_TRUE(presence().connected);
+  // Whatever got through is whole frames.
+  std::vector<Frame> frames = service.drain([] { refreshPresence(); });
+  for (const Frame& f : frames) {
+    ASSERT_EQ(f.op, 1u);
+    ASSERT_EQ(f.json.substr(0, 23), R"J({"cmd":"SET_ACTIVITY",")J");
+  }
+  EXPECT_EQ(static_cast<int>(frames.size()) + presence().dropped, 5000);
+}
+
+TEST_F(PresenceLinkTest, ARefusedIdIsLoggedOnceAndTriedAgainLater) {
+  FakeService service((runtime / "discord-ipc-0").string());
+  testing::internal::CaptureStderr();
+  connectPresence();
+  ASSERT_TRUE(service.accept());
+  service.read();
+  const char* refusal = R"J({"code":4000,"message":"Invalid Client ID"})J";
+  service.write(plat::kOpClose, refusal);
+  refreshPresence();
+  EXPECT_FALSE(presence().connected);
+
+  clock.advance(20'000);
+  refreshPresence();  // connects again
+  ASSERT_TRUE(service.accept());
+  EXPECT_EQ(service.read().op, 0u);
+  service.write(plat::kOpClose, refusal);
+  refreshPresence();
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("Invalid Client ID"), std::string::npos);
+  EXPECT_EQ(log.find("Invalid Client ID"), log.rfind("Invalid Client ID")) << log;
+}
+
+TEST_F(PresenceLinkTest, AnEmptyOrZeroIdSendsNothing) {
+  FakeService service((runtime / "discord-ipc-0").string());
+  for (const char* id : {"", "0"}) {
+    setenv("DOLVEK_DISCORD_APP_ID", id, 1);
+    connectPresence();
+    EXPECT_FALSE(presence().connected) << id;
+    EXPECT_EQ(presence().details, "Main Menu") << "the record is still kept";
+  }
+}

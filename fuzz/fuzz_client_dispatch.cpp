@@ -25,7 +25,7 @@
 
 namespace {
 
-ManualClock clock{5000};
+ManualClock fuzzClock{5000};
 
 void startClient() {
   static bool started = false;
@@ -38,7 +38,7 @@ void startClient() {
   assignDevices(0, false);
   applyKeyboardLayouts();
   resetSounds();
-  setProcessClock(&clock);
+  setProcessClock(&fuzzClock);
   setupWorldMap();
   resetChat();
   chat().logFolder = (dir / "log").string();
@@ -64,18 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int deepest = static_cast<int16_t>(in.byte() | (in.byte() << 8));
   session.onJoined(slot % 9, difficulty % 5, deepest);
 
+  // Frames are what an input costs: a cap keeps every input quick without hiding a path.
+  int framesLeft = 60;
   while (!in.empty()) {
     uint8_t op = in.byte();
-    if (op < 200) {
+    if (op < 200 || framesLeft == 0) {
       size_t length = in.byte();
       if (op & 1) length += 256;  // room for the larger messages (map rows, blasts)
       auto bytes = in.take(length);
-      session.onMessage(bytes);
+      if (!bytes.empty()) session.onMessage(bytes);  // the link never hands on an empty datagram
     } else {
+      framesLeft -= 1;
       scenes().lateCount = 1;  // simulate, don't draw
       runFrame();
       app().loopFrame += 1;
-      clock.advance(16 + op % 2);
+      fuzzClock.advance(16 + op % 2);
     }
   }
   scenes().online = false;

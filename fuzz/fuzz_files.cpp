@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "client/input/key_config.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/options/options_file.hpp"
 #include "client/records/rankings.hpp"
-#include "common/file_io.hpp"
 #include "server/server_config.hpp"
 
 namespace {
@@ -23,6 +23,9 @@ const std::filesystem::path& folder() {
   return dir;
 }
 
+// A plain write: the loaders are what is tested, and an fsync per input would cost most of it.
+void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string dir = folder().string();
   switch (data[0] % 5) {
     case 0:
-      writeWholeFile(dir + "/keyconf.ini", text);
+      put(dir + "/keyconf.ini", text);
       loadKeyConfig(dir + "/keyconf.ini");
       (void)keyConfigText();
       break;
@@ -39,19 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       resetRankings();
       rankings().folder = dir;
       RankingTable& table = rankings().tables[data[0] / 5 % 4];
-      writeWholeFile(rankingFilePath(table), text);
+      put(rankingFilePath(table), text);
       loadRanking(table);
       for (const RankingEntry& e : table.entries) (void)formatRankingLine(e);
       break;
     }
     case 2:
-      writeWholeFile(dir + "/online.ini", text);
+      put(dir + "/online.ini", text);
       loadOnlineSettingsFile(dir);
       break;
     case 3: {
       ServerConfig config;
       config.path = dir + "/server_config.ini";
-      writeWholeFile(config.path, text);
+      put(config.path, text);
       readServerConfig(config);
       (void)serverConfigText(config);
       break;

@@ -46,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FuzzInput in(data, size);
   ReceivedDatagram scratch;
-  while (!in.empty()) {
+  int framesLeft = 400;  // frames are what an input costs; the cap keeps every input quick
+  while (!in.empty() && framesLeft > 0) {
     uint8_t op = in.byte();
+    if (op % 8 >= 4) framesLeft -= 1;
     switch (op % 8) {
       case 0: case 1: case 2: case 3: {  // a datagram
         int from = in.byte() % kPeers;

@@ -130,6 +130,7 @@ class ServerProcess {
   }
   const std::string& output() const { return output_; }
   const fs::path& dir() const { return dir_; }
+  pid_t pid() const { return pid_; }
 
  private:
   fs::path dir_;

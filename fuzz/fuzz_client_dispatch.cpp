@@ -1,0 +1,87 @@
+// The client's online dispatcher fed with what a hostile or broken server could send, between
+// the client's own frames (simulation and scene logic, no drawing).
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "client/assets/sound.hpp"
+#include "client/core/app.hpp"
+#include "client/core/game_view.hpp"
+#include "client/core/scene.hpp"
+#include "client/input/input.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/objects/player.hpp"
+#include "client/online/chat.hpp"
+#include "client/online/online.hpp"
+#include "client/online/online_menu.hpp"
+#include "client/online/online_session.hpp"
+#include "client/online/votes.hpp"
+#include "client/world/map_draw.hpp"
+#include "client/world/map_view.hpp"
+#include "common/clock.hpp"
+#include "common/random.hpp"
+#include "fuzz/fuzz_input.hpp"
+
+namespace {
+
+ManualClock fuzzClock{5000};
+
+void startClient() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  auto dir = std::filesystem::temp_directory_path() / ("dolvek_fuzz_client_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  resetAppState();
+  resetInput();
+  assignDevices(0, false);
+  applyKeyboardLayouts();
+  resetSounds();
+  setProcessClock(&fuzzClock);
+  setupWorldMap();
+  resetChat();
+  chat().logFolder = (dir / "log").string();
+  resetOnlineMenu();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  startClient();
+  seedRandom(7);
+  resetSceneState();
+  newWorldMap();
+  createPlayers();
+  resetGameView();
+  clearVote();
+
+  FuzzInput in(data, size);
+  OnlineSession& session = onlineSession();
+  // The server's answer to the join: a slot (maybe not a valid one), a difficulty, a depth.
+  int slot = in.byte();
+  int difficulty = in.byte();
+  int deepest = static_cast<int16_t>(in.byte() | (in.byte() << 8));
+  session.onJoined(slot % 9, difficulty % 5, deepest);
+
+  // Frames are what an input costs: a cap keeps every input quick without hiding a path.
+  int framesLeft = 60;
+  while (!in.empty()) {
+    uint8_t op = in.byte();
+    if (op < 200 || framesLeft == 0) {
+      size_t length = in.byte();
+      if (op & 1) length += 256;  // room for the larger messages (map rows, blasts)
+      auto bytes = in.take(length);
+      if (!bytes.empty()) session.onMessage(bytes);  // the link never hands on an empty datagram
+    } else {
+      framesLeft -= 1;
+      scenes().lateCount = 1;  // simulate, don't draw
+      runFrame();
+      app().loopFrame += 1;
+      fuzzClock.advance(16 + op % 2);
+    }
+  }
+  scenes().online = false;
+  deleteAllObjects();
+  return 0;
+}

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "rng.hpp"
@@ -86,29 +87,34 @@ Canvas buildCracks(const Section& s) {
 // ---- ore glint ------------------------------------------------------------------------
 
 Canvas buildGlint(const Section& s) {
+  // Every ore tile shows the same frames at the same moment, so the glint is kept small: a few
+  // soft four-pointed sparkles, each twinkling up and away in turn at its own spot, so a wall of
+  // ore shimmers rather than flashing. Each "sparkle = x y peak" names a spot in the cell and the
+  // frame at which it is brightest.
   const int size = intOf(s, "size", 32), frames = intOf(s, "frames", 64), lit = intOf(s, "glint_frames", 10);
-  const double width = s.num("width", 0.12);
+  const double reach = s.num("radius", 5.0);
   Colour col = colourOf(s, "colour", "ffffff");
   Canvas strip(size * frames, size);
-  for (int f = 0; f < lit; ++f) {
-    double centre = -0.15 + 1.3 * f / (lit - 1);
-    double strength = std::sin(3.14159265 * (f + 0.5) / lit);
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) {
-        double u = (x + y + 1.0) / (2.0 * size);
-        double band = std::exp(-std::pow((u - centre) / width, 2));
-        double thin = std::exp(-std::pow((u - centre - width * 1.6) / (width * 0.3), 2)) * 0.6;
-        double a = std::min(1.0, (band + thin) * strength);
-        if (a > 0.01) strip.at(f * size + x, y) = col.withAlpha(a * col.a);
-      }
-    // A small four-pointed star rides the band through the middle frames.
-    if (f >= lit / 3 && f <= 2 * lit / 3) {
-      double sx = f * size + size * (centre * 0.9 + 0.05), sy = size * (centre * 0.9 + 0.05);
-      for (int k = -4; k <= 4; ++k) {
-        double a = 1.0 - std::fabs(k) / 5.0;
-        strip.blend(static_cast<int>(sx) + k, static_cast<int>(sy), col, a);
-        strip.blend(static_cast<int>(sx), static_cast<int>(sy) + k, col, a);
-      }
+  for (const std::string& spec : s.all("sparkle")) {
+    double sx = 0, sy = 0, peak = 0;
+    if (std::sscanf(spec.c_str(), "%lf %lf %lf", &sx, &sy, &peak) != 3) s.fail("sparkle needs x y peak");
+    for (int f = 0; f < lit; ++f) {
+      // Rises over two frames, fades over three.
+      double t = f - peak;
+      double strength = t < 0 ? 1.0 + t / 2.5 : 1.0 - t / 3.5;
+      if (strength <= 0) continue;
+      strength = std::min(1.0, strength);
+      double arm = reach * (0.45 + 0.55 * strength);
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          double dx = x + 0.5 - sx, dy = y + 0.5 - sy;
+          double core = std::exp(-(dx * dx + dy * dy) / 2.2);
+          // Thin rays along the axes, tapering toward their tips.
+          double rayH = std::exp(-dy * dy / 0.35) * std::max(0.0, 1.0 - std::fabs(dx) / arm);
+          double rayV = std::exp(-dx * dx / 0.35) * std::max(0.0, 1.0 - std::fabs(dy) / arm);
+          double a = std::min(1.0, (core + 0.9 * std::max(rayH, rayV)) * strength);
+          if (a > 0.03) strip.blend(f * size + x, y, col, a * col.a);
+        }
     }
   }
   return strip;

@@ -80,9 +80,10 @@ int WorldSync::merge(CMap& map, int firstRow, std::span<const uint8_t> ids, std:
     auto own = std::find_if(pending_.begin(), pending_.end(), [cell](const Pending& p) { return p.cell == cell; });
     if (own != pending_.end()) {
       if (id != kBlockAir) {
-        // The server still has the block: our report did not arrive. Say it once more and keep
-        // the hole meanwhile.
-        if (!own->reported) {
+        // The server still has the block, and long after our report: it did not arrive. Say it
+        // once more and keep the hole meanwhile. (A younger dig may simply not have reached the
+        // server before it answered.)
+        if (!own->reported && frame_ - own->since >= kOverdueFrames) {
           own->reported = true;
           own->asked = false;
           own->since = frame_;

@@ -28,10 +28,10 @@ path clientFolder(const path& root, const std::string& who, int port) {
 
 int runClient(const path& dir, const std::string& script, int frames) {
   std::ofstream(dir / "script.txt") << script;
-  const std::string shots = " --shot " + std::to_string(frames / 4) + ":early.png --shot " +
-                            std::to_string(frames - 10) + ":end.png";
-  const std::string cmd = "cd '" + dir.string() + "' && DOLVEK_WORLD_DUMP=world.txt '" DOLVEK_GAME_DIR
-                          "/Dolvek' --headless --frames " +
+  const std::string shots =
+      " --shot " + std::to_string(frames / 4) + ":early.png --shot " + std::to_string(frames - 10) + ":end.png";
+  const std::string cmd = "cd '" + dir.string() +
+                          "' && DOLVEK_WORLD_DUMP=world.txt '" DOLVEK_GAME_DIR "/Dolvek' --headless --frames " +
                           std::to_string(frames) + " --input script.txt" + shots + " >client.out 2>&1";
   return std::system(cmd.c_str());
 }
@@ -48,14 +48,21 @@ std::string digScript(const std::string& side, int rest) {
   const int third = (rest - 260) / 3;
   const int a = 260, b = a + third, c = b + third;
   std::ostringstream s;
-  s << kJoin << "170 down " << side << "\n" << "230 up " << side << "\n" << a << " down Down Arrow\n" << a
-    << " down Z\n" << b << " up Down Arrow\n" << b << " down " << side << "\n" << c << " up " << side << "\n"
-    << c << " down Down Arrow\n" << rest << " up Down Arrow\n" << rest << " up Z\n";
+  s << kJoin << "170 down " << side << "\n"
+    << "230 up " << side << "\n"
+    << a << " down Down Arrow\n"
+    << a << " down Z\n"
+    << b << " up Down Arrow\n"
+    << b << " down " << side << "\n"
+    << c << " up " << side << "\n"
+    << c << " down Down Arrow\n"
+    << rest << " up Down Arrow\n"
+    << rest << " up Z\n";
   return s.str();
 }
 
 struct Dump {
-  std::map<int, std::string> bands;  // band → ids in hex
+  std::map<int, std::string> bands;     // band → ids in hex
   std::map<std::string, bool> players;  // name → remote
 };
 
@@ -112,7 +119,8 @@ TEST(LossyGame, TwoClientsThroughALossyLinkEndWithTheServersWorld) {
   const int port = e2e::freeUdpPort();
   e2e::ServerProcess server({"port=" + std::to_string(port)});
   ASSERT_TRUE(server.waitForOutput("Port = " + std::to_string(port)));
-  e2e::LossyRelay relay(port, e2e::LinkFaults{0.2, 50, 0.02, 2}, static_cast<uint32_t>(envInt("DOLVEK_LOSSY_SEED", 21)));
+  e2e::LossyRelay relay(port, e2e::LinkFaults{0.2, 50, 0.02, 2},
+                        static_cast<uint32_t>(envInt("DOLVEK_LOSSY_SEED", 21)));
 
   const path root = server.dir() / "clients";
   const path ann = clientFolder(root, "Ann", relay.port());
@@ -141,8 +149,8 @@ TEST(LossyGame, TwoClientsThroughALossyLinkEndWithTheServersWorld) {
   std::cout << "lossy link: to server " << n.datagrams[0] << " datagrams (" << n.lost[0] << " lost, " << n.doubled[0]
             << " doubled), to clients " << n.datagrams[1] << " (" << n.lost[1] << " lost, " << n.doubled[1]
             << " doubled); MapRequest " << n.kindDatagrams[0][34] << " = " << n.kindBytes[0][34] / secs
-            << " B/s up, MapRows " << n.kindDatagrams[1][33] << " = " << n.kindBytes[1][33] / secs
-            << " B/s down; all " << n.bytes[0] / secs << " B/s up, " << n.bytes[1] / secs << " B/s down\n";
+            << " B/s up, MapRows " << n.kindDatagrams[1][33] << " = " << n.kindBytes[1][33] / secs << " B/s down; all "
+            << n.bytes[0] / secs << " B/s up, " << n.bytes[1] / secs << " B/s down\n";
 
   for (const auto& [who, other] : {std::pair{ann, "Ben"}, std::pair{ben, "Ann"}}) {
     const Dump d = readDump(who / "world.txt");

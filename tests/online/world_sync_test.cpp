@@ -316,14 +316,38 @@ TEST_F(WorldSyncTest, RemoteValuesAtTheirExtremesStayInRange) {
                 p);
        }},
       {"frenzy high", [](Packet& p) { encode(stateWith([](PlayerState& s) { s.frenzy = INT16_MAX; }), p); }},
-      {"look", [](Packet& p) { encode(PlayerLook{1, 255, 255, INT16_MIN, INT16_MIN, true, "Bob"}, p); }},
-      {"damage high", [](Packet& p) { encode(PlayerDamage{1, INT32_MAX}, p); }},
-      {"damage negative", [](Packet& p) { encode(PlayerDamage{1, INT32_MIN}, p); }},
-      {"respawn far left above", [](Packet& p) { encode(PlayerRespawn{1, INT32_MIN, INT32_MIN}, p); }},
-      {"respawn far right below", [](Packet& p) { encode(PlayerRespawn{1, INT32_MAX, INT32_MAX}, p); }},
-      {"break far below", [](Packet& p) { encode(BlockBroken{1, 5, INT16_MAX, true, 21}, p); }},
-      {"break far off", [](Packet& p) { encode(BlockBroken{1, INT16_MIN, INT16_MIN, true, 25}, p); }},
-      {"hit far below", [](Packet& p) { encode(DigHit{1, INT16_MAX, INT16_MAX}, p); }},
+      {"look",
+       [](Packet& p) {
+         encode(PlayerLook{1, 255, 255, INT16_MIN, INT16_MIN, true, "Bob"}, p);
+       }},
+      {"damage high",
+       [](Packet& p) {
+         encode(PlayerDamage{1, INT32_MAX}, p);
+       }},
+      {"damage negative",
+       [](Packet& p) {
+         encode(PlayerDamage{1, INT32_MIN}, p);
+       }},
+      {"respawn far left above",
+       [](Packet& p) {
+         encode(PlayerRespawn{1, INT32_MIN, INT32_MIN}, p);
+       }},
+      {"respawn far right below",
+       [](Packet& p) {
+         encode(PlayerRespawn{1, INT32_MAX, INT32_MAX}, p);
+       }},
+      {"break far below",
+       [](Packet& p) {
+         encode(BlockBroken{1, 5, INT16_MAX, true, 21}, p);
+       }},
+      {"break far off",
+       [](Packet& p) {
+         encode(BlockBroken{1, INT16_MIN, INT16_MIN, true, 25}, p);
+       }},
+      {"hit far below",
+       [](Packet& p) {
+         encode(DigHit{1, INT16_MAX, INT16_MAX}, p);
+       }},
       {"blast far off",
        [](Packet& p) {
          BombBlast b;
@@ -332,7 +356,10 @@ TEST_F(WorldSyncTest, RemoteValuesAtTheirExtremesStayInRange) {
          b.removedIds = {21, 22, 25, 255};
          encode(b, p);
        }},
-      {"ping", [](Packet& p) { encode(PingReport{1, INT16_MIN}, p); }},
+      {"ping",
+       [](Packet& p) {
+         encode(PingReport{1, INT16_MIN}, p);
+       }},
       {"rows far off",
        [](Packet& p) {
          MapRows m;
@@ -340,7 +367,10 @@ TEST_F(WorldSyncTest, RemoteValuesAtTheirExtremesStayInRange) {
          m.ids.assign(510, 255);
          encode(m, p);
        }},
-      {"heartbeat", [](Packet& p) { encode(Heartbeat{255, 255}, p); }},
+      {"heartbeat",
+       [](Packet& p) {
+         encode(Heartbeat{255, 255}, p);
+       }},
   };
   const int endRow = map.endRow;
   for (const Extreme& c : cases) {

@@ -396,8 +396,8 @@ void OnlineSession::reportBombBlast(int slot, int column, int row, int pickTier,
   const CMapDraw& map = worldMap();
   for (int dx = -kBlastRadius; dx <= kBlastRadius; ++dx)
     for (int dy = -kBlastRadius; dy <= kBlastRadius; ++dy)
-      if (dx * dx + dy * dy <= kBlastReachSquared && row + dy >= 0 && map.getBlock(column + dx, row + dy) == kBlockAir &&
-          remote_range::columnInWorld(column + dx, map))
+      if (dx * dx + dy * dy <= kBlastReachSquared && row + dy >= 0 &&
+          map.getBlock(column + dx, row + dy) == kBlockAir && remote_range::columnInWorld(column + dx, map))
         sync_.ownBreak(Cell{column + dx, row + dy}, false);
 }
 

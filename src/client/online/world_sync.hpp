@@ -17,9 +17,9 @@ struct Cell {
 
 class WorldSync {
  public:
-  static constexpr int kRefreshEvery = 60;   // frames between two refresh requests
-  static constexpr int kOverdueFrames = 45;  // an own dig unconfirmed this long puts its band first
-  static constexpr int kPendingFrames = 180; // an own dig is kept against the server's copy this long
+  static constexpr int kRefreshEvery = 60;    // frames between two refresh requests
+  static constexpr int kOverdueFrames = 45;   // an own dig unconfirmed this long puts its band first
+  static constexpr int kPendingFrames = 180;  // an own dig is kept against the server's copy this long
   // Bands farther than this from the middle of the view are never refreshed: the ring of rows
   // may already hold other rows there.
   static constexpr int kWindowRows = 400;

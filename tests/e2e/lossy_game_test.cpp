@@ -3,12 +3,16 @@
 // rests; at the end each client's bands on screen and around the miners equal the server's.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "lossy_relay.hpp"
 #include "server_process.hpp"
@@ -122,27 +126,62 @@ TEST(LossyGame, TwoClientsThroughALossyLinkEndWithTheServersWorld) {
   e2e::LossyRelay relay(port, e2e::LinkFaults{0.2, 50, 0.02, 2},
                         static_cast<uint32_t>(envInt("DOLVEK_LOSSY_SEED", 21)));
 
-  const path root = server.dir() / "clients";
-  const path ann = clientFolder(root, "Ann", relay.port());
-  const path ben = clientFolder(root, "Ben", relay.port());
-  int annStatus = -1, benStatus = -1;
-  // Ben plays two seconds longer, so the server still has a player (and its world) when the
-  // observer asks for the bands after Ann has gone.
-  std::thread annRun([&] { annStatus = runClient(ann, digScript("Right Arrow", rest), frames); });
-  std::thread benRun([&] { benStatus = runClient(ben, digScript("Left Arrow", rest), frames + 120); });
-  annRun.join();
-
+  // The server's world as an observer sees it, twice a second: a slot that connected and never
+  // announced itself asks for the bands directly, past the relay.
+  using Clock = std::chrono::steady_clock;
+  struct Snapshot {
+    Clock::time_point at;
+    std::map<int, std::string> bands;
+  };
+  std::vector<Snapshot> snapshots;
+  std::mutex snapshotsMutex;
+  std::atomic<bool> polling{true};
   e2e::UdpClient observer(port);
   observer.send({0, 1, 0xBA, 0x04});
   const e2e::ByteVec granted = observer.waitFor(2);
   ASSERT_EQ(granted.size(), 5u);
   ASSERT_LT(granted[1], 8) << "the observer has a slot";
-  std::map<int, std::string> onServer;
-  for (int band = 0; band < 40; ++band) onServer[band] = serverBand(observer, band);
-  observer.send({255});
+  std::thread poll([&] {
+    while (polling) {
+      Snapshot snap;
+      for (int band = 0; band < 40; ++band) snap.bands[band] = serverBand(observer, band);
+      snap.at = Clock::now();
+      observer.clearSkipped();
+      {
+        std::lock_guard<std::mutex> lock(snapshotsMutex);
+        snapshots.push_back(std::move(snap));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    observer.send({255});
+  });
+
+  const path root = server.dir() / "clients";
+  const path ann = clientFolder(root, "Ann", relay.port());
+  const path ben = clientFolder(root, "Ben", relay.port());
+  int annStatus = -1, benStatus = -1;
+  Clock::time_point annExit, benExit;
+  std::thread annRun([&] {
+    annStatus = runClient(ann, digScript("Right Arrow", rest), frames);
+    annExit = Clock::now();
+  });
+  std::thread benRun([&] {
+    benStatus = runClient(ben, digScript("Left Arrow", rest), frames);
+    benExit = Clock::now();
+  });
+  annRun.join();
   benRun.join();
+  polling = false;
+  poll.join();
   EXPECT_EQ(annStatus, 0);
   EXPECT_EQ(benStatus, 0);
+  // The server's copy a second before a client's exit: its dump was written just before.
+  auto serverBefore = [&](Clock::time_point exit) {
+    const Snapshot* last = nullptr;
+    for (const Snapshot& snap : snapshots)
+      if (snap.at <= exit - std::chrono::seconds(1)) last = &snap;
+    return last ? last->bands : std::map<int, std::string>{};
+  };
 
   const e2e::LossyRelay::Counts n = relay.counts();
   const double secs = seconds;
@@ -152,7 +191,8 @@ TEST(LossyGame, TwoClientsThroughALossyLinkEndWithTheServersWorld) {
             << " B/s up, MapRows " << n.kindDatagrams[1][33] << " = " << n.kindBytes[1][33] / secs << " B/s down; all "
             << n.bytes[0] / secs << " B/s up, " << n.bytes[1] / secs << " B/s down\n";
 
-  for (const auto& [who, other] : {std::pair{ann, "Ben"}, std::pair{ben, "Ann"}}) {
+  for (const auto& [who, other, exit] : {std::tuple{ann, "Ben", annExit}, std::tuple{ben, "Ann", benExit}}) {
+    std::map<int, std::string> onServer = serverBefore(exit);
     const Dump d = readDump(who / "world.txt");
     ASSERT_FALSE(d.bands.empty()) << who << "\n" << readWholeFile((who / "client.out").string()).value_or("");
     EXPECT_TRUE(d.players.count(other)) << who << " never saw " << other;
@@ -176,7 +216,5 @@ TEST(LossyGame, TwoClientsThroughALossyLinkEndWithTheServersWorld) {
         e2e::fs::copy_file(who / file, path(keep) / ("lossy_" + who.filename().string() + "_" + file),
                            e2e::fs::copy_options::overwrite_existing);
     std::ofstream(path(keep) / "lossy_server.txt") << server.output();
-    std::ofstream out(path(keep) / "lossy_server_bands.txt");
-    for (const auto& [band, hex] : onServer) out << "band " << band << " " << hex << "\n";
   }
 }

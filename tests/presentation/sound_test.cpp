@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "client/assets/sound.hpp"
 #include "client/world/map_draw.hpp"
@@ -155,6 +156,29 @@ TEST_F(SoundTest, PanAndDistanceFollowTheScreenCentre) {
   EXPECT_EQ(plat::soundPan(list[2].handle), 0);
   EXPECT_FLOAT_EQ(distanceFactor(0, 600), 0.5f);
   EXPECT_FLOAT_EQ(distanceFactor(0, 900), 0.2f);
+}
+
+TEST(SoundPan, AnyOffsetGivesAPanAndVolumeInRange) {
+  // Offsets as far as a position from the wire can put an effect, and farther: full pan at
+  // the side it lies, silence when it is nowhere.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double dx, dy;
+    int pan;
+    float factorAtMost;
+  } cases[] = {
+      {-2147483648.0 / 128, 0, -10000, 0.001f}, {-2147483648.0, 0, -10000, 0.0f}, {2147483647.0, 0, 10000, 0.0f},
+      {-1e300, -1e300, -10000, 0.0f},           {1e300, 1e300, 10000, 0.0f},      {-inf, 0, -10000, 0.0f},
+      {inf, inf, 10000, 0.0f},                  {nan, nan, 0, 0.0f},              {641, 0, 10000, 0.45f},
+      {-639, 0, -9967, 0.45f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(panForOffset(c.dx), c.pan) << c.dx;
+    const float g = distanceFactor(c.dx, c.dy);
+    EXPECT_GE(g, 0.0f) << c.dx << "," << c.dy;
+    EXPECT_LE(g, c.factorAtMost) << c.dx << "," << c.dy;
+  }
 }
 
 TEST_F(SoundTest, JitterVariesThePitchWithinItsRange) {

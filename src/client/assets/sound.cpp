@@ -1,6 +1,7 @@
 // The sound registries, the music cross-fade and the per-frame pass over playing effects.
 #include "client/assets/sound.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "client/assets/file_list.hpp"
@@ -180,17 +181,21 @@ void updateSounds() {
 }
 
 int panForOffset(double dx) {
-  double mag = std::fabs(dx);
-  if (mag <= 40.0) return 0;
-  double t = (mag - 40.0) / 600.0;
-  int pan = static_cast<int>(std::ceil(t * t * 10000.0));
+  // Full pan is reached 640 pixels out; anything farther (or not a number) would only make the
+  // square overflow the integer it is turned into.
+  const double mag = std::fabs(dx);
+  if (!(mag > 40.0)) return 0;
+  const double t = (std::min(mag, 640.0) - 40.0) / 600.0;
+  const int pan = static_cast<int>(std::ceil(t * t * 10000.0));
   return dx < 0 ? -pan : pan;
 }
 
 float distanceFactor(double dx, double dy) {
-  float d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+  const double d2 = dx * dx + dy * dy;
+  // So far off (or nowhere at all) that nothing is heard.
+  if (!(d2 < 1e12)) return 0.0f;
+  float d = static_cast<float>(std::sqrt(d2));
   if (d <= 300.0f) return 1.0f;
   float t = (d - 300.0f) / 300.0f;
-  float g = 1.0f / (t * t + 1.0f);
-  return g < 0.0f ? 0.0f : g;
+  return 1.0f / (t * t + 1.0f);
 }

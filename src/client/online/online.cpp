@@ -1,13 +1,19 @@
 // The entry points of the online game, over the one session of the run.
 #include "client/online/online.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "client/core/scene.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/objects/player.hpp"
 #include "client/online/chat.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/online_session.hpp"
 #include "client/online/votes.hpp"
+#include "client/world/map_draw.hpp"
+#include "common/file_io.hpp"
 #include "platform/net.hpp"
 #include "platform/udp_transport.hpp"
 
@@ -26,6 +32,35 @@ bool resolveWithPlatform(const std::string& host, std::array<uint8_t, 4>* out) {
   return plat::resolveHost(host, out) == 0;
 }
 
+// For tests that compare worlds: the bands on screen and around the miners as this client holds
+// them, one line each ("band B" and the block ids in hex, row by row), then one line per
+// named player ("player SLOT REMOTE JOINED NAME").
+std::string worldDump(const OnlineSession& session) {
+  static const char kHex[] = "0123456789abcdef";
+  const CMapDraw& map = worldMap();
+  std::vector<int> bands = session.bandsToRefresh();
+  std::sort(bands.begin(), bands.end());
+  bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
+  std::string out;
+  for (int band : bands) {
+    out += "band " + std::to_string(band) + " ";
+    for (int row = band * ROW_BAND; row < (band + 1) * ROW_BAND; ++row)
+      for (int column = 0; column < map.width; ++column) {
+        const uint8_t id = map.getBlock(column, row);
+        out += kHex[id >> 4];
+        out += kHex[id & 15];
+      }
+    out += "\n";
+  }
+  for (int slot = 0; playersCreated() && slot < MAX_SLOTS; ++slot) {
+    const CPlayer& p = player(slot);
+    if (p.name.empty()) continue;
+    out += "player " + std::to_string(slot) + " " + std::to_string(p.remote) + " " + std::to_string(p.joined) + " " +
+           p.name + "\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 OnlineSession& onlineSession() {
@@ -39,7 +74,10 @@ void loadOnlineSettings() { loadOnlineSettingsFile(kSaveFolder); }
 void saveOnlineSettings() { saveOnlineSettingsFile(kSaveFolder); }
 
 void leaveSession() {
-  if (onlineSession().link().state() != kLinkIdle) onlineSession().link().disconnect();
+  OnlineSession& session = onlineSession();
+  const char* dumpPath = std::getenv("DOLVEK_WORLD_DUMP");
+  if (dumpPath && *dumpPath && session.link().joined()) writeWholeFile(dumpPath, worldDump(session));
+  if (session.link().state() != kLinkIdle) session.link().disconnect();
 }
 
 void receiveDatagrams() {

@@ -9,7 +9,9 @@ OnlineSession& onlineSession();
 
 void loadOnlineSettings();
 void saveOnlineSettings();
-// Ends a session or a connection attempt in progress (the user left).
+// Ends a session or a connection attempt in progress (the user left). When the environment
+// names a file in DOLVEK_WORLD_DUMP, a joined session first writes there the bands on screen
+// and around the miners and the named players, for end-to-end tests that compare worlds.
 void leaveSession();
 void receiveDatagrams();
 void checkSessionTimeouts();

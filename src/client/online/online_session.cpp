@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/core/app.hpp"
 #include "client/core/game_view.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
@@ -12,6 +13,7 @@
 #include "client/objects/player.hpp"
 #include "client/objects/player_remote.hpp"
 #include "client/online/chat.hpp"
+#include "client/online/remote_ranges.hpp"
 #include "client/online/votes.hpp"
 #include "client/world/map_draw.hpp"
 
@@ -23,6 +25,14 @@ constexpr int kRowsAboveDeepest = 30;
 bool isSlot(int slot) { return slot >= 0 && slot < MAX_SLOTS; }
 
 int16_t cellField(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+constexpr int kBlastRadius = 5;
+constexpr int kBlastReachSquared = 28;
+
+// The row in the middle of the view: bands far from it are not this client's business.
+int viewMiddleRow(const CMapDraw& map) { return CMap::pixelToCell(map.camY + 300.0); }
+
+bool isWorldEvent(MessageKind kind) { return kind == MessageKind::BlockBroken || kind == MessageKind::BombBlast; }
 
 }  // namespace
 
@@ -43,10 +53,12 @@ void OnlineSession::onJoined(int slot, int difficulty, int deepestRow) {
   openChatLog();
   if (playersCreated()) player(slot).name = link_.myName();
   writeChatLog(link_.myName() + " としてゲームに参加！");
-  map.advanceDepth(deepestRow * 32.0 + 16.0, false);
+  map.advanceDepth(remote_range::deepestRowInRange(deepestRow, map) * 32.0 + 16.0, false);
 
   stateCountdown_ = lookCountdown_ = bandCountdown_ = 0;
   defeatedSent_ = false;
+  sync_.reset();
+  echoes_.reset();
 }
 
 void OnlineSession::onDisconnected() {
@@ -64,15 +76,22 @@ void OnlineSession::onMessage(Bytes bytes) {
   const auto kind = static_cast<MessageKind>(bytes[0]);
   const int mine = link_.mySlot();
   CMapDraw& map = worldMap();
+  // A break or blast delivered twice would be credited twice and, for a blast, dug twice.
+  if (isWorldEvent(kind) && !echoes_.fresh(bytes, app().loopFrame)) return;
+  // Every value is held to its range here, where it enters; see remote_ranges.hpp.
   switch (kind) {
     case MessageKind::PlayerState: {
       PlayerState m;
-      if (decode(bytes, m)) applyPlayerState(m);
+      if (!decode(bytes, m)) break;
+      remote_range::bringIntoRange(m, map);
+      applyPlayerState(m);
       break;
     }
     case MessageKind::PlayerLook: {
       PlayerLook m;
-      if (decode(bytes, m)) applyPlayerLook(m);
+      if (!decode(bytes, m)) break;
+      remote_range::bringIntoRange(m);
+      applyPlayerLook(m);
       break;
     }
     case MessageKind::Heartbeat: {
@@ -82,45 +101,58 @@ void OnlineSession::onMessage(Bytes bytes) {
     }
     case MessageKind::PingReport: {
       PingReport m;
-      if (decode(bytes, m) && isSlot(m.slot) && playersCreated()) player(m.slot).ping = m.ping;
+      if (!decode(bytes, m) || !isSlot(m.slot) || !playersCreated()) break;
+      remote_range::bringIntoRange(m);
+      player(m.slot).ping = m.ping;
       break;
     }
     case MessageKind::JoinNotice: applyJoinNotice(bytes); break;
     case MessageKind::MapRows: {
       MapRows m;
-      if (decode(bytes, m)) map.applyRect(m.firstColumn, m.firstRow, m.columns, m.rows, m.ids.data(), m.ids.size());
+      if (decode(bytes, m)) applyMapRows(m);
       break;
     }
     case MessageKind::BlockBroken: {
       BlockBroken m;
-      if (decode(bytes, m) && m.hasRemovedId && isSlot(m.slot) && playersCreated())
-        applyConfirmedBreak(player(m.slot), m.column, m.row, m.removedId);
+      if (!decode(bytes, m) || !m.hasRemovedId || !isSlot(m.slot) || !playersCreated()) break;
+      if (!remote_range::columnInWorld(m.column, map) || !remote_range::rowInWorld(m.row, map)) break;
+      if (m.slot == mine) sync_.confirmed(Cell{m.column, m.row});
+      applyConfirmedBreak(player(m.slot), m.column, m.row, m.removedId);
       break;
     }
     case MessageKind::BombBlast: {
       BombBlast m;
       if (!decode(bytes, m) || !m.fromServer || !isSlot(m.slot) || !playersCreated()) break;
+      if (!remote_range::columnInWorld(m.column, map) || !remote_range::rowInWorld(m.row, map)) break;
       CPlayer& bomber = player(m.slot);
+      if (m.slot == mine) {
+        for (int dx = -kBlastRadius; dx <= kBlastRadius; ++dx)
+          for (int dy = -kBlastRadius; dy <= kBlastRadius; ++dy)
+            if (dx * dx + dy * dy <= kBlastReachSquared) sync_.confirmed(Cell{m.column + dx, m.row + dy});
+      }
       if (m.slot != mine) bomber.remoteBlast(m.column, m.row);
       creditBlastIds(bomber, m.column, m.row, m.removedIds);
       break;
     }
     case MessageKind::DigHit: {
       DigHit m;
-      if (decode(bytes, m) && isSlot(m.slot) && m.slot != mine && playersCreated())
+      if (decode(bytes, m) && isSlot(m.slot) && m.slot != mine && playersCreated() &&
+          remote_range::columnInWorld(m.column, map) && remote_range::rowInWorld(m.row, map))
         replayRemoteHit(player(m.slot), m.column, m.row);
       break;
     }
     case MessageKind::PlayerDamage: {
       PlayerDamage m;
-      if (decode(bytes, m) && isSlot(m.slot) && m.slot != mine && playersCreated())
-        player(m.slot).fallOut(decodeDamage(m.damage), false);
+      if (!decode(bytes, m) || !isSlot(m.slot) || m.slot == mine || !playersCreated()) break;
+      remote_range::bringIntoRange(m);
+      player(m.slot).fallOut(decodeDamage(m.damage), false);
       break;
     }
     case MessageKind::PlayerRespawn: {
       PlayerRespawn m;
-      if (decode(bytes, m) && isSlot(m.slot) && m.slot != mine && playersCreated())
-        player(m.slot).setDown(decodePosition(m.x), decodePosition(m.y), false);
+      if (!decode(bytes, m) || !isSlot(m.slot) || m.slot == mine || !playersCreated()) break;
+      remote_range::bringIntoRange(m, map);
+      player(m.slot).setDown(decodePosition(m.x), decodePosition(m.y), false);
       break;
     }
     case MessageKind::Chat: {
@@ -186,6 +218,24 @@ void OnlineSession::applyJoinNotice(Bytes bytes) {
   addChatEntry(kChatCame, m.name);
 }
 
+void OnlineSession::applyMapRows(const MapRows& m) {
+  CMapDraw& map = worldMap();
+  const size_t cells = static_cast<size_t>(m.columns) * m.rows;
+  const int band = m.firstRow / ROW_BAND;
+  // A band already here is merged: only cells that differ change, and own digs the server has
+  // not confirmed yet stay open. Anything else is a first delivery, written whole.
+  const bool refresh = m.firstColumn == 0 && m.columns == map.width && m.rows == ROW_BAND && m.firstRow >= 0 &&
+                       m.firstRow % ROW_BAND == 0 && m.ids.size() >= cells && map.bandLoaded(band) &&
+                       WorldSync::nearView(band, viewMiddleRow(map));
+  if (!refresh) {
+    map.applyRect(m.firstColumn, m.firstRow, m.columns, m.rows, m.ids.data(), m.ids.size());
+    return;
+  }
+  std::vector<Cell> again;
+  sync_.merge(map, m.firstRow, std::span<const uint8_t>(m.ids.data(), cells), &again);
+  for (const Cell& c : again) sendBlockBroken(link_.mySlot(), c.column, c.row);
+}
+
 void OnlineSession::followGameState(const Heartbeat& h) {
   SceneState& s = scenes();
   Scene wanted;
@@ -247,6 +297,7 @@ void OnlineSession::sendStep() {
     requestBands();
     bandCountdown_ = kBandScanEvery;
   }
+  refreshBands();
 }
 
 void OnlineSession::chooseInputSource() {
@@ -282,10 +333,47 @@ void OnlineSession::requestBands() {
   }
 }
 
-void OnlineSession::reportBlockBroken(int slot, int column, int row) {
-  if (!link_.joined()) return;
+std::vector<int> OnlineSession::bandsToRefresh() const {
+  const CMapDraw& map = worldMap();
+  const int middle = viewMiddleRow(map);
+  std::vector<int> bands;
+  auto add = [&](int row) {
+    if (row < 0) return;
+    const int band = row / ROW_BAND;
+    // A request carries the band in one byte.
+    if (band <= 255 && map.bandLoaded(band) && WorldSync::nearView(band, middle)) bands.push_back(band);
+  };
+  const int top = CMap::pixelToCell(map.camY);
+  for (int row = top; row < top + CMapDraw::kViewRows; ++row) add(row);
+  if (playersCreated()) {
+    for (int slot = 0; slot < MAX_SLOTS; ++slot) {
+      const CPlayer& p = player(slot);
+      if (slot != link_.mySlot() && !p.remote) continue;
+      // The cells a miner digs lie beside, above and below it.
+      const int row = CMap::pixelToCell(p.y);
+      for (int r : {row - 1, row, row + 1}) add(r);
+    }
+  }
+  return bands;
+}
+
+void OnlineSession::refreshBands() {
+  sync_.tick();
+  const int band = sync_.nextBand(bandsToRefresh());
+  if (band < 0) return;
+  encode(MapRequest{static_cast<uint8_t>(band)}, out_);
+  send(out_);
+}
+
+void OnlineSession::sendBlockBroken(int slot, int column, int row) {
   encode(BlockBroken{static_cast<uint8_t>(slot), cellField(column), cellField(row)}, out_);
   send(out_);
+}
+
+void OnlineSession::reportBlockBroken(int slot, int column, int row) {
+  if (!link_.joined()) return;
+  sync_.ownBreak(Cell{column, row}, true);
+  sendBlockBroken(slot, column, row);
 }
 
 void OnlineSession::reportDigHit(int slot, int column, int row) {
@@ -304,6 +392,13 @@ void OnlineSession::reportBombBlast(int slot, int column, int row, int pickTier,
   m.digAmount = cellField(digAmount);
   encode(m, out_);
   send(out_);
+  // The cells this blast opened stay open until the server's list of them arrives.
+  const CMapDraw& map = worldMap();
+  for (int dx = -kBlastRadius; dx <= kBlastRadius; ++dx)
+    for (int dy = -kBlastRadius; dy <= kBlastRadius; ++dy)
+      if (dx * dx + dy * dy <= kBlastReachSquared && row + dy >= 0 &&
+          map.getBlock(column + dx, row + dy) == kBlockAir && remote_range::columnInWorld(column + dx, map))
+        sync_.ownBreak(Cell{column + dx, row + dy}, false);
 }
 
 void OnlineSession::reportFallOut(int slot, double damage) {

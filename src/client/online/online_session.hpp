@@ -4,6 +4,7 @@
 #pragma once
 #include "client/objects/online_link.hpp"
 #include "client/online/server_link.hpp"
+#include "client/online/world_sync.hpp"
 
 class OnlineSession final : public LinkListener, public OnlineLink {
  public:
@@ -42,10 +43,17 @@ class OnlineSession final : public LinkListener, public OnlineLink {
   static int cameraScanStart(double camY);
   static int depthScanStart(int deepestRow);
 
+  // The bands asked for again in turn: loaded ones on screen and around the miners.
+  std::vector<int> bandsToRefresh() const;
+  const WorldSync& worldSync() const { return sync_; }
+
  private:
   void send(const Packet& p) { link_.send(p); }
   void chooseInputSource();
   void requestBands();
+  void refreshBands();
+  void applyMapRows(const MapRows& m);
+  void sendBlockBroken(int slot, int column, int row);
   void followGameState(const Heartbeat& h);
   void applyPlayerState(const PlayerState& m);
   void applyPlayerLook(const PlayerLook& m);
@@ -57,4 +65,6 @@ class OnlineSession final : public LinkListener, public OnlineLink {
   int lookCountdown_ = 0;
   int bandCountdown_ = 0;
   bool defeatedSent_ = false;
+  WorldSync sync_;
+  EchoFilter echoes_;
 };

@@ -26,3 +26,12 @@ void readIni(std::string_view text, const std::vector<std::string>& headers,
     onLine(IniLine{section, line.substr(0, eq), line.substr(eq + 1)});
   }
 }
+
+bool startsWithNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                             text[i] == '\v' || text[i] == '\f'))
+    ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  return i < text.size() && text[i] >= '0' && text[i] <= '9';
+}

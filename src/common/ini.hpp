@@ -17,3 +17,7 @@ struct IniLine {
 // When keyAfterFirstChar is set, an "=" in the first position does not make a key line.
 void readIni(std::string_view text, const std::vector<std::string>& headers,
              const std::function<void(const IniLine&)>& onLine, bool keyAfterFirstChar = false);
+
+// True when parseInt finds a number at the start of text (after blanks, with an optional sign),
+// so that its 0 for "no number at all" can be told apart from a written 0.
+bool startsWithNumber(std::string_view text);

@@ -31,6 +31,14 @@ void Server::loadConfig(bool reload) {
     readServerConfig(config_);
   }
   maxPlayers_ = config_.maxplayer;
+  logConfigNotice();
+}
+
+void Server::logConfigNotice() {
+  // The first reading comes before the log is open; open() says it then.
+  if (config_.notice.empty() || !log_.isOpen()) return;
+  log_.log(config_.notice);
+  config_.notice.clear();
 }
 
 void Server::saveConfig() {
@@ -47,6 +55,7 @@ void Server::open(Transport& transport, int port) {
   log_.log("バージョン = " + versionText());
   log_.log("Port = " + std::to_string(port));
   log_.log("ログファイル名 : " + log_.path());
+  logConfigNotice();
 }
 
 void Server::shutdown() {

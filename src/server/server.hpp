@@ -151,6 +151,7 @@ class Server {
   void carryOutVote();
 
   void saveConfig();
+  void logConfigNotice();  // a settings file that could not be read, once the log is open
 
   Clock& clock_;
   ServerPaths paths_;

@@ -6,11 +6,20 @@
 #include "common/number_text.hpp"
 #include "common/sjis.hpp"
 #include "common/version.hpp"
+#include "platform/system.hpp"
 
 bool readServerConfig(ServerConfig& config) {
-  auto raw = readWholeFile(config.path);
-  if (!raw) return false;
-  const std::string text = sjisToUtf8(*raw);
+  FileRead file = readFileBounded(config.path);
+  config.mayWrite = file.outcome != ReadOutcome::Unreadable;
+  config.notice.clear();
+  if (file.outcome == ReadOutcome::Unreadable) {
+    config.notice = fileReadNotice(config.path, file, "the settings stay as they were and the file is left as it is");
+  } else if (file.outcome == ReadOutcome::TooLarge) {
+    config.notice = fileReadNotice(config.path, file, "the settings stay as they were");
+  }
+  if (!config.notice.empty()) plat::diagLog(config.notice);
+  if (file.outcome != ReadOutcome::Read) return false;
+  const std::string text = sjisToUtf8(file.bytes);
   readIni(
       text, {"[Version]", "[Configs]"},
       [&](const IniLine& line) {
@@ -32,5 +41,6 @@ std::string serverConfigText(const ServerConfig& config) {
 }
 
 bool writeServerConfig(const ServerConfig& config) {
+  if (!config.mayWrite) return false;
   return writeWholeFile(config.path, utf8ToSjis(serverConfigText(config)));
 }

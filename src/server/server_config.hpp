@@ -9,12 +9,17 @@ struct ServerConfig {
   int port = 51200;
   int difficulty = 1;  // 0–3; the file stores it as 1–4
   int maxplayer = 8;
+  // False when the file exists but could not be read at the last reading: it is never written over.
+  bool mayWrite = true;
+  // What went wrong at the last reading, for the server's log; empty when nothing did.
+  std::string notice;
 };
 
 // Reads the file over the current values; keys that are missing keep theirs. No value is range
-// checked. False when the file cannot be read (the values stay as they were).
+// checked. False when the file is missing, unreadable or too large (the values stay as they
+// were); the last two also go to the diagnostic log and into notice.
 bool readServerConfig(ServerConfig& config);
 // The file's exact eight lines.
 std::string serverConfigText(const ServerConfig& config);
-// Writes the file whole (through a temporary file); false when it cannot be written.
+// Writes the file whole (through a temporary file); false when it cannot (or must not) be written.
 bool writeServerConfig(const ServerConfig& config);

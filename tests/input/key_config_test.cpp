@@ -185,3 +185,41 @@ TEST_F(KeyConfigTest, WindowsLineEndsAreLineEnds) {
 TEST_F(KeyConfigTest, SaveReportsAFolderThatCannotBeWritten) {
   EXPECT_FALSE(saveKeyConfig((dir / "no_such_folder" / "keyconf.ini").string()));
 }
+
+// A layout or source key that is no number used to read as 0 and overwrite the first layout or
+// the first source; such a line names nothing and is skipped.
+TEST_F(KeyConfigTest, NonNumericLayoutAndSourceKeysAreSkipped) {
+  struct Case {
+    const char* key;
+    bool used;
+  };
+  const Case cases[] = {{"abc", false}, {" x", false}, {"-", false}, {"+", false}, {"\x82\xa0", false},
+                        {"0", true},    {" 0", true},  {"+0", true}, {"0x", true}};
+  for (const Case& c : cases) {
+    resetInput();
+    assignDevices(0, false);
+    load(std::string("[Keyboard]\n") + c.key + "=1,2,3,4,5,6,7,8,\n[JoyStick]\n" + c.key + "=9,9,9,9,9,9,9,9,\n");
+    EXPECT_EQ(input().layouts[0] != kDefaultLayout0, c.used) << c.key;
+    EXPECT_EQ(input().sources[0].buttons != kDefaultPadButtons, c.used) << c.key;
+    EXPECT_EQ(input().layouts[1], kDefaultLayout1) << c.key;
+  }
+}
+
+TEST_F(KeyConfigTest, AFileThatCannotBeReadKeepsItsBytes) {
+  fs::create_directory(path);  // a folder where the file should be
+  testing::internal::CaptureStderr();
+  loadKeyConfig(path);
+  input().layouts[0][0] = 17;  // rebound during the run
+  EXPECT_FALSE(saveKeyConfig(path));
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::is_directory(path));
+  EXPECT_EQ(input().layouts[1], kDefaultLayout1);
+  EXPECT_NE(said.find("keyconf.ini: cannot be read"), std::string::npos) << said;
+
+  // Another file, or the same one once it reads again, is written as usual.
+  const std::string other = (dir / "other.ini").string();
+  EXPECT_TRUE(saveKeyConfig(other));
+  fs::remove(path);
+  loadKeyConfig(path);
+  EXPECT_TRUE(saveKeyConfig(path));
+}

@@ -204,3 +204,99 @@ TEST_F(RankingsTest, FailedWriteLeavesTheOldFileIntact) {
   EXPECT_TRUE(saveRanking(rankings().tables[1]));
   EXPECT_EQ(fileText(1), "1<>400<>0<>0<>6000<>\n1<>300<>2<>2<>5000<>\n");
 }
+
+// Only text ended by "<>" is a piece, so a cut or malformed last piece can never rank a line
+// first; a line whose pieces are not numbers was not written by the game and is dropped.
+TEST(RankingLines, PiecesAreTheTextsEndedBySeparators) {
+  constexpr int32_t kNone = INT32_MAX;
+  struct Case {
+    const char* line;
+    bool kept;
+    int32_t players, depth, pickaxe, armour, time;
+  };
+  const Case cases[] = {
+      {"1<>523<>4<>3<>7210<>", true, 1, 523, 4, 3, 7210},
+      {"1<>2<>3<>4<>", true, 1, 2, 3, 4, kNone},
+      {"1<>2<>3<>4<>5", true, 1, 2, 3, 4, kNone},
+      {"1<>523<>4<>3<>72", true, 1, 523, 4, 3, kNone},
+      {"2<>100<>", true, 2, 100, 0, 0, kNone},
+      {"1<>2<>3<>4<>5<>6<>", true, 1, 2, 3, 4, 5},
+      {" 7<>-1<>", true, 7, -1, 0, 0, kNone},
+      {"1<>2x<>3<>4<>5<>", true, 1, 2, 3, 4, 5},
+      {"x<>7<>", false},
+      {"1<>abc<>3<>4<>5<>", false},
+      {"1<><>", false},
+      {"<>", false},
+      {"12345", false},
+      {"\x89\xff\x01 noise", false},
+  };
+  for (const Case& c : cases) {
+    std::optional<RankingEntry> e = readRankingLine(c.line);
+    ASSERT_EQ(e.has_value(), c.kept) << c.line;
+    if (!e) continue;
+    EXPECT_EQ(e->players, c.players) << c.line;
+    EXPECT_EQ(e->depth, c.depth) << c.line;
+    EXPECT_EQ(e->pickaxe, c.pickaxe) << c.line;
+    EXPECT_EQ(e->armour, c.armour) << c.line;
+    EXPECT_EQ(e->time, c.time) << c.line;
+    EXPECT_EQ(parseRankingLine(c.line).time, c.time) << c.line;
+  }
+}
+
+TEST_F(RankingsTest, AMalformedLineRanksLastAmongItsDepthAndJunkIsDropped) {
+  writeFile(1, "1<>2<>3<>4<>\nnot a ranking line\n1<>2<>0<>0<>500<>\n\x01\x02<>\x03<>\n1<>1<>0<>0<>1<>\n");
+  loadRanking(rankings().tables[1]);
+  RankingTable& t = rankings().tables[1];
+  ASSERT_EQ(t.entries.size(), 3u);
+  sortRanking(t);
+  EXPECT_EQ(t.entries[0].time, 500) << "the played game ranks first";
+  EXPECT_EQ(t.entries[1].pickaxe, 3);
+  EXPECT_EQ(t.entries[1].time, INT32_MAX);
+  saveRanking(t);
+  EXPECT_EQ(fileText(1), "1<>2<>0<>0<>500<>\n1<>2<>3<>4<>2147483647<>\n1<>1<>0<>0<>1<>\n");
+}
+
+TEST_F(RankingsTest, ATableKeepsItsThousandBest) {
+  std::string text;
+  for (int i = 0; i < 1500; ++i) text += "1<>" + std::to_string(i) + "<>0<>0<>100<>\n";
+  writeFile(0, text);
+  loadRanking(rankings().tables[0]);
+  RankingTable& t = rankings().tables[0];
+  ASSERT_EQ(t.entries.size(), kMaxRankingEntries);
+  EXPECT_EQ(t.entries.front().depth, 1499);
+  EXPECT_EQ(t.entries.back().depth, 500);
+
+  ASSERT_TRUE(recordFinishedGame(game(0, 700, 50)));
+  EXPECT_EQ(t.entries.size(), kMaxRankingEntries);
+  EXPECT_EQ(t.entries[t.newestIndex].depth, 700);
+  EXPECT_EQ(t.entries.back().depth, 501) << "the worst entry made room";
+
+  clearRecordGuard();
+  ASSERT_TRUE(recordFinishedGame(game(0, 3, 50)));
+  EXPECT_EQ(t.entries.size(), kMaxRankingEntries);
+  EXPECT_EQ(t.newestIndex, -1) << "a game below the thousandth is not kept";
+  std::string saved = fileText(0);
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1000);
+}
+
+// A ranking that exists but cannot be read is left as it was for the whole run, told once, and
+// only that table is held back: the others are saved as usual.
+TEST_F(RankingsTest, AnUnreadableTableIsNeverWrittenOver) {
+  writeFile(1, "1<>300<>2<>2<>5000<>\n");
+  fs::create_directories(rankingFilePath(rankings().tables[2]));  // a folder in the file's place
+  testing::internal::CaptureStderr();
+  loadRankings();
+  ASSERT_TRUE(recordFinishedGame(game(2, 400, 6000)));
+  EXPECT_EQ(rankings().tables[2].entries.size(), 1u) << "the game still shows on the leaderboard";
+  saveRankings();
+  std::string said = testing::internal::GetCapturedStderr();
+
+  EXPECT_TRUE(fs::is_directory(rankingFilePath(rankings().tables[2])));
+  EXPECT_FALSE(fs::exists(rankingFilePath(rankings().tables[2]) + ".tmp"));
+  EXPECT_EQ(fileText(1), "1<>300<>2<>2<>5000<>\n");
+  EXPECT_TRUE(fs::exists(rankingFilePath(rankings().tables[0])));
+  const std::string name = "ranking_121_2.dat: cannot be read";
+  size_t at = said.find(name);
+  ASSERT_NE(at, std::string::npos) << said;
+  EXPECT_EQ(said.find(name, at + 1), std::string::npos) << "said once: " << said;
+}

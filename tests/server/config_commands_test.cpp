@@ -96,3 +96,47 @@ TEST_F(ConfigCommandsTest, PlayerCommandsOnlyStartVotes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A configuration that exists but cannot be read: the server runs on its defaults, says so in
+// its log once, and neither a command nor the shutdown writes over the file.
+TEST_F(ConfigCommandsTest, AnUnreadableFileIsNeverWrittenOver) {
+  const std::filesystem::path file = dir_ / "save" / "server_config.ini";
+  server_.reset();
+  std::filesystem::create_directories(dir_ / "save");
+  std::filesystem::create_symlink(file, file);  // a link to itself exists and never opens
+  start();
+  EXPECT_EQ(server_->config().port, 51200);
+  EXPECT_EQ(server_->maxPlayers(), 8);
+  server_->submitConsoleLine("maxjoin 3");
+  frames(1);
+  EXPECT_EQ(server_->maxPlayers(), 3) << "the change holds for this run";
+  server_->shutdown();
+
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(std::filesystem::read_symlink(file), file);
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+  const std::string log = logText();
+  const std::string notice = "server_config.ini: cannot be read";
+  size_t at = log.find(notice);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(notice, at + 1), std::string::npos) << "said once: " << log;
+  EXPECT_LT(at, log.find("最大参加人数を変更")) << "said at start, when the log opens";
+}
+
+TEST_F(ConfigCommandsTest, AFileThatReadsAgainIsSavedAgain) {
+  const std::filesystem::path file = dir_ / "save" / "server_config.ini";
+  server_.reset();
+  std::filesystem::create_directories(file);  // a folder in the file's place
+  start();
+  std::filesystem::remove(file);
+  writeWholeFile(file.string(), "[Configs]\nmaxplayer=5\n");
+  server_->submitConsoleLine("reload");
+  frames(1);
+  EXPECT_EQ(server_->maxPlayers(), 5);
+  server_->shutdown();
+  EXPECT_EQ(configText(), "[Version]\nsaved=1210\n\n[Configs]\nport=51200\ndifficult=2\nmaxplayer=5\n\n");
+}
+
+}  // namespace

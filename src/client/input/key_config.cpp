@@ -9,6 +9,7 @@
 #include "common/ini.hpp"
 #include "common/number_text.hpp"
 #include "common/version.hpp"
+#include "platform/system.hpp"
 
 namespace {
 
@@ -63,6 +64,9 @@ void setHotKey(std::string_view key, std::string_view value) {
   if (validKey(code)) *slot = code;
 }
 
+// The file that existed but could not be read in this run: it is never written over.
+std::string unreadablePath;
+
 std::string actionList(const std::array<int, kActionCount>& values) {
   std::string s;
   for (int v : values) s += std::to_string(v) + ",";
@@ -73,24 +77,35 @@ std::string actionList(const std::array<int, kActionCount>& values) {
 
 void loadKeyConfig(const std::string& path) {
   int savedVersion = 0;
-  if (auto text = readWholeFile(path)) {
+  FileRead file = readFileBounded(path);
+  unreadablePath = file.outcome == ReadOutcome::Unreadable ? path : std::string();
+  if (file.outcome == ReadOutcome::Unreadable) {
+    plat::diagLog(fileReadNotice(path, file, "keys keep their defaults and the file is left as it is"));
+  } else if (file.outcome == ReadOutcome::TooLarge) {
+    plat::diagLog(fileReadNotice(path, file, "keys keep their defaults"));
+  }
+  if (file.outcome == ReadOutcome::Read) {
+    const std::string& text = file.bytes;
     InputState& in = input();
     // A key line needs its "=" after the first character; keys are compared untrimmed.
     readIni(
-        *text, kHeaders,
+        text, kHeaders,
         [&](const IniLine& line) {
           switch (line.section) {
             case kVersion:
               if (line.key == "saved") savedVersion = parseInt(line.value);
               break;
             case kGlobal: setHotKey(line.key, line.value); break;
+            // A number key that is not a number names no layout or source (not the first one).
             case kKeyboard: {
+              if (!startsWithNumber(line.key)) break;
               int layout = parseInt(line.key);
               if (layout < 0 || layout >= kKeyboardLayouts) break;
               setActions(in.layouts[layout], migratedItems(line.value, savedVersion), validKey);
               break;
             }
             case kJoyStick: {
+              if (!startsWithNumber(line.key)) break;
               int source = parseInt(line.key);
               if (source < 0 || source >= kInputSources) break;
               setActions(in.sources[source].buttons, migratedItems(line.value, savedVersion), validButton);
@@ -126,4 +141,7 @@ std::string keyConfigText() {
   return s;
 }
 
-bool saveKeyConfig(const std::string& path) { return writeWholeFile(path, keyConfigText()); }
+bool saveKeyConfig(const std::string& path) {
+  if (!unreadablePath.empty() && path == unreadablePath) return false;
+  return writeWholeFile(path, keyConfigText());
+}

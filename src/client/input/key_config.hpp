@@ -4,9 +4,10 @@
 #include <string>
 
 // Reads the file over the current settings (what it cannot set keeps its value), then copies
-// the layouts into the keyboard sources. A missing or unreadable file changes nothing.
+// the layouts into the keyboard sources. A missing, unreadable or oversized file changes nothing;
+// one that exists but cannot be read is said once in the diagnostic log and never written over.
 void loadKeyConfig(const std::string& path);
-// Writes the whole file anew, atomically. False when it could not be written.
+// Writes the whole file anew, atomically. False when it could not (or must not) be written.
 bool saveKeyConfig(const std::string& path);
 // The file's text for the current settings.
 std::string keyConfigText();

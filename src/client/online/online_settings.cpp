@@ -1,22 +1,41 @@
 // ./save/online.ini: the last name and server address, in Shift-JIS.
+#include <algorithm>
+
 #include "client/online/online_menu.hpp"
 #include "common/file_io.hpp"
 #include "common/ini.hpp"
 #include "common/sjis.hpp"
+#include "platform/system.hpp"
 
 namespace {
 constexpr const char* kFileName = "online.ini";
 const std::vector<std::string> kSections = {"[LastSession]", "[ServerList]"};
 
-// A hand-edited file may hold more than the field takes; keep the characters that fit.
+// The file that existed but could not be read in this run: it is never written over.
+std::string unreadableFile;
+
+size_t utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 0x6) return 2;
+  if ((lead >> 4) == 0xE) return 3;
+  if ((lead >> 3) == 0x1E) return 4;
+  return 1;
+}
+
+// A hand-edited file may hold more than the field takes; keep the whole characters that fit.
+// One pass from the front, each character measured once, so a huge line costs no more than
+// the field's own length.
 std::string fitField(const std::string& text, size_t maxBytes) {
-  std::string out = text;
-  while (!out.empty() && utf8ToSjis(out).size() > maxBytes) {
-    size_t cut = out.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.resize(cut);
+  size_t used = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t len = std::min(utf8SequenceLength(static_cast<unsigned char>(text[pos])), text.size() - pos);
+    size_t bytes = len == 1 ? 1 : utf8ToSjis(std::string_view(text).substr(pos, len)).size();
+    if (used + bytes > maxBytes) break;
+    used += bytes;
+    pos += len;
   }
-  return out;
+  return text.substr(0, pos);
 }
 }  // namespace
 
@@ -37,16 +56,25 @@ void readOnlineSettings(const std::string& text, std::string* name, std::string*
 
 void loadOnlineSettingsFile(const std::string& folder) {
   ensureDirectory(folder);
-  auto bytes = readWholeFile(folder + "/" + kFileName);
-  if (!bytes) return;
+  const std::string path = folder + "/" + kFileName;
+  FileRead file = readFileBounded(path);
+  unreadableFile = file.outcome == ReadOutcome::Unreadable ? path : std::string();
+  if (file.outcome == ReadOutcome::Unreadable) {
+    plat::diagLog(fileReadNotice(path, file, "name and address keep their defaults and the file is left as it is"));
+  } else if (file.outcome == ReadOutcome::TooLarge) {
+    plat::diagLog(fileReadNotice(path, file, "name and address keep their defaults"));
+  }
+  if (file.outcome != ReadOutcome::Read) return;
   OnlineMenuScreen& m = onlineMenu();
-  readOnlineSettings(sjisToUtf8(*bytes), &m.name, &m.address);
+  readOnlineSettings(sjisToUtf8(file.bytes), &m.name, &m.address);
   m.name = fitField(m.name, kNameBytes);
   m.address = fitField(m.address, kAddressBytes);
 }
 
 bool saveOnlineSettingsFile(const std::string& folder) {
   ensureDirectory(folder);
+  const std::string path = folder + "/" + kFileName;
+  if (path == unreadableFile) return false;
   const OnlineMenuScreen& m = onlineMenu();
-  return writeWholeFile(folder + "/" + kFileName, utf8ToSjis(onlineSettingsText(m.name, m.address)));
+  return writeWholeFile(path, utf8ToSjis(onlineSettingsText(m.name, m.address)));
 }

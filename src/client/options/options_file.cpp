@@ -1,16 +1,11 @@
 #include "client/options/options_file.hpp"
 
-#include <sys/stat.h>
-
 #include "common/file_io.hpp"
 #include "common/number_text.hpp"
 #include <string>
 #include "platform/system.hpp"
 
 namespace {
-
-// A settings file larger than this is not ours; it reads as absent.
-constexpr size_t kMaxFileBytes = 1 << 20;
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -29,31 +24,25 @@ std::string_view keyOf(std::string_view line) {
 
 std::string_view valueOf(std::string_view line) { return trim(line.substr(line.find('=') + 1)); }
 
-bool fileExists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 void COptionsFile::load(const std::string& path) {
   lines_.clear();
   path_ = path;
   writable_ = true;
-  if (!fileExists(path)) return;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) > kMaxFileBytes) {
-    plat::diagLog(path + ": larger than 1 MiB, options start from their defaults");
+  FileRead file = readFileBounded(path);
+  if (file.outcome == ReadOutcome::TooLarge) {
+    plat::diagLog(fileReadNotice(path, file, "options start from their defaults"));
     return;  // a runaway file is replaced by ours at the next change
   }
-  auto bytes = S_ISREG(st.st_mode) ? readWholeFile(path) : std::nullopt;
-  if (!bytes) {
+  if (file.outcome == ReadOutcome::Unreadable) {
     writable_ = false;
-    plat::diagLog(path + ": cannot be read; options keep their defaults and the file is left as it is");
+    plat::diagLog(fileReadNotice(path, file, "options keep their defaults and the file is left as it is"));
     return;
   }
+  if (file.outcome != ReadOutcome::Read) return;
   std::string keepPath = path_;
-  parse(*bytes);
+  parse(file.bytes);
   path_ = keepPath;
   writable_ = true;
 }

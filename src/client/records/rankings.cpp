@@ -8,7 +8,9 @@
 #include "client/objects/player.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/file_io.hpp"
+#include "common/ini.hpp"
 #include "common/number_text.hpp"
+#include "platform/system.hpp"
 
 namespace {
 
@@ -44,18 +46,46 @@ std::string formatRankingLine(const RankingEntry& e) {
   return line;
 }
 
-RankingEntry parseRankingLine(std::string_view line) {
-  RankingEntry e;
-  int32_t* fields[] = {&e.players, &e.depth, &e.pickaxe, &e.armour, &e.time};
+namespace {
+
+// The pieces of a line: the texts each ended by a separator, at most five.
+std::vector<std::string_view> rankingPieces(std::string_view line) {
+  std::vector<std::string_view> pieces;
   size_t start = 0;
-  for (int32_t* field : fields) {
+  while (pieces.size() < 5) {
     size_t end = line.find(kSeparator, start);
-    std::string_view piece = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    *field = parseInt(piece);
+    // What follows the last separator is not a piece: a cut line must not rank with a partial number.
     if (end == std::string_view::npos) break;
+    pieces.push_back(line.substr(start, end - start));
     start = end + 2;
   }
+  return pieces;
+}
+
+RankingEntry entryFromPieces(const std::vector<std::string_view>& pieces) {
+  RankingEntry e;
+  int32_t* fields[] = {&e.players, &e.depth, &e.pickaxe, &e.armour, &e.time};
+  for (size_t i = 0; i < pieces.size(); ++i) *fields[i] = parseInt(pieces[i]);
   return e;
+}
+
+}  // namespace
+
+RankingEntry parseRankingLine(std::string_view line) { return entryFromPieces(rankingPieces(line)); }
+
+std::optional<RankingEntry> readRankingLine(std::string_view line) {
+  auto pieces = rankingPieces(line);
+  if (pieces.empty()) return std::nullopt;
+  for (std::string_view piece : pieces) {
+    if (!startsWithNumber(piece)) return std::nullopt;
+  }
+  return entryFromPieces(pieces);
+}
+
+void trimRanking(RankingTable& table) {
+  if (table.entries.size() <= kMaxRankingEntries) return;
+  sortRanking(table);
+  table.entries.resize(kMaxRankingEntries);
 }
 
 int firstShownFor(int entryCount, int index) {
@@ -65,9 +95,16 @@ int firstShownFor(int entryCount, int index) {
 void loadRanking(RankingTable& table) {
   ensureDirectory(state.folder);
   table.entries.clear();
-  std::optional<std::string> data = readWholeFile(rankingFilePath(table));
-  if (!data) return;
-  std::string_view text = *data;
+  const std::string path = rankingFilePath(table);
+  FileRead file = readFileBounded(path);
+  table.mayWrite = file.outcome != ReadOutcome::Unreadable;
+  if (file.outcome == ReadOutcome::Unreadable) {
+    plat::diagLog(fileReadNotice(path, file, "this ranking starts empty and the file is left as it is"));
+  } else if (file.outcome == ReadOutcome::TooLarge) {
+    plat::diagLog(fileReadNotice(path, file, "this ranking starts empty"));
+  }
+  if (file.outcome != ReadOutcome::Read) return;
+  std::string_view text = file.bytes;
   while (!text.empty()) {
     size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
@@ -75,11 +112,14 @@ void loadRanking(RankingTable& table) {
     // Files written on Windows end their lines with CR LF.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    table.entries.push_back(parseRankingLine(line));
+    if (auto entry = readRankingLine(line)) table.entries.push_back(*entry);
   }
+  // File order stays as written unless the file holds more than a table keeps.
+  trimRanking(table);
 }
 
 bool saveRanking(const RankingTable& table) {
+  if (!table.mayWrite) return false;
   std::string data;
   for (const RankingEntry& e : table.entries) {
     data += formatRankingLine(e);
@@ -115,6 +155,7 @@ bool recordFinishedGame(const FinishedGame& game) {
   table.newestSerial = entry.serial;
   table.entries.push_back(entry);
   sortRanking(table);
+  trimRanking(table);
 
   table.newestIndex = -1;
   for (size_t i = 0; i < table.entries.size(); ++i) {

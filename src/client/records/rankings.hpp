@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,13 @@ struct RankingTable {
   int32_t newestIndex = -1;
   int32_t newestSerial = 1;
   int32_t firstShown = 0;  // top row of the records screen
+  // False when the file exists but could not be read: this run never writes over it.
+  bool mayWrite = true;
 };
 
 inline constexpr int kRankingRowsShown = 10;
+// A table keeps this many of its best entries; a longer file is not one a player built.
+inline constexpr size_t kMaxRankingEntries = 1000;
 
 struct RankingState {
   RankingState() {
@@ -62,14 +67,22 @@ void sortRanking(RankingTable& table);
 std::string rankingFilePath(const RankingTable& table);
 // One file line, separator included at the end: "1<>523<>4<>3<>7210<>".
 std::string formatRankingLine(const RankingEntry& entry);
-// Missing pieces keep their defaults; malformed numbers read as parseInt reads them.
+// A piece is the text before each "<>"; text after the last one is not a piece. Missing pieces
+// keep their defaults; malformed numbers read as parseInt reads them.
 RankingEntry parseRankingLine(std::string_view line);
+// The entry of a file line, or nothing when the line holds no piece or a piece that is not a
+// number: such a line was not written by the game and is dropped rather than ranked.
+std::optional<RankingEntry> readRankingLine(std::string_view line);
+// Keeps the best kMaxRankingEntries of a table (sorting it only when it is longer than that).
+void trimRanking(RankingTable& table);
 
 // The top row that shows the entry at index fifth from the top where the table allows.
 int firstShownFor(int entryCount, int index);
 
+// A file that exists but cannot be read leaves the table empty and marks it not to be written;
+// one that is too large reads as absent. Either is said once in the diagnostic log.
 void loadRanking(RankingTable& table);
-// False when the file could not be written; the old file then stays as it was.
+// False when the file could not (or must not) be written; the old file then stays as it was.
 bool saveRanking(const RankingTable& table);
 void loadRankings();
 void saveRankings();

@@ -57,29 +57,31 @@ TEST(OnlineGame, TwoClientsJoinChatVoteAndSeeEachOther) {
   const path bob = clientFolder(root, "bob", "Bob", port);
 
   // Alice types her name, connects, joins the dig and walks right; later she chats and starts
-  // a difficulty vote with "!", answers yes and digs down.
+  // a difficulty vote with "!", answers yes and digs down. Her chat waits 15 s after her join,
+  // room for Bob's client to start and join on a busy machine.
   const std::string aliceScript = kToConnect +
                                   "40 tap Z\n45 type Alice\n50 tap Enter(Return)\n"
                                   "60 tap Down Arrow\n65 tap Down Arrow\n80 tap Z\n"
                                   "150 tap Z\n160 down Right Arrow\n200 up Right Arrow\n"
-                                  "600 tap Enter(Return)\n605 type こんにちは、掘ろう！\n620 tap Enter(Return)\n"
-                                  "640 tap Enter(Return)\n645 type !diff 3\n650 tap Enter(Return)\n"
-                                  "670 tap F1\n"
-                                  "700 down Down Arrow\n700 down Z\n1000 up Z\n1000 up Down Arrow\n";
-  // Bob's name comes from his online.ini; he starts once Alice is in, walks left and digs.
-  const std::string bobScript = kToConnect +
-                                "60 tap Down Arrow\n65 tap Down Arrow\n80 tap Z\n"
-                                "120 tap Z\n130 down Left Arrow\n170 up Left Arrow\n"
-                                "600 tap F1\n"
-                                "620 down Down Arrow\n620 down Z\n900 up Z\n900 up Down Arrow\n";
+                                  "1000 tap Enter(Return)\n1005 type こんにちは、掘ろう！\n1020 tap Enter(Return)\n"
+                                  "1040 tap Enter(Return)\n1045 type !diff 3\n1050 tap Enter(Return)\n"
+                                  "1070 tap F1\n"
+                                  "1100 down Down Arrow\n1100 down Z\n1400 up Z\n1400 up Down Arrow\n";
+  // Bob's name comes from his online.ini; he starts once Alice is in, walks left and digs. He
+  // answers yes every second or so, whenever Alice's vote comes (a second answer is not counted).
+  std::string bobScript = kToConnect +
+                          "60 tap Down Arrow\n65 tap Down Arrow\n80 tap Z\n"
+                          "120 tap Z\n130 down Left Arrow\n170 up Left Arrow\n"
+                          "620 down Down Arrow\n620 down Z\n900 up Z\n900 up Down Arrow\n";
+  for (int f = 600; f <= 1700; f += 50) bobScript += std::to_string(f) + " tap F1\n";
 
   int aliceStatus = -1, bobStatus = -1;
   std::thread aliceRun([&] {
-    aliceStatus = runClient(alice, aliceScript, 1100,
-                            "--shot 70:menu.png --shot 610:chat.png --shot 690:vote.png --shot 1090:game.png");
+    aliceStatus = runClient(alice, aliceScript, 1500,
+                            "--shot 70:menu.png --shot 1010:chat.png --shot 1090:vote.png --shot 1490:game.png");
   });
   ASSERT_TRUE(server.waitForOutput("1P : Alice が入室", 30000)) << server.output();
-  std::thread bobRun([&] { bobStatus = runClient(bob, bobScript, 1000, "--shot 990:game.png"); });
+  std::thread bobRun([&] { bobStatus = runClient(bob, bobScript, 1800, "--shot 1790:game.png"); });
   aliceRun.join();
   bobRun.join();
   ASSERT_TRUE(server.waitForOutput("2P : Bob が退室", 10000)) << server.output();

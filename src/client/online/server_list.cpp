@@ -133,7 +133,7 @@ bool ServerListScreen::removeServerAtCursor() {
   // The player's servers come first, in the list's order.
   servers_.erase(servers_.begin() + cursor_);
   query_.setServers(servers_);
-  moveCursor(0);
+  cursor_ = std::max(0, std::min(cursor_, static_cast<int>(query_.rows().size()) - 1));
   notice_ = texts::kRemoved;
   return true;
 }
@@ -179,7 +179,7 @@ ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddre
   }
   query_.step();
   // LAN rows come and go; the cursor stays on a row.
-  if (cursor_ >= static_cast<int>(query_.rows().size())) moveCursor(0);
+  cursor_ = std::max(0, std::min(cursor_, static_cast<int>(query_.rows().size()) - 1));
   return kStaying;
 }
 

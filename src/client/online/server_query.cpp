@@ -67,6 +67,9 @@ void ServerQuery::refresh() {
     }
     r.due = true;
   }
+  // A broadcast already waiting keeps its time, so pressing refresh again and again cannot
+  // keep pushing it away.
+  if (!broadcastDue_) broadcastDueAt_ = roundStart_ + kBroadcastAfterMs;
   broadcastDue_ = true;
 }
 
@@ -87,7 +90,7 @@ void ServerQuery::step() {
   markSilence(now);
   if (since(now, roundStart_) >= kRefreshEveryMs) refresh();
   sendDirect(now);
-  if (broadcastDue_ && since(now, roundStart_) >= kBroadcastAfterMs) sendBroadcast(now);
+  if (broadcastDue_ && since(now, broadcastDueAt_) >= 0) sendBroadcast(now);
 }
 
 void ServerQuery::receiveAnswers(int32_t now) {
@@ -166,6 +169,8 @@ bool ServerQuery::mayAskServers(int32_t now) const {
 
 void ServerQuery::sendDirect(int32_t now) {
   if (!mayAskServers(now)) return;
+  // A broadcast that is due goes first, or steady direct requests could hold it back forever.
+  if (broadcastDue_ && since(now, broadcastDueAt_) >= 0) return;
   for (size_t i = 0; i < rows_.size(); ++i) {
     ServerRow& r = rows_[i];
     if (r.lan || !r.due) continue;

@@ -54,6 +54,12 @@ class ServerQuery {
 
   ServerQuery(Clock& clock, TransportFactory makeTransport, Resolver resolve, BroadcastTargets targets);
 
+  // Where sockets, name look-ups and broadcast addresses come from (tests use an in-process
+  // network); takes effect at the next start.
+  void setTransportFactory(TransportFactory f) { makeTransport_ = std::move(f); }
+  void setResolver(Resolver r) { resolve_ = std::move(r); }
+  void setBroadcastTargets(BroadcastTargets t) { targets_ = std::move(t); }
+
   // The player's servers, in order; rows of addresses already listed keep what they know.
   void setServers(const std::vector<std::string>& addresses);
   // Opens the socket and starts a round at once; stop closes it.
@@ -91,6 +97,7 @@ class ServerQuery {
   std::vector<ServerRow> rows_;
   int32_t roundStart_ = 0;
   bool broadcastDue_ = false;
+  int32_t broadcastDueAt_ = 0;
   bool broadcastEver_ = false;
   int32_t broadcastAt_ = 0;
   bool directEver_ = false;

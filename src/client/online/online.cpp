@@ -144,6 +144,9 @@ void openServerList() { serverList().open(); }
 void closeOnlineMenuTextBoxes() {
   closeOnlineMenuFields();
   serverList().close();
+  // A reconnect that got through goes straight back into a game, which the cut had paused;
+  // the way through the title would have cleared that.
+  if (reconnectScreen().phase() == ReconnectScreen::kTrying && sessionJoined()) scenes().pauseState = 0;
   reconnectScreen().hide();
 }
 

@@ -20,8 +20,8 @@ namespace {
 using e2e::fs::path;
 
 std::string serverConfig(int port, int difficultyWord, int maxPlayers) {
-  return "[Version]\nsaved=1210\n\n[Configs]\nport=" + std::to_string(port) + "\ndifficult=" +
-         std::to_string(difficultyWord) + "\nmaxplayer=" + std::to_string(maxPlayers) + "\n\n";
+  return "[Version]\nsaved=1210\n\n[Configs]\nport=" + std::to_string(port) +
+         "\ndifficult=" + std::to_string(difficultyWord) + "\nmaxplayer=" + std::to_string(maxPlayers) + "\n\n";
 }
 
 path clientFolder(const path& root, const std::string& onlineIni) {
@@ -56,8 +56,8 @@ class ClientProcess {
       const int out = open("client.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
       dup2(out, 2);
-      std::vector<std::string> args{DOLVEK_GAME_DIR "/Dolvek", "--headless", "--frames", std::to_string(frames),
-                                    "--input", "script.txt"};
+      std::vector<std::string> args{DOLVEK_GAME_DIR "/Dolvek", "--headless", "--frames",
+                                    std::to_string(frames),    "--input",    "script.txt"};
       for (size_t at = 0; at < shotArgs.size();) {
         size_t end = shotArgs.find(' ', at);
         if (end == std::string::npos) end = shotArgs.size();
@@ -143,12 +143,14 @@ TEST(ServerListE2e, TwoServersShowTheirFiguresAndTheSecondIsJoinedFromTheList) {
   query.stop();
 
   // A headless client: online menu, Q opens the list, Down to the second row, Z joins it.
-  const path dir = clientFolder(easy.dir() / "client", "[LastSession]\nname=Carol\nconnect=localhost\n\n[ServerList]\n"
-                                                       "server=127.0.0.1:" + std::to_string(easyPort) +
-                                                       "\nserver=localhost:" + std::to_string(expertPort) + "\n\n");
+  const path dir =
+      clientFolder(easy.dir() / "client",
+                   "[LastSession]\nname=Carol\nconnect=localhost\n\n[ServerList]\n"
+                   "server=127.0.0.1:" +
+                       std::to_string(easyPort) + "\nserver=localhost:" + std::to_string(expertPort) + "\n\n");
   const std::string script =
       "10 tap Down Arrow\n20 tap Z\n"  // main menu: to "オンライン"
-      "40 tap Q\n"                    // the online menu's key for the list
+      "40 tap Q\n"                     // the online menu's key for the list
       "150 tap Down Arrow\n"
       "200 tap Z\n"
       "260 tap Z\n";  // the miner takes part
@@ -201,9 +203,9 @@ TEST(ServerListE2e, AClientReconnectsByItselfToAServerKilledAndStartedAgain) {
   const int port = e2e::freeUdpPort();
   auto first = std::make_unique<e2e::ServerProcess>(std::vector<std::string>{"port=" + std::to_string(port)});
   ASSERT_TRUE(first->waitForOutput("Port = " + std::to_string(port)));
-  const path dir = clientFolder(first->dir().parent_path() / ("dolvek_e2e_reconnect_" + std::to_string(getpid())),
-                                "[LastSession]\nname=Dave\nconnect=127.0.0.1:" + std::to_string(port) +
-                                    "\n\n[ServerList]\n\n");
+  const path dir =
+      clientFolder(first->dir().parent_path() / ("dolvek_e2e_reconnect_" + std::to_string(getpid())),
+                   "[LastSession]\nname=Dave\nconnect=127.0.0.1:" + std::to_string(port) + "\n\n[ServerList]\n\n");
 
   // Connect from the menu, take part, then Z every 20 frames: digging while the game runs, and
   // the choice of reconnect once the cut screen offers it. The client is stopped by the test.

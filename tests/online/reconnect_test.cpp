@@ -41,7 +41,8 @@ TEST_F(OnlineTest, OnlyAGameCutBySilenceIsOfferedAReconnect) {
     if (cut != kKick) {
       // A fresh server in the old one's place.
       const std::string n = std::to_string(cut);
-      server = std::make_unique<Server>(clock, ServerPaths{(dir / ("save" + n)).string(), (dir / ("log" + n)).string()});
+      server =
+          std::make_unique<Server>(clock, ServerPaths{(dir / ("save" + n)).string(), (dir / ("log" + n)).string()});
       server->loadConfig(false);
       server->open(*serverTransport, kServerAt.port);
       server->newGame();

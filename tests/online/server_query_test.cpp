@@ -1,11 +1,12 @@
 // Asking servers for their status through the in-process network with a hand-driven clock: the
 // rows their answers fill in, the ping, silence, another version, the LAN search, and never more
 // than one request a second to the same server.
+#include "client/online/server_query.hpp"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "client/online/server_query.hpp"
 #include "common/clock.hpp"
 #include "protocol/loopback_transport.hpp"
 

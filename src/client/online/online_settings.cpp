@@ -74,5 +74,6 @@ void loadOnlineSettingsFile(const std::string& folder) {
 bool saveOnlineSettingsFile(const std::string& folder) {
   ensureDirectory(folder);
   const OnlineMenuScreen& m = onlineMenu();
-  return writeWholeFile(folder + "/" + kFileName, utf8ToSjis(onlineSettingsText(m.name, m.address, serverList().servers())));
+  return writeWholeFile(folder + "/" + kFileName,
+                        utf8ToSjis(onlineSettingsText(m.name, m.address, serverList().servers())));
 }

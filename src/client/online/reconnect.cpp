@@ -92,8 +92,10 @@ ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
   const bool ready = frames_ > kGuardFrames;
   switch (phase_) {
     case kOffered:
-      if (ready && pressed(kActionOk)) begin(link);
-      else if (ready && pressed(kActionNg)) return kLeave;
+      if (ready && pressed(kActionOk))
+        begin(link);
+      else if (ready && pressed(kActionNg))
+        return kLeave;
       break;
     case kTrying:
       if (pressed(kActionNg)) {

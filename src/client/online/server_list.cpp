@@ -236,8 +236,8 @@ void ServerListScreen::draw(const std::string& currentAddress) const {
   drawText(400, 505, kDim, small, 0, 1.0, 1.0, texts::kCurrentAddress + currentAddress);
   const std::string keys1 = keyOf(kActionDig) + " : " + texts::kJoin + "    " + keyOf(kActionJump) + " : " +
                             texts::kBack + "    " + keyOf(kActionPause) + " : " + texts::kRefresh;
-  const std::string keys2 = keyOf(kActionRight) + " : " + texts::kAdd + "    " + keyOf(kActionLeft) + " : " +
-                            texts::kRemove;
+  const std::string keys2 =
+      keyOf(kActionRight) + " : " + texts::kAdd + "    " + keyOf(kActionLeft) + " : " + texts::kRemove;
   drawText(400, 545, kWhite, small, 0, 1.0, 1.0, keys1);
   drawText(400, 572, kWhite, small, 0, 1.0, 1.0, keys2);
 }

@@ -7,7 +7,9 @@
 
 namespace {
 
-int32_t since(int32_t now, int32_t then) { return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then)); }
+int32_t since(int32_t now, int32_t then) {
+  return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
+}
 
 }  // namespace
 
@@ -26,8 +28,8 @@ ServerQuery::ServerQuery(Clock& clock, TransportFactory makeTransport, Resolver 
 void ServerQuery::setServers(const std::vector<std::string>& addresses) {
   std::vector<ServerRow> next;
   for (const std::string& address : addresses) {
-    auto known = std::find_if(rows_.begin(), rows_.end(),
-                              [&](const ServerRow& r) { return !r.lan && r.address == address; });
+    auto known =
+        std::find_if(rows_.begin(), rows_.end(), [&](const ServerRow& r) { return !r.lan && r.address == address; });
     if (known != rows_.end()) {
       next.push_back(*known);
     } else {
@@ -39,7 +41,8 @@ void ServerQuery::setServers(const std::vector<std::string>& addresses) {
   }
   for (const ServerRow& r : rows_) {
     if (!r.lan) continue;
-    const bool listed = std::any_of(next.begin(), next.end(), [&](const ServerRow& f) { return f.resolved && f.at == r.at; });
+    const bool listed =
+        std::any_of(next.begin(), next.end(), [&](const ServerRow& f) { return f.resolved && f.at == r.at; });
     if (!listed) next.push_back(r);
   }
   rows_ = std::move(next);
@@ -158,8 +161,10 @@ void ServerQuery::resolve(ServerRow& row) {
     }
   }
   row.resolved = ok;
-  if (ok) row.at = NetAddress{ip, static_cast<uint16_t>(a.port)};
-  else row.status = ServerStatus::NotFound;
+  if (ok)
+    row.at = NetAddress{ip, static_cast<uint16_t>(a.port)};
+  else
+    row.status = ServerStatus::NotFound;
 }
 
 bool ServerQuery::mayAskServers(int32_t now) const {

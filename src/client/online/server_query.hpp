@@ -31,12 +31,12 @@ struct ServerRow {
   int pingMs = -1;
 
   // Bookkeeping of the requests.
-  bool due = false;       // a request should go as soon as allowed
+  bool due = false;  // a request should go as soon as allowed
   bool everAsked = false;
   int32_t askedAt = 0;    // the last request
   bool awaiting = false;  // a request has had no answer yet
   int32_t awaitingSince = 0;
-  int32_t heardAt = 0;    // the last answer
+  int32_t heardAt = 0;  // the last answer
 };
 
 class ServerQuery {
@@ -46,10 +46,10 @@ class ServerQuery {
   using BroadcastTargets = std::function<std::vector<std::array<uint8_t, 4>>()>;
 
   static constexpr int kRefreshEveryMs = 3000;
-  static constexpr int kMinGapMs = 1000;            // between two requests reaching one server
-  static constexpr int kBroadcastAfterMs = 1500;    // into each round, apart from the direct requests
-  static constexpr int kOfflineAfterMs = 5000;      // without an answer to a request
-  static constexpr int kForgetLanAfterMs = 10000;   // a LAN server that stopped answering
+  static constexpr int kMinGapMs = 1000;           // between two requests reaching one server
+  static constexpr int kBroadcastAfterMs = 1500;   // into each round, apart from the direct requests
+  static constexpr int kOfflineAfterMs = 5000;     // without an answer to a request
+  static constexpr int kForgetLanAfterMs = 10000;  // a LAN server that stopped answering
   static constexpr int kMaxLanRows = 16;
 
   ServerQuery(Clock& clock, TransportFactory makeTransport, Resolver resolve, BroadcastTargets targets);

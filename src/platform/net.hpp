@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -23,5 +24,10 @@ bool udpWaiting(int handle);
 int udpReceive(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort);
 // The first IPv4 address of a host name. 0, or −1 when it cannot be resolved.
 int resolveHost(const std::string& host, Ipv4* out);
+// Lets a socket send to broadcast addresses. 0, or −1.
+int udpEnableBroadcast(int handle);
+// The broadcast address of every IPv4 interface that is up and can broadcast (loopback has
+// none), each once, in the order the system lists them.
+std::vector<Ipv4> broadcastAddresses();
 
 }  // namespace plat

@@ -18,6 +18,8 @@ void UdpTransport::close() {
 
 int UdpTransport::localPort() const { return plat::udpLocalPort(handle_); }
 
+bool UdpTransport::enableBroadcast() { return plat::udpEnableBroadcast(handle_) == 0; }
+
 bool UdpTransport::receive(ReceivedDatagram& out) {
   if (handle_ <= 0) return false;
   plat::Ipv4 ip{};

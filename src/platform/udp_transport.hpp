@@ -14,6 +14,8 @@ class UdpTransport final : public Transport {
   void close();
   bool isOpen() const { return handle_ > 0; }
   int localPort() const;
+  // Allows sending to broadcast addresses (the search for servers on the local network).
+  bool enableBroadcast();
 
   bool receive(ReceivedDatagram& out) override;
   int send(const NetAddress& to, std::span<const uint8_t> bytes) override;

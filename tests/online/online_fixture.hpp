@@ -22,6 +22,8 @@
 #include "client/online/online.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/online_session.hpp"
+#include "client/online/reconnect.hpp"
+#include "client/online/server_list.hpp"
 #include "client/online/votes.hpp"
 #include "client/world/map_draw.hpp"
 #include "client/world/map_view.hpp"
@@ -38,6 +40,7 @@ using ByteVec = std::vector<uint8_t>;
 inline constexpr NetAddress kServerAt{{10, 0, 0, 1}, 51200};
 inline constexpr NetAddress kClientAt{{10, 0, 0, 2}, 40002};
 inline constexpr NetAddress kPeerAt{{10, 0, 0, 3}, 40003};
+inline constexpr NetAddress kSearchAt{{10, 0, 0, 2}, 40500};
 inline const std::string kServerText = "10.0.0.1:51200";
 
 // Another player: a real link whose game only writes down what arrives.
@@ -103,12 +106,21 @@ class OnlineTest : public testing::Test {
     ServerLink& link = onlineSession().link();
     link.setTransportFactory([this] { return std::make_unique<LoopbackTransport>(net, kClientAt); });
     link.setResolver([](const std::string&, std::array<uint8_t, 4>*) { return false; });
+
+    ServerQuery& query = serverList().query();
+    query.setTransportFactory([this] { return std::make_unique<LoopbackTransport>(net, kSearchAt); });
+    query.setResolver([](const std::string&, std::array<uint8_t, 4>*) { return false; });
+    query.setBroadcastTargets([] { return std::vector<std::array<uint8_t, 4>>{}; });
   }
 
   void TearDown() override {
     ServerLink& link = onlineSession().link();
     if (link.state() != kLinkIdle) link.disconnect();
     link.setTransportFactory(nullptr);
+    serverList().close();
+    serverList().setServers({});
+    serverList().query().setTransportFactory(nullptr);
+    reconnectScreen().hide();
     peers.clear();
     scenes().online = false;
     resetChat();

@@ -11,8 +11,11 @@
 #include "client/online/chat.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/online_session.hpp"
+#include "client/online/reconnect.hpp"
+#include "client/online/server_list.hpp"
 #include "client/online/votes.hpp"
 #include "client/world/map_draw.hpp"
+#include "common/clock.hpp"
 #include "common/file_io.hpp"
 #include "platform/net.hpp"
 #include "platform/udp_transport.hpp"
@@ -61,6 +64,39 @@ std::string worldDump(const OnlineSession& session) {
   return out;
 }
 
+std::unique_ptr<Transport> openSearchSocket() {
+  auto socket = std::make_unique<UdpTransport>();
+  if (!socket->open(0)) return nullptr;
+  // Without it the search still reaches the listed servers, only not the local network.
+  socket->enableBroadcast();
+  return socket;
+}
+
+// Whatever clock the process uses at the moment (tests swap it), for modules that keep one.
+class CurrentClock final : public Clock {
+ public:
+  int32_t millis() override { return processClock().millis(); }
+  void sleepMillis(int ms) override { processClock().sleepMillis(ms); }
+  int64_t unixSeconds() override { return processClock().unixSeconds(); }
+};
+CurrentClock currentClock;
+
+void joinFromServerList(const std::string& address) {
+  OnlineMenuScreen& menu = onlineMenu();
+  ServerLink& link = onlineSession().link();
+  menu.address = address;
+  if (menu.addressField.exists()) menu.addressField.setText(address);
+  // The same steps as the menu's "接続".
+  link.setMyName(menu.name);
+  link.connect(menu.address);
+  menu.state = kMenuWaiting;
+}
+
+void finishOnlineMenu() {
+  closeOnlineMenuFields();
+  onlineMenu().finished = true;
+}
+
 }  // namespace
 
 OnlineSession& onlineSession() {
@@ -68,6 +104,21 @@ OnlineSession& onlineSession() {
   // own tables have gone.
   static OnlineSession* session = new OnlineSession(openUdpSocket, resolveWithPlatform);
   return *session;
+}
+
+ServerListScreen& serverList() {
+  static ServerListScreen* screen = [] {
+    auto* s = new ServerListScreen(currentClock, openSearchSocket, resolveWithPlatform, plat::broadcastAddresses);
+    s->query().onSent = countSentBytes;
+    s->query().onReceived = countReceivedBytes;
+    return s;
+  }();
+  return *screen;
+}
+
+ReconnectScreen& reconnectScreen() {
+  static ReconnectScreen screen(currentClock);
+  return screen;
 }
 
 void loadOnlineSettings() { loadOnlineSettingsFile(kSaveFolder); }
@@ -93,11 +144,55 @@ void sendOnlineFrame() {
   if (scenes().online) onlineSession().sendStep();
 }
 
-void openOnlineMenuFromTitle() { openOnlineMenu(kMenuEditing); }
-bool updateOnlineMenu() { return stepOnlineMenu(onlineSession().link()); }
-void drawOnlineMenu() { drawOnlineMenuScreen(onlineSession().link()); }
-void closeOnlineMenuTextBoxes() { closeOnlineMenuFields(); }
-void openOnlineMenuWithReason() { openOnlineMenu(kMenuCut); }
+void openOnlineMenuFromTitle() {
+  serverList().close();
+  reconnectScreen().hide();
+  openOnlineMenu(kMenuEditing);
+}
+
+bool updateOnlineMenu() {
+  ServerLink& link = onlineSession().link();
+  if (reconnectScreen().shown()) {
+    if (reconnectScreen().step(link) == ReconnectScreen::kLeave) {
+      reconnectScreen().hide();
+      finishOnlineMenu();
+    }
+    return onlineMenu().finished;
+  }
+  if (serverList().isOpen()) {
+    if (serverList().step(onlineMenu().address) == ServerListScreen::kJoin) joinFromServerList(serverList().chosen());
+    return onlineMenu().finished;
+  }
+  return stepOnlineMenu(link);
+}
+
+void drawOnlineMenu() {
+  const ServerLink& link = onlineSession().link();
+  if (reconnectScreen().shown()) {
+    reconnectScreen().draw(link);
+  } else if (serverList().isOpen()) {
+    serverList().draw(onlineMenu().address);
+  } else {
+    drawOnlineMenuScreen(link);
+  }
+}
+
+void openServerList() { serverList().open(); }
+
+void closeOnlineMenuTextBoxes() {
+  closeOnlineMenuFields();
+  serverList().close();
+  // A reconnect that got through goes straight back into a game, which the cut had paused;
+  // the way through the title would have cleared that.
+  if (reconnectScreen().phase() == ReconnectScreen::kTrying && sessionJoined()) scenes().pauseState = 0;
+  reconnectScreen().hide();
+}
+
+void openOnlineMenuWithReason() {
+  serverList().close();
+  openOnlineMenu(kMenuCut);
+  reconnectScreen().offerAfterCut(onlineSession().link());
+}
 
 void markChatBoxNotCreated() {
   chat().input.forget();

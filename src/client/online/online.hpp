@@ -24,6 +24,9 @@ void openOnlineMenuFromTitle();
 bool updateOnlineMenu();  // true once the menu has closed
 void drawOnlineMenu();
 void closeOnlineMenuTextBoxes();
+// The online menu's key for the server list.
+void openServerList();
+// After a lost game; a silent server is offered a reconnect.
 void openOnlineMenuWithReason();
 
 void markChatBoxNotCreated();

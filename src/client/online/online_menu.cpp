@@ -4,6 +4,7 @@
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
 #include "client/input/input.hpp"
+#include "client/online/online.hpp"
 #include "client/online/server_link.hpp"
 #include "common/version.hpp"
 
@@ -17,6 +18,9 @@ constexpr plat::Color kFailure = plat::rgb(200, 100, 100);
 
 const char* const kItemLabels[kOnlineMenuItems] = {"おなまえ", "接続先IP", "接続", "戻る"};
 constexpr int kItemY[kOnlineMenuItems] = {240, 330, 420, 510};
+// The key that opens the server list, named under the items.
+constexpr const char* kServerListHint = " : サーバーリスト";
+constexpr plat::Color kHintColour = plat::rgb(200, 200, 200);
 
 bool pressed(int action) { return menuActionCount(action) == 1; }
 
@@ -66,6 +70,8 @@ void stepEditing(ServerLink& link) {
     activate(link);
   } else if (pressed(kActionNg)) {
     finish();
+  } else if (pressed(kActionPause)) {
+    openServerList();
   }
 }
 
@@ -92,6 +98,11 @@ void drawEditing() {
     menu.addressField.draw(400, 360, font, 1.0, 0, frame);
   } else {
     drawLine(360, 1.0, kWhite, menu.address);
+  }
+  if (!menu.editing) {
+    const auto& layouts = input().layouts;
+    drawText(400, 568, kHintColour, fontHandle(0), 0, 1.0, 1.0,
+             keyName(layouts[0][kActionPause]) + " / " + keyName(layouts[1][kActionPause]) + kServerListHint);
   }
 }
 

@@ -1,7 +1,8 @@
-// ./save/online.ini: the last name and server address, in Shift-JIS.
+// ./save/online.ini: the last name and server address, and the server list, in Shift-JIS.
 #include <algorithm>
 
 #include "client/online/online_menu.hpp"
+#include "client/online/server_list.hpp"
 #include "common/file_io.hpp"
 #include "common/ini.hpp"
 #include "common/sjis.hpp"
@@ -40,7 +41,28 @@ std::string fitField(const std::string& text, size_t maxBytes) {
 }  // namespace
 
 std::string onlineSettingsText(const std::string& name, const std::string& address) {
-  return "[LastSession]\nname=" + name + "\nconnect=" + address + "\n\n[ServerList]\n\n";
+  return onlineSettingsText(name, address, {});
+}
+
+std::string onlineSettingsText(const std::string& name, const std::string& address,
+                               const std::vector<std::string>& servers) {
+  std::string text = "[LastSession]\nname=" + name + "\nconnect=" + address + "\n\n[ServerList]\n";
+  for (const std::string& server : servers) text += "server=" + server + "\n";
+  return text + "\n";
+}
+
+std::vector<std::string> readServerList(std::string_view text) {
+  std::vector<std::string> servers;
+  readIni(
+      text, kSections,
+      [&](const IniLine& line) {
+        if (line.section != 1 || line.key != "server" || servers.size() >= kMaxServerListEntries) return;
+        auto address = serverListAddress(std::string(line.value));
+        if (address && std::find(servers.begin(), servers.end(), *address) == servers.end())
+          servers.push_back(*address);
+      },
+      true);
+  return servers;
 }
 
 void readOnlineSettings(const std::string& text, std::string* name, std::string* address) {
@@ -66,7 +88,9 @@ void loadOnlineSettingsFile(const std::string& folder) {
   }
   if (file.outcome != ReadOutcome::Read) return;
   OnlineMenuScreen& m = onlineMenu();
-  readOnlineSettings(sjisToUtf8(file.bytes), &m.name, &m.address);
+  const std::string text = sjisToUtf8(file.bytes);
+  readOnlineSettings(text, &m.name, &m.address);
+  serverList().setServers(readServerList(text));
   m.name = fitField(m.name, kNameBytes);
   m.address = fitField(m.address, kAddressBytes);
 }
@@ -76,5 +100,5 @@ bool saveOnlineSettingsFile(const std::string& folder) {
   const std::string path = folder + "/" + kFileName;
   if (path == unreadableFile) return false;
   const OnlineMenuScreen& m = onlineMenu();
-  return writeWholeFile(path, utf8ToSjis(onlineSettingsText(m.name, m.address)));
+  return writeWholeFile(path, utf8ToSjis(onlineSettingsText(m.name, m.address, serverList().servers())));
 }

@@ -1,0 +1,147 @@
+// The reconnect offer after a silent server, and the attempts with their growing waits.
+#include "client/online/reconnect.hpp"
+
+#include <algorithm>
+
+#include "client/assets/text.hpp"
+#include "client/input/input.hpp"
+#include "client/online/online_menu.hpp"
+#include "client/online/server_link.hpp"
+#include "common/clock.hpp"
+
+namespace {
+
+// Every text of this screen.
+namespace texts {
+constexpr const char* kTitle = "オンライン";
+constexpr const char* kCut = "通信が切断されました";
+constexpr const char* kRetryTitle = "再接続";
+constexpr const char* kConnecting = " に接続中";
+constexpr const char* kAttempt = "回目の試行";
+constexpr const char* kNextIn = "次の試行まで ";
+constexpr const char* kSeconds = " 秒";
+constexpr const char* kRefused = "再接続できませんでした";
+constexpr const char* kReconnect = "再接続";
+constexpr const char* kBack = "戻る";
+constexpr const char* kStop = "やめる";
+constexpr const char* kAs = "名前 : ";
+}  // namespace texts
+
+constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
+constexpr plat::Color kDim = plat::rgb(190, 190, 190);
+constexpr plat::Color kFailure = plat::rgb(200, 100, 100);
+
+bool pressed(int action) { return menuActionCount(action) == 1; }
+std::string keyOf(int action) { return keyName(input().layouts[0][static_cast<size_t>(action)]); }
+
+bool isRefusal(int reason) {
+  return reason == kReasonVersion || reason == kReasonFull || reason == kReasonBanned || reason == kReasonServer;
+}
+
+void line(int y, double scale, plat::Color colour, const std::string& text) {
+  drawText(400, y, colour, fontHandle(1), 0, scale, scale, text);
+}
+
+}  // namespace
+
+int ReconnectScreen::delayAfter(int attempt) {
+  if (attempt < 0) attempt = 0;
+  if (attempt >= 6) return kLongestDelayMs;  // 64 s would already pass the limit
+  return std::min(kFirstDelayMs << attempt, kLongestDelayMs);
+}
+
+bool ReconnectScreen::offerAfterCut(const ServerLink& link) {
+  phase_ = kHidden;
+  if (link.reason() != kReasonTimeout) return false;
+  const NetAddress& at = link.server();
+  // The very server that went silent, by number, so a retry cannot land somewhere else.
+  address_ = at.ipText() + ":" + std::to_string(at.port);
+  name_ = link.myName();
+  phase_ = kOffered;
+  frames_ = 0;
+  attempts_ = 0;
+  return true;
+}
+
+void ReconnectScreen::begin(ServerLink& link) {
+  phase_ = kTrying;
+  attempts_ = 0;
+  attempt(link);
+}
+
+void ReconnectScreen::cancel(ServerLink& link) {
+  if (link.state() != kLinkIdle) link.disconnect();
+  phase_ = kOffered;
+  frames_ = kGuardFrames;
+}
+
+void ReconnectScreen::attempt(ServerLink& link) {
+  link.setMyName(name_);
+  link.connect(address_);
+  nextAt_ = clock_.millis() + delayAfter(attempts_);
+  attempts_ += 1;
+}
+
+int ReconnectScreen::waitLeftMs() const {
+  const int32_t left = static_cast<int32_t>(static_cast<uint32_t>(nextAt_) - static_cast<uint32_t>(clock_.millis()));
+  return std::max(0, static_cast<int>(left));
+}
+
+ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
+  frames_ += 1;
+  const bool ready = frames_ > kGuardFrames;
+  switch (phase_) {
+    case kOffered:
+      if (ready && pressed(kActionOk))
+        begin(link);
+      else if (ready && pressed(kActionNg))
+        return kLeave;
+      break;
+    case kTrying:
+      if (pressed(kActionNg)) {
+        cancel(link);
+      } else if (link.state() == kLinkIdle && isRefusal(link.reason())) {
+        refusal_ = link.reason();
+        phase_ = kRefused;
+        frames_ = 0;
+      } else if (!link.joined() && waitLeftMs() == 0) {
+        attempt(link);
+      }
+      break;
+    case kRefused:
+      if (ready && (pressed(kActionOk) || pressed(kActionNg))) return kLeave;
+      break;
+    case kHidden: return kLeave;
+  }
+  return kStaying;
+}
+
+void ReconnectScreen::draw(const ServerLink& link) const {
+  const int big = fontHandle(2);
+  switch (phase_) {
+    case kOffered:
+      drawText(400, 120, kWhite, big, 0, 0.8, 0.8, texts::kTitle);
+      line(300, 0.7, kFailure, texts::kCut);
+      line(360, 0.7, kWhite, cutGameText(kReasonTimeout));
+      line(420, 0.6, kDim, address_);
+      line(455, 0.5, kDim, texts::kAs + name_);
+      line(520, 0.6, kWhite,
+           keyOf(kActionDig) + " : " + texts::kReconnect + "    " + keyOf(kActionJump) + " : " + texts::kBack);
+      break;
+    case kTrying:
+      drawText(400, 120, kWhite, big, 0, 0.8, 0.8, texts::kRetryTitle);
+      line(300, 0.7, kWhite, address_ + texts::kConnecting);
+      line(360, 0.6, kDim, std::to_string(attempts_) + texts::kAttempt);
+      if (!link.joined())
+        line(410, 0.6, kDim, texts::kNextIn + std::to_string((waitLeftMs() + 999) / 1000) + texts::kSeconds);
+      line(520, 0.6, kWhite, keyOf(kActionJump) + " : " + texts::kStop);
+      break;
+    case kRefused:
+      drawText(400, 120, kWhite, big, 0, 0.8, 0.8, texts::kRetryTitle);
+      line(300, 0.7, kFailure, texts::kRefused);
+      line(360, 0.7, kWhite, failedJoinText(refusal_));
+      line(520, 0.6, kWhite, keyOf(kActionDig) + " : " + texts::kBack);
+      break;
+    case kHidden: break;
+  }
+}

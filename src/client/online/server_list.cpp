@@ -1,0 +1,243 @@
+// The server list screen: its rows, its keys and its drawing.
+#include "client/online/server_list.hpp"
+
+#include <algorithm>
+
+#include "client/assets/text.hpp"
+#include "client/input/input.hpp"
+#include "client/online/online_menu.hpp"
+#include "client/online/server_link.hpp"
+#include "common/sjis.hpp"
+#include "world/map.hpp"
+
+namespace {
+
+// Every text of this screen.
+namespace texts {
+constexpr const char* kTitle = "サーバーリスト";
+constexpr const char* kColumnAddress = "アドレス";
+constexpr const char* kColumnPlayers = "人数";
+constexpr const char* kColumnDifficulty = "難易度";
+constexpr const char* kColumnDepth = "深さ";
+constexpr const char* kColumnPing = "ping";
+constexpr const char* kLanMark = "LAN ";
+constexpr const char* kAsking = "確認中...";
+constexpr const char* kOffline = "応答なし";
+constexpr const char* kOtherVersion = "バージョン違い ";
+constexpr const char* kNotFound = "見つかりません";
+constexpr const char* kEmpty = "サーバーがありません";
+constexpr const char* kCurrentAddress = "今のアドレス : ";
+constexpr const char* kJoin = "接続";
+constexpr const char* kBack = "戻る";
+constexpr const char* kRefresh = "更新";
+constexpr const char* kAdd = "今のアドレスを追加";
+constexpr const char* kRemove = "削除";
+constexpr const char* kAdded = "追加しました";
+constexpr const char* kRemoved = "削除しました";
+constexpr const char* kAlreadyListed = "もうリストにあります";
+constexpr const char* kNotAnAddress = "このアドレスは追加できません";
+constexpr const char* kListFull = "リストがいっぱいです";
+constexpr const char* kLanNotRemoved = "LAN のサーバーは削除できません";
+constexpr const char* kMetres = " m";
+constexpr const char* kMilliseconds = " ms";
+}  // namespace texts
+
+constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
+constexpr plat::Color kDim = plat::rgb(190, 190, 190);
+constexpr plat::Color kGrey = plat::rgb(140, 140, 140);
+constexpr plat::Color kWarn = plat::rgb(255, 220, 100);
+constexpr plat::Color kBad = plat::rgb(200, 100, 100);
+constexpr plat::Color kLan = plat::rgb(140, 200, 255);
+
+constexpr int kRowsShown = 9;
+constexpr int kFirstRowY = 170;
+constexpr int kRowStep = 32;
+constexpr size_t kAddressShownBytes = 26;
+
+bool pressed(int action) { return menuActionCount(action) == 1; }
+bool repeating(int action) { return menuActionCount(action) % 8 == 1; }
+
+// The keyboard key of an action in the first layout, as the configuration screen names it.
+std::string keyOf(int action) { return keyName(input().layouts[0][static_cast<size_t>(action)]); }
+
+std::string shortened(const std::string& address) {
+  if (address.size() <= kAddressShownBytes) return address;
+  size_t cut = kAddressShownBytes - 2;
+  while (cut > 0 && (static_cast<unsigned char>(address[cut]) & 0xC0) == 0x80) --cut;
+  return address.substr(0, cut) + "..";
+}
+
+int firstShown(int cursor, int count) {
+  if (count <= kRowsShown) return 0;
+  return std::clamp(cursor - kRowsShown / 2, 0, count - kRowsShown);
+}
+
+}  // namespace
+
+std::optional<std::string> serverListAddress(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) return std::nullopt;
+  }
+  const AddressText a = splitAddress(text);
+  if (a.host.empty() || a.port < 1 || a.port > 65535) return std::nullopt;
+  std::string out = a.host + ":" + std::to_string(a.port);
+  if (utf8ToSjis(out).size() > static_cast<size_t>(kAddressBytes)) return std::nullopt;
+  return out;
+}
+
+ServerListScreen::ServerListScreen(Clock& clock, ServerQuery::TransportFactory makeTransport,
+                                   ServerQuery::Resolver resolve, ServerQuery::BroadcastTargets targets)
+    : query_(clock, std::move(makeTransport), std::move(resolve), std::move(targets)) {}
+
+void ServerListScreen::setServers(const std::vector<std::string>& addresses) {
+  servers_.clear();
+  for (const std::string& text : addresses) {
+    auto address = serverListAddress(text);
+    if (!address || servers_.size() >= kMaxServerListEntries) continue;
+    if (std::find(servers_.begin(), servers_.end(), *address) == servers_.end()) servers_.push_back(*address);
+  }
+  query_.setServers(servers_);
+}
+
+bool ServerListScreen::addServer(const std::string& text) {
+  auto address = serverListAddress(text);
+  if (!address) {
+    notice_ = texts::kNotAnAddress;
+    return false;
+  }
+  auto at = std::find(servers_.begin(), servers_.end(), *address);
+  if (at != servers_.end()) {
+    notice_ = texts::kAlreadyListed;
+    cursor_ = static_cast<int>(at - servers_.begin());
+    return false;
+  }
+  if (servers_.size() >= kMaxServerListEntries) {
+    notice_ = texts::kListFull;
+    return false;
+  }
+  servers_.push_back(*address);
+  query_.setServers(servers_);
+  cursor_ = static_cast<int>(servers_.size()) - 1;
+  notice_ = texts::kAdded;
+  return true;
+}
+
+bool ServerListScreen::removeServerAtCursor() {
+  const auto& rows = query_.rows();
+  if (cursor_ < 0 || cursor_ >= static_cast<int>(rows.size())) return false;
+  if (rows[static_cast<size_t>(cursor_)].lan) {
+    notice_ = texts::kLanNotRemoved;
+    return false;
+  }
+  // The player's servers come first, in the list's order.
+  servers_.erase(servers_.begin() + cursor_);
+  query_.setServers(servers_);
+  cursor_ = std::max(0, std::min(cursor_, static_cast<int>(query_.rows().size()) - 1));
+  notice_ = texts::kRemoved;
+  return true;
+}
+
+void ServerListScreen::open() {
+  open_ = true;
+  cursor_ = 0;
+  chosen_.clear();
+  notice_.clear();
+  query_.setServers(servers_);
+  query_.start();
+}
+
+void ServerListScreen::close() {
+  open_ = false;
+  query_.stop();
+}
+
+void ServerListScreen::moveCursor(int delta) {
+  const int count = static_cast<int>(query_.rows().size());
+  if (count == 0) {
+    cursor_ = 0;
+    return;
+  }
+  cursor_ = ((cursor_ + delta) % count + count) % count;
+}
+
+ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddress) {
+  if (!open_) return kBack;
+  if (repeating(kActionUp)) moveCursor(-1);
+  if (repeating(kActionDown)) moveCursor(1);
+  if (pressed(kActionRight)) addServer(currentAddress);
+  if (pressed(kActionLeft)) removeServerAtCursor();
+  if (pressed(kActionPause)) query_.refresh();
+  if (pressed(kActionOk) && cursor_ < static_cast<int>(query_.rows().size())) {
+    chosen_ = query_.rows()[static_cast<size_t>(cursor_)].address;
+    close();
+    return kJoin;
+  }
+  if (pressed(kActionNg)) {
+    close();
+    return kBack;
+  }
+  query_.step();
+  // LAN rows come and go; the cursor stays on a row.
+  cursor_ = std::max(0, std::min(cursor_, static_cast<int>(query_.rows().size()) - 1));
+  return kStaying;
+}
+
+void ServerListScreen::drawRow(const ServerRow& row, int y, bool selected) const {
+  const int font = fontHandle(1);
+  const double s = 0.6;
+  if (selected) {
+    plat::setBlend(plat::Blend::Alpha, 110);
+    plat::fillRect(30, y - 15, 770, y + 15, plat::rgb(0, 0, 0));
+    plat::setBlend(plat::Blend::None, 255);
+  }
+  const plat::Color base = selected ? kWhite : kDim;
+  int x = 40;
+  if (row.lan) {
+    drawText(x, y, kLan, font, -1, s, s, texts::kLanMark);
+    x += 56;
+  }
+  drawText(x, y, base, font, -1, s, s, shortened(row.address));
+  switch (row.status) {
+    case ServerStatus::Online:
+      drawText(440, y, base, font, 0, s, s,
+               std::to_string(row.info.playersInGame) + " / " + std::to_string(row.info.maxPlayers));
+      drawText(540, y, base, font, 0, s, s, difficultyName(row.info.difficulty));
+      drawText(680, y, base, font, 1, s, s, std::to_string(row.info.deepestRow + 1) + texts::kMetres);
+      drawText(765, y, base, font, 1, s, s, std::to_string(row.pingMs) + texts::kMilliseconds);
+      break;
+    case ServerStatus::OtherVersion:
+      drawText(600, y, kWarn, font, 0, s, s, texts::kOtherVersion + versionNumberText(row.info.version));
+      break;
+    case ServerStatus::Offline: drawText(600, y, kBad, font, 0, s, s, texts::kOffline); break;
+    case ServerStatus::NotFound: drawText(600, y, kBad, font, 0, s, s, texts::kNotFound); break;
+    case ServerStatus::Asking: drawText(600, y, kGrey, font, 0, s, s, texts::kAsking); break;
+  }
+}
+
+void ServerListScreen::draw(const std::string& currentAddress) const {
+  drawText(400, 70, kWhite, fontHandle(2), 0, 0.8, 0.8, texts::kTitle);
+  const int small = fontHandle(0);
+  const int headerY = 130;
+  drawText(40, headerY, kGrey, small, -1, 1.0, 1.0, texts::kColumnAddress);
+  drawText(440, headerY, kGrey, small, 0, 1.0, 1.0, texts::kColumnPlayers);
+  drawText(540, headerY, kGrey, small, 0, 1.0, 1.0, texts::kColumnDifficulty);
+  drawText(680, headerY, kGrey, small, 1, 1.0, 1.0, texts::kColumnDepth);
+  drawText(765, headerY, kGrey, small, 1, 1.0, 1.0, texts::kColumnPing);
+
+  const auto& rows = query_.rows();
+  const int count = static_cast<int>(rows.size());
+  if (count == 0) drawText(400, kFirstRowY + kRowStep, kGrey, fontHandle(1), 0, 0.6, 0.6, texts::kEmpty);
+  const int first = firstShown(cursor_, count);
+  for (int i = first; i < count && i < first + kRowsShown; ++i)
+    drawRow(rows[static_cast<size_t>(i)], kFirstRowY + (i - first) * kRowStep, i == cursor_);
+
+  if (!notice_.empty()) drawText(400, 475, kWarn, small, 0, 1.0, 1.0, notice_);
+  drawText(400, 505, kDim, small, 0, 1.0, 1.0, texts::kCurrentAddress + currentAddress);
+  const std::string keys1 = keyOf(kActionDig) + " : " + texts::kJoin + "    " + keyOf(kActionJump) + " : " +
+                            texts::kBack + "    " + keyOf(kActionPause) + " : " + texts::kRefresh;
+  const std::string keys2 =
+      keyOf(kActionRight) + " : " + texts::kAdd + "    " + keyOf(kActionLeft) + " : " + texts::kRemove;
+  drawText(400, 545, kWhite, small, 0, 1.0, 1.0, keys1);
+  drawText(400, 572, kWhite, small, 0, 1.0, 1.0, keys2);
+}

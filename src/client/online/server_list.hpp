@@ -1,0 +1,65 @@
+// The server list: the player's servers (kept in online.ini's [ServerList]) and the servers found
+// on the local network, each row with its players, difficulty, depth and ping, refreshed while
+// the screen is open. The online menu opens it; choosing a row hands its address back to join.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/online/server_query.hpp"
+
+inline constexpr size_t kMaxServerListEntries = 32;
+
+// A typed address as the list keeps it, "host:port" with the default port when none was given;
+// nothing when it cannot name a server or would not fit the address field.
+std::optional<std::string> serverListAddress(const std::string& text);
+// The [ServerList] section's "server=" lines of an online.ini text, checked and without repeats.
+std::vector<std::string> readServerList(std::string_view text);
+// The whole online.ini: the [LastSession] lines exactly as always, then one "server=" line per
+// listed server in [ServerList].
+std::string onlineSettingsText(const std::string& name, const std::string& address,
+                               const std::vector<std::string>& servers);
+
+class ServerListScreen {
+ public:
+  enum Outcome { kStaying, kBack, kJoin };
+
+  ServerListScreen(Clock& clock, ServerQuery::TransportFactory makeTransport, ServerQuery::Resolver resolve,
+                   ServerQuery::BroadcastTargets targets);
+
+  const std::vector<std::string>& servers() const { return servers_; }
+  // Replaces the list (from the settings file): entries are checked, repeats dropped.
+  void setServers(const std::vector<std::string>& addresses);
+  // Adds an address at the end; false (and a notice) when it is not valid, listed or room is out.
+  bool addServer(const std::string& text);
+  // Removes the player's server under the cursor; false on a LAN row or an empty list.
+  bool removeServerAtCursor();
+
+  void open();
+  void close();
+  bool isOpen() const { return open_; }
+  // One frame: the keys, then the requests and answers. kJoin leaves the address in chosen().
+  Outcome step(const std::string& currentAddress);
+  void draw(const std::string& currentAddress) const;
+
+  const std::string& chosen() const { return chosen_; }
+  int cursor() const { return cursor_; }
+  const std::string& notice() const { return notice_; }
+  ServerQuery& query() { return query_; }
+  const ServerQuery& query() const { return query_; }
+
+ private:
+  void moveCursor(int delta);
+  void drawRow(const ServerRow& row, int y, bool selected) const;
+
+  ServerQuery query_;
+  std::vector<std::string> servers_;
+  bool open_ = false;
+  int cursor_ = 0;
+  std::string chosen_;
+  std::string notice_;
+};
+
+// The run's list: the online menu opens it, the settings file fills and saves it.
+ServerListScreen& serverList();

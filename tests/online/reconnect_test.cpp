@@ -1,0 +1,190 @@
+// Reconnecting after a silent server: offered only after a time-out, attempts further apart each
+// time up to a minute, cancellable, and a granted attempt is a new join with the world fetched
+// again.
+#include <gtest/gtest.h>
+
+#include "online_fixture.hpp"
+
+namespace {
+
+// The JoinRequests that reached the stopped server, with the time they were sent; everything
+// else that piled up is dropped, as a dead server would.
+std::vector<int32_t> drainJoinRequests(LoopbackTransport& t, int32_t now, std::vector<int32_t>* into) {
+  ReceivedDatagram d;
+  while (t.receive(d)) {
+    JoinRequest m;
+    if (decode(d.packet.view(), m) && m.subCode == kJoinSubJoin) into->push_back(now);
+  }
+  return *into;
+}
+
+// Every socket of the link on a port of its own, as the system gives them.
+void freshPortPerSocket(ServerLink& link, LoopbackNetwork& net) {
+  link.setTransportFactory([&net, port = 41000]() mutable {
+    return std::make_unique<LoopbackTransport>(net, NetAddress{{10, 0, 0, 2}, static_cast<uint16_t>(port++)});
+  });
+}
+
+}  // namespace
+
+TEST(Reconnect, WaitsDoubleFromOneSecondUpToAMinute) {
+  const int expected[] = {1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000};
+  for (int attempt = 0; attempt < 9; ++attempt) EXPECT_EQ(ReconnectScreen::delayAfter(attempt), expected[attempt]);
+  EXPECT_EQ(ReconnectScreen::delayAfter(40), 60000);
+}
+
+TEST_F(OnlineTest, OnlyAGameCutBySilenceIsOfferedAReconnect) {
+  enum Cut { kKick, kShutdown, kSilence };
+  freshPortPerSocket(link(), net);
+  for (Cut cut : {kKick, kShutdown, kSilence}) {
+    SCOPED_TRACE(cut);
+    if (cut != kKick) {
+      // A fresh server in the old one's place.
+      const std::string n = std::to_string(cut);
+      server =
+          std::make_unique<Server>(clock, ServerPaths{(dir / ("save" + n)).string(), (dir / ("log" + n)).string()});
+      server->loadConfig(false);
+      server->open(*serverTransport, kServerAt.port);
+      server->newGame();
+      serverRunning = true;
+    }
+    joinDirectly("Alice");
+    pressStart();
+    frames(5);
+    switch (cut) {
+      case kKick: server->executeCommand("kick " + std::to_string(link().mySlot() + 1), kNoSender); break;
+      case kShutdown:
+        server->shutdown();
+        serverRunning = false;
+        break;
+      case kSilence:
+        serverRunning = false;
+        clock.advance(kJoinedTimeoutMs);
+        break;
+    }
+    frames(2);
+    EXPECT_EQ(scenes().scene, OnlineMenu);
+    EXPECT_EQ(onlineMenu().state, kMenuCut);
+    EXPECT_EQ(reconnectScreen().shown(), cut == kSilence);
+    if (cut == kSilence) {
+      EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kOffered);
+      EXPECT_EQ(reconnectScreen().address(), kServerText);
+      EXPECT_EQ(reconnectScreen().name(), "Alice");
+    }
+    // Back (Bomb) after the half second leaves for the title either way.
+    frames(ReconnectScreen::kGuardFrames);
+    tap(keyOf(kActionBomb));
+    frames(1);
+    if (cut != kSilence) {
+      tap(keyOf(kActionDig));  // the plain cut screen leaves on OK
+      frames(1);
+    }
+    EXPECT_EQ(scenes().scene, MainMenu);
+    EXPECT_FALSE(reconnectScreen().shown());
+  }
+  // A join that is refused never offers one.
+  EXPECT_FALSE(reconnectScreen().shown());
+}
+
+TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSlot) {
+  freshPortPerSocket(link(), net);
+  joinDirectly("Alice");
+  pressStart();
+  frames(60);
+  const int firstSlot = link().mySlot();
+  ASSERT_TRUE(worldMap().bandLoaded(0));
+
+  serverRunning = false;
+  clock.advance(kJoinedTimeoutMs);
+  frames(1);
+  ASSERT_TRUE(reconnectScreen().shown());
+  std::vector<int32_t> asked;
+  drainJoinRequests(*serverTransport, clock.millis(), &asked);  // the Leave of the time-out
+  asked.clear();
+
+  // Dig (OK) is taken after the half second: the first attempt at once, then 1 s, 2 s, 4 s …
+  frames(ReconnectScreen::kGuardFrames);
+  tap(keyOf(kActionDig));
+  frames(1);
+  ASSERT_EQ(reconnectScreen().phase(), ReconnectScreen::kTrying);
+  const int32_t start = clock.millis();
+  drainJoinRequests(*serverTransport, start, &asked);
+  ASSERT_EQ(asked.size(), 1u);
+  // Time in steps of 100 ms for a little over three minutes, the client's frame each step.
+  for (int step = 0; step < 1850; ++step) {
+    clock.advance(100);
+    frames(1);
+    drainJoinRequests(*serverTransport, clock.millis(), &asked);
+  }
+  const int waits[] = {1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
+  ASSERT_EQ(asked.size(), 9u);
+  for (size_t i = 1; i < asked.size(); ++i) {
+    EXPECT_GE(asked[i] - asked[i - 1], waits[i - 1]) << i;
+    EXPECT_LT(asked[i] - asked[i - 1], waits[i - 1] + 150) << i;
+  }
+  EXPECT_EQ(reconnectScreen().attempts(), 9);
+  EXPECT_EQ(scenes().scene, OnlineMenu);
+  EXPECT_FALSE(scenes().online);
+
+  // Bomb (back) stops the attempts: the offer again, and nothing more is sent.
+  tap(keyOf(kActionBomb));
+  frames(1);
+  EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kOffered);
+  EXPECT_EQ(link().state(), kLinkIdle);
+  asked.clear();
+  for (int step = 0; step < 700; ++step) {
+    clock.advance(100);
+    frames(1);
+    drainJoinRequests(*serverTransport, clock.millis(), &asked);
+  }
+  EXPECT_TRUE(asked.empty());
+
+  // A cell the client got wrong meanwhile shows whether the world is fetched anew.
+  worldMap().setBlock(3, 10, static_cast<uint8_t>(server->map().getBlock(3, 10) == 0 ? 1 : 0));
+
+  // Choosing it again with the server back: a new slot (the old one has not yet timed out on
+  // the server), the same name, and the world fetched from the top again.
+  serverRunning = true;
+  tap(keyOf(kActionDig));
+  frames(3);
+  EXPECT_TRUE(scenes().online);
+  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_FALSE(reconnectScreen().shown());
+  EXPECT_EQ(scenes().pauseState, 0) << "the cut paused the game; the reconnect resumes it";
+  EXPECT_NE(link().mySlot(), firstSlot);
+  EXPECT_EQ(server->slot(link().mySlot()).name, "Alice");
+  frames(60);
+  EXPECT_TRUE(worldMap().bandLoaded(0));
+  for (int column = 0; column < 25; ++column)
+    EXPECT_EQ(worldMap().getBlock(column, 10), server->map().getBlock(column, 10)) << column;
+}
+
+TEST_F(OnlineTest, AServerThatRefusesTheReconnectEndsTheAttempts) {
+  freshPortPerSocket(link(), net);
+  joinDirectly("Alice");
+  pressStart();
+  serverRunning = false;
+  clock.advance(kJoinedTimeoutMs);
+  frames(1);
+  ASSERT_TRUE(reconnectScreen().shown());
+  // Back up, but full now.
+  std::vector<int32_t> ignored;
+  drainJoinRequests(*serverTransport, clock.millis(), &ignored);
+  server->setMaxPlayers(1);
+  serverRunning = true;
+  frames(ReconnectScreen::kGuardFrames);
+  tap(keyOf(kActionDig));
+  frames(3);
+  EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kRefused);
+  EXPECT_EQ(link().reason(), kReasonFull);
+  for (int i = 0; i < 10; ++i) {
+    clock.advance(1000);
+    frames(1);
+  }
+  EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kRefused);
+  EXPECT_EQ(reconnectScreen().attempts(), 1) << "no further attempts";
+  frames(ReconnectScreen::kGuardFrames);
+  tap(keyOf(kActionDig));
+  frames(1);
+  EXPECT_EQ(scenes().scene, MainMenu);
+}

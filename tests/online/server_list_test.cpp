@@ -1,0 +1,171 @@
+// The server list screen in the client's real frame against a server in process: opened from the
+// online menu by its key, rows with the server's figures, adding and removing, joining from a
+// row; and the list's lines in online.ini.
+#include <gtest/gtest.h>
+
+#include "online_fixture.hpp"
+
+namespace {
+
+const ServerRow* rowOf(const std::string& address) {
+  for (const ServerRow& r : serverList().query().rows())
+    if (r.address == address) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(OnlineTest, TheListOpensFromTheMenuShowsTheServersAndJoinsTheChosenOne) {
+  Peer& bob = addPeer("Bob");
+  frames(3);
+  ASSERT_GE(bob.joinedSlot, 0);
+  server->setConfiguredDifficulty(3);
+  server->changeDifficulty(3);
+
+  serverList().setServers({"10.0.0.9:51200", kServerText});
+  onlineMenu().name = "Alice";
+  scenes().scene = OnlineMenu;
+  openOnlineMenuFromTitle();
+
+  // The menu's pause key opens the list; Bomb (back) closes it and the menu is where it was.
+  tap(keyOf(kActionPause));
+  frames(1);
+  ASSERT_TRUE(serverList().isOpen());
+  frames(10);
+  tap(keyOf(kActionBomb));
+  frames(1);
+  EXPECT_FALSE(serverList().isOpen());
+  EXPECT_EQ(scenes().scene, OnlineMenu);
+  EXPECT_EQ(onlineMenu().state, kMenuEditing);
+  EXPECT_FALSE(onlineMenu().finished);
+  EXPECT_FALSE(serverList().query().running()) << "the search socket closes with the list";
+
+  tap(keyOf(kActionPause));
+  frames(30);
+  const ServerRow* live = rowOf(kServerText);
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(live->status, ServerStatus::Online);
+  EXPECT_EQ(live->info.playersInGame, 1);
+  EXPECT_EQ(live->info.maxPlayers, server->maxPlayers());
+  EXPECT_EQ(live->info.difficulty, 3);
+  EXPECT_EQ(live->info.deepestRow, server->map().deepestRow);
+  EXPECT_GE(live->pingMs, 0);
+  EXPECT_EQ(rowOf("10.0.0.9:51200")->status, ServerStatus::Asking);
+  // Nobody at the other address: offline once a request has gone unanswered for five seconds.
+  for (int i = 0; i < 9; ++i) {
+    clock.advance(1000);
+    frames(1);
+  }
+  EXPECT_EQ(rowOf("10.0.0.9:51200")->status, ServerStatus::Offline);
+  EXPECT_EQ(rowOf(kServerText)->status, ServerStatus::Online);
+
+  // Right adds the menu's address (with the default port), once; Left removes the row under
+  // the cursor.
+  tap(keyOf(kActionRight));
+  frames(1);
+  EXPECT_EQ(serverList().servers(), (std::vector<std::string>{"10.0.0.9:51200", kServerText, "localhost:51200"}));
+  EXPECT_EQ(serverList().cursor(), 2);
+  EXPECT_EQ(serverList().notice(), "追加しました");
+  tap(keyOf(kActionRight));
+  frames(1);
+  EXPECT_EQ(serverList().servers().size(), 3u);
+  EXPECT_EQ(serverList().notice(), "もうリストにあります");
+  tap(keyOf(kActionLeft));
+  frames(1);
+  EXPECT_EQ(serverList().servers(), (std::vector<std::string>{"10.0.0.9:51200", kServerText}));
+  EXPECT_EQ(serverList().cursor(), 1);
+
+  // Dig (OK) on the row joins through the ordinary join, with the menu's name.
+  tap(keyOf(kActionDig));
+  frames(1);
+  EXPECT_FALSE(serverList().isOpen());
+  EXPECT_EQ(onlineMenu().address, kServerText);
+  EXPECT_EQ(onlineMenu().state, kMenuWaiting);
+  frames(3);
+  EXPECT_TRUE(scenes().online);
+  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_EQ(server->slot(link().mySlot()).name, "Alice");
+}
+
+TEST_F(OnlineTest, TheListIsWorkedByPadsAndBothKeyboardLayouts) {
+  serverList().setServers({"10.0.0.9:51200", kServerText});
+  scenes().scene = OnlineMenu;
+  openOnlineMenuFromTitle();
+  // Layout 1 (the keypad) opens the list and moves; a pad confirms.
+  const auto& keypad = input().layouts[1];
+  tap(keypad[kActionPause]);
+  frames(1);
+  ASSERT_TRUE(serverList().isOpen());
+  tap(keypad[kActionDown]);
+  frames(1);
+  EXPECT_EQ(serverList().cursor(), 1);
+  assignDevices(1, false);
+  applyKeyboardLayouts();
+  input().padCounts[0][static_cast<size_t>(kDefaultPadButtons[kActionDig])] = 1;
+  frames(1);
+  input().padCounts[0][static_cast<size_t>(kDefaultPadButtons[kActionDig])] = 0;
+  EXPECT_EQ(onlineMenu().address, kServerText);
+  frames(3);
+  EXPECT_EQ(scenes().scene, Playing);
+}
+
+TEST(OnlineSettings, TheServerListRoundTripsAndLeavesTheLastSessionAsItWas) {
+  const std::string lastSession = "[LastSession]\nname=ミナ\nconnect=10.0.0.1:7000\n\n";
+  // A file of an older client: an empty section.
+  EXPECT_TRUE(readServerList(lastSession + "[ServerList]\n\n").empty());
+  EXPECT_TRUE(readServerList("").empty());
+
+  struct Case {
+    std::string line;
+    std::vector<std::string> read;
+  };
+  const Case cases[] = {
+      {"server=10.0.0.1:7000", {"10.0.0.1:7000"}},
+      {"server=dig.example", {"dig.example:51200"}},  // the default port is written out
+      {"server=localhost:07001", {"localhost:7001"}},
+      {"server=", {}},
+      {"server=:51200", {}},
+      {"server=10.0.0.1:0", {}},
+      {"server=10.0.0.1:70000", {}},
+      {"server=" + std::string(60, 'a'), {}},  // longer than the address field
+      {"other=10.0.0.1", {}},
+      {"=server=10.0.0.1", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readServerList(lastSession + "[ServerList]\n" + c.line + "\n\n"), c.read) << c.line;
+  }
+  // Order kept, repeats dropped, "server" lines outside the section ignored.
+  EXPECT_EQ(readServerList("[LastSession]\nserver=10.0.0.5\n[ServerList]\nserver=b:2\r\nserver=a:1\nserver=b:2\n"),
+            (std::vector<std::string>{"b:2", "a:1"}));
+
+  // Written: the last session byte for byte as always, then one line a server.
+  EXPECT_EQ(onlineSettingsText("ミナ", "10.0.0.1:7000", {}), lastSession + "[ServerList]\n\n");
+  const std::string written = onlineSettingsText("ミナ", "10.0.0.1:7000", {"b:2", "a:1"});
+  EXPECT_EQ(written, lastSession + "[ServerList]\nserver=b:2\nserver=a:1\n\n");
+  EXPECT_EQ(readServerList(written), (std::vector<std::string>{"b:2", "a:1"}));
+  std::string name, address;
+  readOnlineSettings(written, &name, &address);
+  EXPECT_EQ(name, "ミナ");
+  EXPECT_EQ(address, "10.0.0.1:7000");
+
+  // Through the file, in Shift-JIS: saved and loaded back; an older file empties the list.
+  const auto dir = std::filesystem::temp_directory_path() / ("dolvek_server_list_ini_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string folder = (dir / "save").string();
+  resetOnlineMenu();
+  onlineMenu().name = "坑夫";
+  serverList().setServers({"鉱山.example:7000", "10.0.0.1"});
+  ASSERT_TRUE(saveOnlineSettingsFile(folder));
+  EXPECT_EQ(*readWholeFile(folder + "/online.ini"),
+            utf8ToSjis("[LastSession]\nname=坑夫\nconnect=localhost\n\n[ServerList]\nserver=鉱山.example:7000\n"
+                       "server=10.0.0.1:51200\n\n"));
+  serverList().setServers({});
+  loadOnlineSettingsFile(folder);
+  EXPECT_EQ(serverList().servers(), (std::vector<std::string>{"鉱山.example:7000", "10.0.0.1:51200"}));
+  writeWholeFile(folder + "/online.ini", utf8ToSjis(lastSession + "[ServerList]\n\n"));
+  loadOnlineSettingsFile(folder);
+  EXPECT_TRUE(serverList().servers().empty());
+  resetOnlineMenu();
+  std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,197 @@
+// Asking servers for their status through the in-process network with a hand-driven clock: the
+// rows their answers fill in, the ping, silence, another version, the LAN search, and never more
+// than one request a second to the same server.
+#include "client/online/server_query.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/clock.hpp"
+#include "protocol/loopback_transport.hpp"
+
+namespace {
+
+using Ip = std::array<uint8_t, 4>;
+constexpr NetAddress kQueryAt{{10, 0, 1, 100}, 40100};
+
+// A server that answers InfoRequest after its delay with the reply it was given, and notes
+// when each request arrived.
+struct FakeInfoServer {
+  FakeInfoServer(LoopbackNetwork& net, NetAddress at, InfoReply reply, int delayMs)
+      : transport(net, at), reply(reply), delayMs(delayMs) {}
+
+  void pump(int32_t now) {
+    ReceivedDatagram d;
+    while (transport.receive(d)) {
+      JoinRequest m;
+      if (!decode(d.packet.view(), m) || m.subCode != kJoinSubInfo) continue;
+      asked.push_back(now);
+      if (!silent) pending.push_back({now + delayMs, d.from});
+    }
+    while (!pending.empty() && pending.front().first <= now) {
+      Packet p;
+      encode(reply, p);
+      transport.send(pending.front().second, p.view());
+      pending.erase(pending.begin());
+    }
+  }
+
+  LoopbackTransport transport;
+  InfoReply reply;
+  int delayMs;
+  bool silent = false;
+  std::vector<int32_t> asked;
+  std::vector<std::pair<int32_t, NetAddress>> pending;
+};
+
+class ServerQueryTest : public testing::Test {
+ protected:
+  ServerQueryTest()
+      : query(
+            clock, [this] { return std::make_unique<LoopbackTransport>(net, kQueryAt); },
+            [this](const std::string& host, Ip* out) {
+              if (host != "dig.example") return false;
+              *out = {10, 0, 1, 4};
+              return true;
+            },
+            [this] { return targets; }) {}
+
+  FakeInfoServer& serve(NetAddress at, InfoReply reply, int delayMs = 0) {
+    servers.push_back(std::make_unique<FakeInfoServer>(net, at, reply, delayMs));
+    return *servers.back();
+  }
+
+  // Time passes in steps of 10 ms: the query takes answers and asks, the servers answer.
+  void run(int ms, bool refreshEveryStep = false) {
+    for (int t = 0; t < ms; t += 10) {
+      if (refreshEveryStep) query.refresh();
+      query.step();
+      clock.advance(10);
+      for (auto& s : servers) s->pump(clock.millis());
+    }
+  }
+
+  const ServerRow* row(const std::string& address) const {
+    for (const ServerRow& r : query.rows())
+      if (r.address == address) return &r;
+    return nullptr;
+  }
+
+  ManualClock clock{100000};
+  LoopbackNetwork net;
+  std::vector<Ip> targets;
+  std::vector<std::unique_ptr<FakeInfoServer>> servers;
+  ServerQuery query;
+};
+
+}  // namespace
+
+TEST_F(ServerQueryTest, AnswersFillTheRowsWithFiguresAndPing) {
+  serve({{10, 0, 1, 1}, 51200}, {.maxPlayers = 8, .deepestRow = 41, .difficulty = 2, .playersInGame = 3}, 40);
+  serve({{10, 0, 1, 2}, 7000}, {.version = 1209, .maxPlayers = 4});
+  serve({{10, 0, 1, 4}, 7001}, {.maxPlayers = 2, .deepestRow = -1, .difficulty = 0, .playersInGame = 0}, 120);
+  query.setServers({"10.0.1.1:51200", "10.0.1.2:7000", "10.0.1.3:51200", "dig.example:7001", "nowhere.example:1"});
+  query.start();
+  run(300);
+
+  const ServerRow* a = row("10.0.1.1:51200");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->status, ServerStatus::Online);
+  EXPECT_EQ(a->info.playersInGame, 3);
+  EXPECT_EQ(a->info.maxPlayers, 8);
+  EXPECT_EQ(a->info.difficulty, 2);
+  EXPECT_EQ(a->info.deepestRow, 41);
+  // The answer left 40 ms after the request arrived; the query notices it at its next step.
+  EXPECT_GE(a->pingMs, 40);
+  EXPECT_LE(a->pingMs, 60);
+  const ServerRow* named = row("dig.example:7001");
+  EXPECT_EQ(named->status, ServerStatus::Online) << "a host name is looked up and asked";
+  EXPECT_GE(named->pingMs, 120);
+  EXPECT_LE(named->pingMs, 140);
+
+  EXPECT_EQ(row("10.0.1.2:7000")->status, ServerStatus::OtherVersion);
+  EXPECT_EQ(versionNumberText(row("10.0.1.2:7000")->info.version), "1.2.0.9");
+  EXPECT_EQ(row("nowhere.example:1")->status, ServerStatus::NotFound);
+  EXPECT_EQ(row("10.0.1.3:51200")->status, ServerStatus::Asking) << "not offline before a silence";
+  run(ServerQuery::kOfflineAfterMs);
+  EXPECT_EQ(row("10.0.1.3:51200")->status, ServerStatus::Offline);
+  EXPECT_EQ(query.rows().size(), 5u) << "no LAN rows without a LAN";
+
+  // A server that stops answering is offline once its oldest unanswered request is 5 s old.
+  servers[0]->silent = true;
+  int32_t wentSilent = clock.millis();
+  while (row("10.0.1.1:51200")->status == ServerStatus::Online && clock.millis() - wentSilent < 20000) run(10);
+  EXPECT_EQ(row("10.0.1.1:51200")->status, ServerStatus::Offline);
+  EXPECT_GE(clock.millis() - wentSilent, ServerQuery::kOfflineAfterMs);
+  EXPECT_LE(clock.millis() - wentSilent, ServerQuery::kOfflineAfterMs + ServerQuery::kRefreshEveryMs + 20);
+  // It answers again: online again with fresh figures.
+  servers[0]->silent = false;
+  servers[0]->reply.playersInGame = 4;
+  run(ServerQuery::kRefreshEveryMs + 100);
+  EXPECT_EQ(row("10.0.1.1:51200")->status, ServerStatus::Online);
+  EXPECT_EQ(row("10.0.1.1:51200")->info.playersInGame, 4);
+}
+
+TEST_F(ServerQueryTest, TheBroadcastFindsLanServersOnTheDefaultAndTheListedPorts) {
+  // The in-process network has no broadcast: the addresses the search goes to stand in for the
+  // interfaces' broadcast addresses.
+  targets = {{10, 0, 2, 5}, {10, 0, 2, 6}};
+  serve({{10, 0, 2, 5}, 51200}, {.maxPlayers = 8, .difficulty = 1, .playersInGame = 1});
+  serve({{10, 0, 2, 6}, 7000}, {.maxPlayers = 6, .difficulty = 3});
+  FakeInfoServer& otherPort = serve({{10, 0, 2, 6}, 7777}, {.maxPlayers = 5});
+  FakeInfoServer& listed = serve({{10, 0, 2, 5}, 7000}, {.maxPlayers = 7});
+  query.setServers({"10.0.2.5:7000"});
+  EXPECT_EQ(query.broadcastPorts(), (std::vector<uint16_t>{51200, 7000}));
+  query.start();
+  run(2000);
+
+  ASSERT_EQ(query.rows().size(), 3u);
+  EXPECT_FALSE(query.rows()[0].lan);
+  EXPECT_EQ(query.rows()[0].address, "10.0.2.5:7000");
+  EXPECT_EQ(query.rows()[0].info.maxPlayers, 7) << "a listed server found by the broadcast stays one row";
+  const ServerRow* a = row("10.0.2.5:51200");
+  const ServerRow* b = row("10.0.2.6:7000");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(a->lan);
+  EXPECT_TRUE(b->lan);
+  EXPECT_EQ(a->status, ServerStatus::Online);
+  EXPECT_EQ(a->info.playersInGame, 1);
+  EXPECT_EQ(b->info.difficulty, 3);
+  EXPECT_GE(a->pingMs, 0);
+  EXPECT_TRUE(otherPort.asked.empty()) << "only the default port and the listed ports are searched";
+  EXPECT_EQ(listed.asked.size(), 2u) << "asked directly, then reached by the broadcast";
+
+  // Repeated while open; a LAN server that goes away is dropped, the list keeps its own rows.
+  servers[0]->silent = true;
+  run(ServerQuery::kForgetLanAfterMs + ServerQuery::kRefreshEveryMs);
+  EXPECT_EQ(row("10.0.2.5:51200"), nullptr);
+  EXPECT_NE(row("10.0.2.6:7000"), nullptr);
+  EXPECT_GE(servers[1]->asked.size(), 4u);
+  query.stop();
+  EXPECT_EQ(query.rows().size(), 1u) << "LAN rows belong to one opening of the list";
+}
+
+TEST_F(ServerQueryTest, NoServerIsAskedMoreThanOnceASecond) {
+  // Asked directly and reached by the broadcast too; and listed twice under two names.
+  targets = {{10, 0, 3, 1}};
+  FakeInfoServer& both = serve({{10, 0, 3, 1}, 51200}, {.maxPlayers = 8});
+  FakeInfoServer& lan = serve({{10, 0, 3, 1}, 7000}, {.maxPlayers = 8});
+  FakeInfoServer& twice = serve({{127, 0, 0, 1}, 7000}, {.maxPlayers = 8});
+  FakeInfoServer& silent = serve({{10, 0, 3, 9}, 51200}, {});
+  silent.silent = true;
+  query.setServers({"10.0.3.1:51200", "localhost:7000", "127.0.0.1:7000", "10.0.3.9:51200"});
+  query.start();
+  // Refresh pressed in every step for 20 s.
+  run(20000, true);
+  for (FakeInfoServer* s : {&both, &lan, &twice, &silent}) {
+    ASSERT_GE(s->asked.size(), 8u) << s->transport.address().ipText();
+    for (size_t i = 1; i < s->asked.size(); ++i)
+      EXPECT_GE(s->asked[i] - s->asked[i - 1], 1000) << s->transport.address().ipText() << " request " << i;
+  }
+  // Left alone, a round every three seconds.
+  const size_t before = silent.asked.size();
+  run(30000);
+  EXPECT_NEAR(static_cast<double>(silent.asked.size() - before), 10.0, 1.0);
+}

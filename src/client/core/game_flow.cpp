@@ -43,6 +43,8 @@ int nextPauseState(int prevPauseState, int pauseState, bool windowActive, bool p
   return pauseState;
 }
 
+bool worthRecording(int deepestRow) { return deepestRow >= 0; }
+
 int endScreenFade(int sceneFrame) { return std::clamp(2 * sceneFrame - 120, 0, 255); }
 
 void updatePlaying() {
@@ -61,7 +63,7 @@ void updateEndScreen(int kind) {
   SceneState& s = scenes();
   s.pauseState = 0;
   updateGameView();
-  if (s.sceneFrame == 1 && !s.online) recordGame();
+  if (s.sceneFrame == 1 && !s.online && worthRecording(worldMap().deepestRow)) recordGame();
   if (s.sceneFrame == 60) {
     if (kind == 2)
       playSound("gameclear01", 1.5, 1.0, 0);

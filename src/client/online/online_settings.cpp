@@ -3,21 +3,12 @@
 #include "common/file_io.hpp"
 #include "common/ini.hpp"
 #include "common/sjis.hpp"
+#include "protocol/messages.hpp"
 
 namespace {
 constexpr const char* kFileName = "online.ini";
 const std::vector<std::string> kSections = {"[LastSession]", "[ServerList]"};
 
-// A hand-edited file may hold more than the field takes; keep the characters that fit.
-std::string fitField(const std::string& text, size_t maxBytes) {
-  std::string out = text;
-  while (!out.empty() && utf8ToSjis(out).size() > maxBytes) {
-    size_t cut = out.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.resize(cut);
-  }
-  return out;
-}
 }  // namespace
 
 std::string onlineSettingsText(const std::string& name, const std::string& address) {
@@ -41,8 +32,9 @@ void loadOnlineSettingsFile(const std::string& folder) {
   if (!bytes) return;
   OnlineMenuScreen& m = onlineMenu();
   readOnlineSettings(sjisToUtf8(*bytes), &m.name, &m.address);
-  m.name = fitField(m.name, kNameBytes);
-  m.address = fitField(m.address, kAddressBytes);
+  // A hand-edited file may hold more than the field takes; keep the characters that fit.
+  m.name = cutChars(m.name, kNameChars);
+  m.address = cutChars(m.address, kAddressChars);
 }
 
 bool saveOnlineSettingsFile(const std::string& folder) {

@@ -159,6 +159,7 @@ TEST_F(EndScreenTest, OnlyAGameThatGotBelowTheSurfaceIsRecorded) {
     scenes().gameFrames = c.gameFrames;
     for (int f = 0; f <= 5; ++f) frame(1);
     const fs::path file = dir / "ranking_121_2.dat";
+    EXPECT_EQ(rankings().shownDifficulty, 2) << "the leaderboard opens on the game's difficulty either way";
     if (!c.file) {
       EXPECT_TRUE(rankings().tables[2].entries.empty());
       EXPECT_FALSE(fs::exists(file));

@@ -60,9 +60,9 @@ std::string jumpThroughTheEnd(int from, int to) {
 
 // With seed 7 on Expert: game 1's miner, joined at frame 60 and standing still, falls about
 // 3250 frames later; a miner that digs for 200 (or 600) frames after joining and then stands
-// falls within the given number of frames of its join.
+// falls within the given number of frames of its join (measured: about 3330 and 3070).
 constexpr int kGame1Ends = 3300;
-constexpr int kGame2Lasts = 3500;
+constexpr int kGame2Lasts = 3600;
 constexpr int kGame3Lasts = 3500;
 
 }  // namespace
@@ -116,8 +116,8 @@ TEST_F(LocalGameTest, ThreeGamesInARowOnOneDifficulty) {
       "10 tap Z\n"  // MainMenu: はじめる
       "30 tap Right Arrow\n"
       "34 tap Right Arrow\n"
-      "38 tap Right Arrow\n"  // Expert
-      "60 tap Z\n";           // game 1: 1P joins and stands still on the grass
+      "38 tap Right Arrow\n"                                  // Expert
+      "60 tap Z\n";                                           // game 1: 1P joins and stands still on the grass
   script += jumpThroughTheEnd(kGame1Ends, kGame1Ends + 400);  // … back to MainMenu, then Lobby
   const int join2 = kGame1Ends + 460;
   script += std::to_string(join2) + " tap Z\n" +  // game 2: 1P joins again and digs a little
@@ -130,13 +130,17 @@ TEST_F(LocalGameTest, ThreeGamesInARowOnOneDifficulty) {
             std::to_string(join3) + " tap Z\n" +       // game 3
             std::to_string(join3 + 10) + " down Down Arrow\n" + std::to_string(join3 + 10) + " down Z\n" +
             std::to_string(join3 + 610) + " up Z\n" + std::to_string(join3 + 610) + " up Down Arrow\n";
+  // Game 3 is over: Jump opens the leaderboard, which stays for 200 frames, then Restart, the
+  // lobby (Jump there goes back to the title) and a last Dig for a fresh lobby.
   const int ends3 = join3 + kGame3Lasts;
-  script += jumpThroughTheEnd(ends3, ends3 + 400);
-  const int frames = ends3 + 460;
+  script += std::to_string(ends3) + " tap X\n" + std::to_string(ends3 + 200) + " tap X\n" +
+            std::to_string(ends3 + 240) + " tap X\n" + std::to_string(ends3 + 280) + " tap Z\n";
+  const int frames = ends3 + 300;
 
   std::string shots;
-  const int leaderboard3 = ends3 + 160;
-  for (int f : {kGame1Ends - 200, kGame1Ends + 150, escape - 20, escape + 95, join3 + 100, leaderboard3, frames - 5})
+  const int leaderboard3 = ends3 + 100;
+  for (int f : {kGame1Ends - 200, kGame1Ends + 100, kGame1Ends + 150, escape - 20, escape + 95, join3 + 100,
+                leaderboard3, frames - 5})
     shots += " --shot " + std::to_string(f) + ":" + (dir / ("shot_" + std::to_string(f) + ".png")).string();
   ASSERT_EQ(run(script, frames, shots), 0);
 
@@ -147,7 +151,12 @@ TEST_F(LocalGameTest, ThreeGamesInARowOnOneDifficulty) {
       << expert;
   for (int depth : {std::stoi(m[1]), std::stoi(m[3])}) EXPECT_GE(depth, 1);
   for (int d : {0, 1, 2}) EXPECT_EQ(ranking(d), "") << d;
+  // DOLVEK_KEEP_SHOTS=folder keeps the pictures for a person to look at.
+  const char* keep = std::getenv("DOLVEK_KEEP_SHOTS");
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() == ".png") EXPECT_GT(fs::file_size(entry.path()), 1000u) << entry.path();
+    if (entry.path().extension() != ".png") continue;
+    EXPECT_GT(fs::file_size(entry.path()), 1000u) << entry.path();
+    if (keep)
+      fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(), fs::copy_options::overwrite_existing);
   }
 }

@@ -5,8 +5,8 @@
 
 namespace plat {
 
-// maxChars: the longest text in characters; cancelable: Escape ends with "cancelled"; singleByte: ASCII only;
-// digitsOnly: 0–9 only. Returns a handle or −1.
+// maxChars: the longest text in characters; cancelable: Escape ends with "cancelled";
+// singleByte: ASCII only; digitsOnly: 0–9 only. Returns a handle or −1.
 int makeTextBox(int maxChars, bool cancelable, bool singleByte, bool digitsOnly);
 void deleteTextBox(int handle);
 // The box that receives typing (0: none).

@@ -4,14 +4,13 @@
 
 #include <map>
 
-#include "common/sjis.hpp"
 #include "platform/events.hpp"
 
 namespace plat {
 namespace {
 
 struct TextBox {
-  int maxBytes = 0;
+  int maxChars = 0;
   bool cancelable = false, singleByte = false, digitsOnly = false;
   std::string text, composition;
   int caret = 0;
@@ -24,6 +23,12 @@ int active = 0;
 bool listening = false;
 
 size_t utf8Len(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; }
+
+int charCount(const std::string& s) {
+  int n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
 
 void insertText(TextBox& b, const std::string& in) {
   size_t i = 0;
@@ -42,9 +47,10 @@ void insertText(TextBox& b, const std::string& in) {
     if (static_cast<unsigned char>(ch[0]) < 0x20) continue;
     if (b.singleByte && ch.size() != 1) continue;
     if (b.digitsOnly && !(ch[0] >= '0' && ch[0] <= '9')) continue;
-    std::string next = b.text.substr(0, b.caret) + ch + b.text.substr(b.caret);
-    if (static_cast<int>(utf8ToSjis(next).size()) > b.maxBytes) continue;
-    b.text = next;
+    // The limit counts characters: a Japanese name holds as many as a Latin one. Every field
+    // the text goes on to has room for two Shift-JIS bytes a character.
+    if (charCount(b.text) >= b.maxChars) continue;
+    b.text.insert(static_cast<size_t>(b.caret), ch);
     b.caret += static_cast<int>(ch.size());
   }
 }
@@ -105,10 +111,10 @@ void listen() {
 
 }  // namespace
 
-int makeTextBox(int maxBytes, bool cancelable, bool singleByte, bool digitsOnly) {
+int makeTextBox(int maxChars, bool cancelable, bool singleByte, bool digitsOnly) {
   listen();
   TextBox b;
-  b.maxBytes = maxBytes;
+  b.maxChars = maxChars;
   b.cancelable = cancelable;
   b.singleByte = singleByte;
   b.digitsOnly = digitsOnly;

@@ -1,13 +1,13 @@
 // One-line text boxes with the keyboard: typing, IME composition, caret, Enter to finish and
-// Escape to cancel. Text is UTF-8; the length limit counts Shift-JIS bytes as files and the wire do.
+// Escape to cancel. Text is UTF-8; the length limit counts characters (code points).
 #pragma once
 #include <string>
 
 namespace plat {
 
-// maxBytes: the longest text; cancelable: Escape ends with "cancelled"; singleByte: ASCII only;
-// digitsOnly: 0–9 only. Returns a handle or −1.
-int makeTextBox(int maxBytes, bool cancelable, bool singleByte, bool digitsOnly);
+// maxChars: the longest text in characters; cancelable: Escape ends with "cancelled";
+// singleByte: ASCII only; digitsOnly: 0–9 only. Returns a handle or −1.
+int makeTextBox(int maxChars, bool cancelable, bool singleByte, bool digitsOnly);
 void deleteTextBox(int handle);
 // The box that receives typing (0: none).
 void setActiveTextBox(int handle);

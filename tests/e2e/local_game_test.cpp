@@ -28,11 +28,11 @@ class LocalGameTest : public testing::Test {
     if (!HasFailure()) fs::remove_all(dir);
   }
 
-  int run(const std::string& script, int frames) {
+  int run(const std::string& script, int frames, const std::string& more = "") {
     fs::path scriptPath = dir / "script.txt";
     std::ofstream(scriptPath) << script;
     std::string cmd = "cd '" + dir.string() + "' && '" DOLVEK_GAME_DIR "/Dolvek' --headless --fast --seed 7 --frames " +
-                      std::to_string(frames) + " --input script.txt >/dev/null 2>&1";
+                      std::to_string(frames) + " --input script.txt" + more + " >/dev/null 2>&1";
     return std::system(cmd.c_str());
   }
 
@@ -57,6 +57,13 @@ std::string jumpThroughTheEnd(int from, int to) {
   s += std::to_string(to + 40) + " tap Z\n";
   return s;
 }
+
+// With seed 7 on Expert: game 1's miner, joined at frame 60 and standing still, falls about
+// 3250 frames later; a miner that digs for 200 (or 600) frames after joining and then stands
+// falls within the given number of frames of its join (measured: about 3330 and 3070).
+constexpr int kGame1Ends = 3300;
+constexpr int kGame2Lasts = 3600;
+constexpr int kGame3Lasts = 3500;
 
 }  // namespace
 
@@ -97,4 +104,59 @@ TEST_F(LocalGameTest, TwoKeyboardPlayersShareOneGame) {
   std::string expert = ranking(3);
   EXPECT_TRUE(std::regex_match(expert, std::regex(R"(2<>\d+<>\d+<>\d+<>\d+<>\n)"))) << expert;
   for (int d : {0, 1, 2}) EXPECT_EQ(ranking(d), "") << d;
+}
+
+// Three games in a row on Expert, 1P joining each time: one lost by standing on the grass (not
+// ranked: nobody left the surface), one dug into and left by holding Escape on "Ｄｅｆｅａｔｅｄ",
+// one dug into and played through to the leaderboard. Both dug games are ranked; the leaderboard
+// after the third shows them with the third marked new. The miners of the two dug games dig a
+// few rows and then stand, so each game lasts the drain's 50 seconds or so.
+TEST_F(LocalGameTest, ThreeGamesInARowOnOneDifficulty) {
+  std::string script =
+      "10 tap Z\n"  // MainMenu: はじめる
+      "30 tap Right Arrow\n"
+      "34 tap Right Arrow\n"
+      "38 tap Right Arrow\n"                                  // Expert
+      "60 tap Z\n";                                           // game 1: 1P joins and stands still on the grass
+  script += jumpThroughTheEnd(kGame1Ends, kGame1Ends + 400);  // … back to MainMenu, then Lobby
+  const int join2 = kGame1Ends + 460;
+  script += std::to_string(join2) + " tap Z\n" +  // game 2: 1P joins again and digs a little
+            std::to_string(join2 + 10) + " down Down Arrow\n" + std::to_string(join2 + 10) + " down Z\n" +
+            std::to_string(join2 + 210) + " up Z\n" + std::to_string(join2 + 210) + " up Down Arrow\n";
+  const int escape = join2 + kGame2Lasts;  // held on the end screen until the title
+  script += std::to_string(escape) + " down Escape\n" + std::to_string(escape + 100) + " up Escape\n";
+  const int join3 = escape + 140;
+  script += std::to_string(join3 - 20) + " tap Z\n" +  // MainMenu: はじめる
+            std::to_string(join3) + " tap Z\n" +       // game 3
+            std::to_string(join3 + 10) + " down Down Arrow\n" + std::to_string(join3 + 10) + " down Z\n" +
+            std::to_string(join3 + 610) + " up Z\n" + std::to_string(join3 + 610) + " up Down Arrow\n";
+  // Game 3 is over: Jump opens the leaderboard, which stays for 200 frames, then Restart, the
+  // lobby (Jump there goes back to the title) and a last Dig for a fresh lobby.
+  const int ends3 = join3 + kGame3Lasts;
+  script += std::to_string(ends3) + " tap X\n" + std::to_string(ends3 + 200) + " tap X\n" +
+            std::to_string(ends3 + 240) + " tap X\n" + std::to_string(ends3 + 280) + " tap Z\n";
+  const int frames = ends3 + 300;
+
+  std::string shots;
+  const int leaderboard3 = ends3 + 100;
+  for (int f : {kGame1Ends - 200, kGame1Ends + 100, kGame1Ends + 150, escape - 20, escape + 95, join3 + 100,
+                leaderboard3, frames - 5})
+    shots += " --shot " + std::to_string(f) + ":" + (dir / ("shot_" + std::to_string(f) + ".png")).string();
+  ASSERT_EQ(run(script, frames, shots), 0);
+
+  // Games 2 and 3, one player each, dug below the surface; game 1 is not there.
+  std::smatch m;
+  std::string expert = ranking(3);
+  ASSERT_TRUE(std::regex_match(expert, m, std::regex(R"(1<>(\d+)<>\d+<>\d+<>(\d+)<>\n1<>(\d+)<>\d+<>\d+<>(\d+)<>\n)")))
+      << expert;
+  for (int depth : {std::stoi(m[1]), std::stoi(m[3])}) EXPECT_GE(depth, 1);
+  for (int d : {0, 1, 2}) EXPECT_EQ(ranking(d), "") << d;
+  // DOLVEK_KEEP_SHOTS=folder keeps the pictures for a person to look at.
+  const char* keep = std::getenv("DOLVEK_KEEP_SHOTS");
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".png") continue;
+    EXPECT_GT(fs::file_size(entry.path()), 1000u) << entry.path();
+    if (keep)
+      fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(), fs::copy_options::overwrite_existing);
+  }
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
@@ -133,4 +136,39 @@ TEST_F(EndScreenTest, WorldEndJingleAndOnlineGamesAreNotRecorded) {
   for (int f = 0; f <= 120; ++f) frame(1);
   EXPECT_TRUE(rankings().tables[2].entries.empty());
   EXPECT_EQ(scenes().scene, Defeat) << "the server starts the next online game";
+}
+
+TEST_F(EndScreenTest, OnlyAGameThatGotBelowTheSurfaceIsRecorded) {
+  struct Case {
+    int deepestRow;
+    int gameFrames;
+    const char* file;  // nullptr: no file written
+  };
+  // −1: nobody left the surface (the map's depth is still unset and no frame was counted).
+  const Case cases[] = {{-1, 0, nullptr}, {-1, 300, nullptr}, {0, 0, "0<>0<>0<>0<>2<>\n"}, {0, 4, "0<>0<>0<>0<>6<>\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deepestRow);
+    EXPECT_EQ(worthRecording(c.deepestRow), c.file != nullptr);
+    resetRankings();
+    rankings().folder = dir.string();
+    fs::remove(dir / "ranking_121_2.dat");
+    resetSceneState();
+    worldMap().deepestRow = c.deepestRow;
+    worldMap().deepestY = c.deepestRow * 32.0 + 16;
+    scenes().scene = Defeat;
+    scenes().gameFrames = c.gameFrames;
+    for (int f = 0; f <= 5; ++f) frame(1);
+    const fs::path file = dir / "ranking_121_2.dat";
+    EXPECT_EQ(rankings().shownDifficulty, 2) << "the leaderboard opens on the game's difficulty either way";
+    if (!c.file) {
+      EXPECT_TRUE(rankings().tables[2].entries.empty());
+      EXPECT_FALSE(fs::exists(file));
+      EXPECT_FALSE(rankings().recordedThisGame);
+      continue;
+    }
+    ASSERT_EQ(rankings().tables[2].entries.size(), 1u);
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, c.file);
+  }
 }

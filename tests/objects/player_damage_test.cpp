@@ -95,3 +95,26 @@ TEST_F(PlayerDamageTest, FrenzyStopsDrainAndScrollRuleButNotHazards) {
   swimmer.frenzy = 100;
   EXPECT_FALSE(hurtFrames(swimmer, 2).empty());
 }
+
+// A miner defeated mid-swing keeps its timers while its body lies there (the body update does
+// not count them down); the reset of the next game must not carry the frozen swing over.
+TEST_F(PlayerDamageTest, DefeatedMidSwingShowsNoSwingAfterReset) {
+  fill(1, 5, 23, 12, kBlockStone);
+  CPlayer& p = standingMiner();
+  p.invulnerable = 100000;
+  hold(kActionDig);
+  step(3);
+  release(kActionDig);
+  p.invulnerable = 0;
+  p.hp = 0.5;
+  p.takeDamage(10, 0, 0, "x");
+  step();
+  ASSERT_TRUE(p.defeated);
+  const double swing = p.timers[kSwingTimer];
+  ASSERT_GT(swing, 0.0);
+  step(30);
+  EXPECT_EQ(p.timers[kSwingTimer], swing) << "the body's swing is frozen";
+
+  p.reset();
+  for (int t : {kDigCooldown, kBombCooldown, kSwingTimer, kSwingLength}) EXPECT_EQ(p.timers[t], 0.0) << t;
+}

@@ -133,11 +133,14 @@ TEST(OnlineSettings, ReadsTheLastSessionAndWritesExactlySixLines) {
   ASSERT_TRUE(saveOnlineSettingsFile(folder));
   EXPECT_EQ(*readWholeFile(folder + "/online.ini"),
             utf8ToSjis("[LastSession]\nname=坑夫\nconnect=192.168.0.5\n\n[ServerList]\n\n"));
-  writeWholeFile(folder + "/online.ini",
-                 utf8ToSjis("[LastSession]\nname=" + std::string(40, 'x') + "坑坑坑坑坑坑坑坑坑坑坑坑\n"));
+  // The cut counts characters: 40 letters and 30 kanji keep 40 letters and 24 kanji.
+  std::string kanji30;
+  for (int i = 0; i < 30; ++i) kanji30 += "坑";
+  writeWholeFile(folder + "/online.ini", utf8ToSjis("[LastSession]\nname=" + std::string(40, 'x') + kanji30 + "\n"));
   resetOnlineMenu();
   loadOnlineSettingsFile(folder);
-  EXPECT_EQ(utf8ToSjis(onlineMenu().name).size(), 64u);
+  EXPECT_EQ(onlineMenu().name, std::string(40, 'x') + kanji30.substr(0, 24 * 3));
+  EXPECT_EQ(utf8ToSjis(onlineMenu().name).size(), 88u);
   resetOnlineMenu();
   std::filesystem::remove_all(dir);
 }

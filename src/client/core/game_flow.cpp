@@ -27,6 +27,17 @@ constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 
 bool pausePressed() { return menuActionCount(kActionPause) == 1; }
 
+// A game worth ranking is recorded; one that is not still opens the leaderboard on its own
+// difficulty, as a recorded game would.
+void recordOrShowDifficulty() {
+  const CMapDraw& map = worldMap();
+  if (worthRecording(map.deepestRow)) {
+    recordGame();
+  } else if (map.difficulty >= 0 && map.difficulty <= 3) {
+    rankings().shownDifficulty = map.difficulty;
+  }
+}
+
 void drawMetres(int row) { drawText(400, 580, kWhite, fontHandle(1), 0, 0.75, 0.75, formatInt(row + 1, 1) + " m"); }
 
 }  // namespace
@@ -42,6 +53,8 @@ int nextPauseState(int prevPauseState, int pauseState, bool windowActive, bool p
   if (pauseState == 1 && pausePressed) return 0;
   return pauseState;
 }
+
+bool worthRecording(int deepestRow) { return deepestRow >= 0; }
 
 int endScreenFade(int sceneFrame) { return std::clamp(2 * sceneFrame - 120, 0, 255); }
 
@@ -61,7 +74,7 @@ void updateEndScreen(int kind) {
   SceneState& s = scenes();
   s.pauseState = 0;
   updateGameView();
-  if (s.sceneFrame == 1 && !s.online) recordGame();
+  if (s.sceneFrame == 1 && !s.online) recordOrShowDifficulty();
   if (s.sceneFrame == 60) {
     if (kind == 2)
       playSound("gameclear01", 1.5, 1.0, 0);

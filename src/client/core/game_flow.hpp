@@ -9,6 +9,10 @@ int nextPauseState(int prevPauseState, int pauseState, bool windowActive, bool p
 // Alpha strength of the end screens' text: hidden for 60 frames, then fading in until 188.
 int endScreenFade(int sceneFrame);
 
+// Whether a finished local game goes into the rankings. A game in which no miner got below the
+// surface row was not played: it has no depth to rank (the map still says −1) and no play time.
+bool worthRecording(int deepestRow);
+
 void updatePlaying();
 void drawPlaying();
 // kind 1 for Defeat, 2 for WorldEnd.

@@ -10,6 +10,7 @@
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
+#include "client/objects/player.hpp"
 #include "client/online/online.hpp"
 #include "client/records/rankings.hpp"
 #include "client/records/records_screen.hpp"
@@ -31,8 +32,12 @@ void updateScene() {
       updateRecordsScreen();
       if (state.sceneFrame > 30 && anyStartPressed()) {
         state.sceneFrame = 0;
-        if (state.gameFrames > 0) changeScene(Restart);
-        else changeScene(app().exhibitionMode ? Lobby : MainMenu);
+        // After any game, counted frames or not, the way on passes through a fresh world: a game
+        // nobody descended in still left its miners joined, defeated and lying on the grass.
+        if (gamePlayedInWorld())
+          changeScene(Restart);
+        else
+          changeScene(app().exhibitionMode ? Lobby : MainMenu);
       }
       break;
     case Config:
@@ -48,10 +53,7 @@ void updateScene() {
         }
       }
       break;
-    case Restart:
-      clearRecordGuard();
-      resetGame(false);
-      break;
+    case Restart: resetGame(false); break;
   }
 }
 
@@ -106,7 +108,15 @@ void escapeToTitle() {
 SceneState& scenes() { return state; }
 void resetSceneState() { state = SceneState{}; }
 
+bool gamePlayedInWorld() { return state.gameFrames > 0 || joinedCount() > 0; }
+
 void changeScene(Scene s) {
+  // A local game starts when the first miner joins in the lobby: from here on a finished game
+  // is recorded afresh, and the mark of the game recorded before no longer means "just played".
+  if (s == Playing && state.scene == Lobby && !state.online) {
+    clearRecordGuard();
+    rankings().lastRecordedDifficulty = -1;
+  }
   if (s != state.scene) state.sceneFrame = 0;
   state.scene = s;
   if (s == Playing) {
@@ -127,6 +137,8 @@ void resetGame(bool toMainMenu) {
   closeOnlineMenuTextBoxes();
   stopMusic();
   resetAllPlayers();
+  // Every way out of a game lands here, so the next game is recorded whatever way this one ended.
+  clearRecordGuard();
   if (state.online) {
     clearWorldMap();
     changeScene(Playing);

@@ -38,6 +38,8 @@ void changeScene(Scene s);
 int endGame(int result);
 void resetGame(bool toMainMenu);
 bool anyStartPressed();
+// A game has been played since the world was last made: frames were counted or a miner joined.
+bool gamePlayedInWorld();
 void runFrame();
 
 // Every datagram the client sends or receives passes its length through these.

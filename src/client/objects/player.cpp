@@ -78,6 +78,9 @@ void CPlayer::reset() {
   frenzyLength = 900;
   fluidFrames = fluidId = fallFrames = hazardCooldown = 0;
   invulnerable = kStartInvulnerable;
+  // A miner defeated or leaving mid-swing must not stand on the title with the pickaxe frozen
+  // in the air, nor start the next game with a cooldown left over.
+  timers.fill(0.0);
   hudBlink = edgeBlink = 0;
   facingLeft = false;
   walkFrame = 0;

@@ -24,6 +24,8 @@ constexpr int kListY = 440;
 constexpr int kLineStep = 14;
 constexpr int kFadeFrom = 420;
 constexpr int kGoneAt = 600;
+constexpr int kInputX = 96;
+constexpr int kInputTop = 458;
 
 LocalTime now() { return localTimeOf(static_cast<std::time_t>(processClock().unixSeconds())); }
 
@@ -168,6 +170,10 @@ void drawChatList(int alwaysShown) {
 
 void drawChatInput() {
   if (!state.open) return;
-  drawText(kListX, 470, kWhite, fontHandle(3), -1, 1.0, 1.0, "<Chat>: ");
-  state.input.draw(96, 470, fontHandle(3), 1.0, -1, app().loopFrame);
+  const int font = fontHandle(3);
+  drawText(kListX, 470, kWhite, font, -1, 1.0, 1.0, "<Chat>: ");
+  // The input's top-left corner is at (96, 458); the field places its text by the vertical centre.
+  int dx = 0, dy = 0;
+  textOffsets(font, -1, 1.0, 1.0, "", &dx, &dy);
+  state.input.draw(kInputX, kInputTop + dy, font, 1.0, -1, app().loopFrame);
 }

@@ -17,7 +17,7 @@ struct ChatEntry {
 };
 
 inline constexpr size_t kMaxChatEntries = 50;
-inline constexpr int kChatLineBytes = 100;
+inline constexpr int kChatLineChars = 100;  // characters, up to 200 bytes on the wire
 inline constexpr int kChatReopenDelay = 8;  // frames before the chat key opens the input again
 
 // One text file per joined game under the log folder, named by the date and time only.
@@ -38,7 +38,7 @@ class ChatLog {
 
 struct ChatState {
   std::deque<ChatEntry> entries;  // newest first
-  TextField input{kChatLineBytes, false};
+  TextField input{kChatLineChars, false};
   bool open = false;
   int cooldown = 0;
   std::string outgoing;

@@ -11,8 +11,9 @@ class ServerLink;
 enum OnlineMenuState : int { kMenuEditing = 0, kMenuWaiting = 1, kMenuFailed = 2, kMenuCut = 3, kMenuJoined = 4 };
 enum OnlineMenuItem : int { kItemName = 0, kItemAddress = 1, kItemConnect = 2, kItemBack = 3, kOnlineMenuItems = 4 };
 
-inline constexpr int kNameBytes = 64;
-inline constexpr int kAddressBytes = 50;
+// Limits in characters; on the wire and in online.ini a character takes up to two bytes.
+inline constexpr int kNameChars = 64;
+inline constexpr int kAddressChars = 50;
 inline constexpr int kReasonScreenFrames = 30;  // frames before OK leaves a failure screen
 
 struct OnlineMenuScreen {
@@ -23,8 +24,8 @@ struct OnlineMenuScreen {
   bool finished = false;
   std::string name;
   std::string address;
-  TextField nameField{kNameBytes, false};
-  TextField addressField{kAddressBytes, true};
+  TextField nameField{kNameChars, false};
+  TextField addressField{kAddressChars, true};
 };
 
 OnlineMenuScreen& onlineMenu();

@@ -7,6 +7,7 @@
 #include "common/ini.hpp"
 #include "common/sjis.hpp"
 #include "platform/system.hpp"
+#include "protocol/messages.hpp"
 
 namespace {
 constexpr const char* kFileName = "online.ini";
@@ -14,30 +15,6 @@ const std::vector<std::string> kSections = {"[LastSession]", "[ServerList]"};
 
 // The file that existed but could not be read in this run: it is never written over.
 std::string unreadableFile;
-
-size_t utf8SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead >> 5) == 0x6) return 2;
-  if ((lead >> 4) == 0xE) return 3;
-  if ((lead >> 3) == 0x1E) return 4;
-  return 1;
-}
-
-// A hand-edited file may hold more than the field takes; keep the whole characters that fit.
-// One pass from the front, each character measured once, so a huge line costs no more than
-// the field's own length.
-std::string fitField(const std::string& text, size_t maxBytes) {
-  size_t used = 0;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t len = std::min(utf8SequenceLength(static_cast<unsigned char>(text[pos])), text.size() - pos);
-    size_t bytes = len == 1 ? 1 : utf8ToSjis(std::string_view(text).substr(pos, len)).size();
-    if (used + bytes > maxBytes) break;
-    used += bytes;
-    pos += len;
-  }
-  return text.substr(0, pos);
-}
 }  // namespace
 
 std::string onlineSettingsText(const std::string& name, const std::string& address) {
@@ -91,8 +68,9 @@ void loadOnlineSettingsFile(const std::string& folder) {
   const std::string text = sjisToUtf8(file.bytes);
   readOnlineSettings(text, &m.name, &m.address);
   serverList().setServers(readServerList(text));
-  m.name = fitField(m.name, kNameBytes);
-  m.address = fitField(m.address, kAddressBytes);
+  // A hand-edited file may hold more than the field takes; keep the characters that fit.
+  m.name = cutChars(m.name, kNameChars);
+  m.address = cutChars(m.address, kAddressChars);
 }
 
 bool saveOnlineSettingsFile(const std::string& folder) {

@@ -14,7 +14,7 @@ constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 
 bool TextField::create() {
   if (exists()) return true;
-  handle_ = plat::makeTextBox(maxBytes_, true, singleByte_, false);
+  handle_ = plat::makeTextBox(maxChars_, true, singleByte_, false);
   return exists();
 }
 

@@ -7,7 +7,8 @@ class TextField {
  public:
   enum Result { kEditing = 0, kConfirmed = 1, kCancelled = 2 };
 
-  TextField(int maxBytes, bool singleByte) : maxBytes_(maxBytes), singleByte_(singleByte) {}
+  // maxChars counts characters, not bytes.
+  TextField(int maxChars, bool singleByte) : maxChars_(maxChars), singleByte_(singleByte) {}
   // The platform's boxes end with the process; a field kept for the whole run must not reach
   // into them during static destruction.
   ~TextField() = default;
@@ -37,7 +38,7 @@ class TextField {
   void draw(int x, int y, int font, double scale, int align, int loopFrame) const;
 
  private:
-  int maxBytes_;
+  int maxChars_;
   bool singleByte_;
   int handle_ = -1;
 };

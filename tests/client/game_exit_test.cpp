@@ -1,0 +1,231 @@
+// The ways out of a finished local game, run through the real frame function: every one of them
+// leaves a fresh game behind (players reset, a new world, the record guard clear), so the next
+// game can be joined and is recorded, whether the last one counted frames or not.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "client/assets/sound.hpp"
+#include "client/core/app.hpp"
+#include "client/core/scene.hpp"
+#include "client/core/title_scene.hpp"
+#include "client/input/input.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/objects/player.hpp"
+#include "client/records/rankings.hpp"
+#include "client/world/map_draw.hpp"
+#include "client/world/map_view.hpp"
+#include "common/clock.hpp"
+#include "common/random.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Way { Presses, EscapeOnEndScreen, EscapeOnLeaderboard };
+
+const char* wayName(Way w) {
+  switch (w) {
+    case Way::Presses: return "presses through the leaderboard";
+    case Way::EscapeOnEndScreen: return "Escape held on the end screen";
+    case Way::EscapeOnLeaderboard: return "Escape held on the leaderboard";
+  }
+  return "";
+}
+
+class GameExitTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::path(testing::TempDir()) / ("dolvek_exit_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    resetAppState();
+    resetSceneState();
+    resetTitleState();
+    resetInput();
+    assignDevices(0, false);
+    applyKeyboardLayouts();
+    resetSounds();
+    resetRankings();
+    rankings().folder = dir.string();
+    clock.setUnixBase(1'700'000'000);
+    setProcessClock(&clock);
+    seedRandom(11);
+    setupWorldMap();
+    newWorldMap();
+    createPlayers();
+    worldMap().difficulty = 1;
+    scenes().lateCount = 1;  // the frames run without drawing
+  }
+  void TearDown() override {
+    deleteAllObjects();
+    resetRankings();
+    resetInput();
+    resetSceneState();
+    worldMap().difficulty = 1;
+    setProcessClock(nullptr);
+    fs::remove_all(dir);
+  }
+
+  int digKey() const { return input().sources[0].keys[kActionDig]; }
+
+  // One frame of the main loop as far as the game goes: the hold counts, then the frame.
+  void frame(bool dig, bool escape = false) {
+    int& d = input().keyCounts[digKey()];
+    d = dig ? d + 1 : 0;
+    int& e = input().keyCounts[input().hotKeys.superend];
+    e = escape ? e + 1 : 0;
+    runFrame();
+    scenes().lateCount = 1;
+  }
+
+  // From the lobby: the first layout's miner joins. With a depth the game counts frames and is
+  // worth a record; without one nobody got below the surface.
+  void playUntilDefeat(int depthRow, Scene end) {
+    ASSERT_EQ(scenes().scene, Lobby);
+    frame(true);
+    frame(false);
+    ASSERT_EQ(scenes().scene, Playing);
+    CPlayer& p = player(0);
+    ASSERT_TRUE(p.joined);
+    CMapDraw& map = worldMap();
+    if (depthRow >= 0) {
+      map.deepestRow = depthRow;
+      map.deepestY = depthRow * 32.0 + 16;
+    }
+    map.setBlock(12, 0, kBlockAdamantite);  // a mark the next world must not have
+    for (int i = 0; i < 20; ++i) frame(false);
+    // Mid-swing when the game ends.
+    p.timers[kSwingTimer] = 7;
+    p.timers[kSwingLength] = 9;
+    if (end == WorldEnd) {
+      p.reachedEnd = true;
+      endGame(2);
+    } else {
+      p.defeated = true;
+      endGame(1);
+    }
+    ASSERT_EQ(scenes().scene, end);
+  }
+
+  // Leaves the end screen the given way; returns the scene it settles in.
+  Scene leave(Way way) {
+    if (way == Way::EscapeOnEndScreen) {
+      for (int i = 0; i < 90; ++i) frame(false, true);
+      frame(false);
+      return scenes().scene;
+    }
+    // Presses every other frame, until the leaderboard (or beyond it for Presses).
+    for (int i = 0; i < 400; ++i) {
+      const Scene s = scenes().scene;
+      if (s != Defeat && s != WorldEnd && s != Leaderboard) break;
+      if (way == Way::EscapeOnLeaderboard && s == Leaderboard) break;
+      frame(i % 2 == 0);
+    }
+    if (way == Way::EscapeOnLeaderboard) {
+      for (int i = 0; i < 90; ++i) frame(false, true);
+    }
+    frame(false);
+    return scenes().scene;
+  }
+
+  // From the title: OK on はじめる.
+  void titleToLobby() {
+    ASSERT_EQ(scenes().scene, MainMenu);
+    titleState().cursor = 0;
+    frame(true);
+    frame(false);
+    ASSERT_EQ(scenes().scene, Lobby);
+  }
+
+  fs::path dir;
+  ManualClock clock{0};
+};
+
+}  // namespace
+
+TEST_F(GameExitTest, EveryWayOutOfAnEndScreenLeavesAFreshGame) {
+  struct Case {
+    Scene end;
+    Way way;
+    int depthRow;  // −1: nobody left the surface, no frames counted
+    Scene lands;
+  };
+  const Case cases[] = {
+      {Defeat, Way::Presses, 40, Lobby},
+      {Defeat, Way::Presses, -1, Lobby},
+      {WorldEnd, Way::Presses, 40, Lobby},
+      {WorldEnd, Way::Presses, -1, Lobby},
+      {Defeat, Way::EscapeOnEndScreen, 40, MainMenu},
+      {Defeat, Way::EscapeOnEndScreen, -1, MainMenu},
+      {WorldEnd, Way::EscapeOnEndScreen, -1, MainMenu},
+      {Defeat, Way::EscapeOnLeaderboard, 40, MainMenu},
+      {Defeat, Way::EscapeOnLeaderboard, -1, MainMenu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.end == Defeat ? "Defeat, " : "WorldEnd, ") + wayName(c.way) +
+                 (c.depthRow >= 0 ? ", frames counted" : ", no frames counted"));
+    resetSceneState();
+    scenes().lateCount = 1;
+    resetRankings();
+    rankings().folder = dir.string();
+    resetAllPlayers();
+    newWorldMap();
+    changeScene(Lobby);
+    playUntilDefeat(c.depthRow, c.end);
+    EXPECT_EQ(scenes().gameFrames > 0, c.depthRow >= 0);
+
+    EXPECT_EQ(leave(c.way), c.lands);
+
+    for (int slot = 0; slot < kPlayerSlots; ++slot) {
+      const CPlayer& p = player(slot);
+      EXPECT_FALSE(p.joined || p.defeated || p.reachedEnd) << slot;
+      EXPECT_EQ(p.timers[kSwingTimer], 0.0) << slot;
+    }
+    const CMapDraw& map = worldMap();
+    EXPECT_EQ(map.deepestRow, -1);
+    EXPECT_NE(map.getBlock(12, 0), kBlockAdamantite) << "a new world";
+    EXPECT_FALSE(rankings().recordedThisGame);
+    EXPECT_EQ(scenes().gameFrames, 0);
+    EXPECT_EQ(rankings().tables[1].entries.size(), c.depthRow >= 0 ? 1u : 0u) << "only a played game is ranked";
+  }
+}
+
+TEST_F(GameExitTest, TheNextGameOnTheSameDifficultyIsRecordedAndMarkedNew) {
+  for (Way way : {Way::Presses, Way::EscapeOnEndScreen, Way::EscapeOnLeaderboard}) {
+    SCOPED_TRACE(wayName(way));
+    resetSceneState();
+    scenes().lateCount = 1;
+    resetRankings();
+    rankings().folder = dir.string();
+    resetAllPlayers();
+    newWorldMap();
+    changeScene(Lobby);
+
+    playUntilDefeat(40, Defeat);
+    if (leave(way) == MainMenu) titleToLobby();
+    ASSERT_EQ(scenes().scene, Lobby);
+    playUntilDefeat(90, Defeat);
+    for (int i = 0; i < 3; ++i) frame(false);
+
+    const RankingTable& t = rankings().tables[1];
+    ASSERT_EQ(t.entries.size(), 2u) << "the second game is recorded too";
+    ASSERT_GE(t.newestIndex, 0);
+    EXPECT_EQ(t.entries[static_cast<size_t>(t.newestIndex)].depth, 90) << "the new mark is on the second game";
+    EXPECT_EQ(rankings().lastRecordedDifficulty, 1);
+  }
+}
+
+TEST_F(GameExitTest, AGameNobodyPlayedTakesTheNewMarkOffTheLastRecord) {
+  changeScene(Lobby);
+  playUntilDefeat(40, Defeat);
+  leave(Way::Presses);
+  ASSERT_EQ(scenes().scene, Lobby);
+  playUntilDefeat(-1, Defeat);
+  for (int i = 0; i < 3; ++i) frame(false);
+  EXPECT_EQ(rankings().tables[1].entries.size(), 1u);
+  EXPECT_EQ(rankings().lastRecordedDifficulty, -1) << "no entry stands for the game just played";
+}

@@ -65,8 +65,8 @@ constexpr TextRow kRows[] = {
   {TextId::ConfigKeyboard, "キーボード", "Keyboard", kConfigItem},
   {TextId::ConfigController, "コントローラ", "Controller", kConfigItem},
   {TextId::Back, "戻る", "Back", kConfigItem},
-  {TextId::ConfigKeyboardTitle, "キーボード コンフィグ", "Keyboard Controls", kConfigTitle},
-  {TextId::ConfigControllerTitle, "コントローラ コンフィグ", "Controller Controls", kConfigTitle},
+  {TextId::ConfigKeyboardTitle, "キーボード コンフィグ", "Keyboard Setup", kConfigTitle},
+  {TextId::ConfigControllerTitle, "コントローラ コンフィグ", "Controller Setup", kConfigTitle},
   {TextId::ConfigLayout, "キーボード {}", "Keyboard {}", kConfigSubtitle, "2"},
   {TextId::ConfigPlayer, "プレイヤー {}", "Player {}", kConfigSubtitle, "4"},
   // Each language names the other in that other's own words, so a player who cannot read the

@@ -74,8 +74,8 @@ void drawRecordsScreen() {
     int y = 100 + 38 * k;
     drawText(160, y, kWhite, fontHandle(1), 1, 1.0, 1.0, ordinalText(i + 1));
     // "999 min 59 s" is wider than its column: the English time is drawn smaller.
-    const double depthScale = e.depth + 1 < endRow ? 1.0 : trScale(TextId::RecordsTime);
-    drawText(330, y, kWhite, fontHandle(1), 1, depthScale, depthScale, recordDepthOrTimeText(e, endRow));
+    const double depthOrTimeScale = e.depth + 1 < endRow ? 1.0 : trScale(TextId::RecordsTime);
+    drawText(330, y, kWhite, fontHandle(1), 1, depthOrTimeScale, depthOrTimeScale, recordDepthOrTimeText(e, endRow));
     drawText(380, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tr(TextId::RecordsPlayers, {std::to_string(e.players)}));
     drawText(480, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tierName(e.pickaxe));
     drawText(480, y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, tr(TextId::LabelPickaxe));

@@ -71,7 +71,7 @@ TEST(RecordsText, DepthOrTime) {
   EXPECT_EQ(recordDepthOrTimeText(bottom, 2000), "2 min 0 s");
   bottom.time = INT32_MAX;
   EXPECT_EQ(recordDepthOrTimeText(bottom, 2000), "999 min 59 s");
-  EXPECT_EQ(recordDepthOrTimeText(bottom, 1999), "2000 m");
+  EXPECT_EQ(recordDepthOrTimeText(bottom, 2001), "2000 m");
   setLanguage(Language::Japanese);
 }
 

@@ -2,6 +2,7 @@
 // experience, bombs, frenzy, dig cursor) and the online edge lines.
 #include <cmath>
 
+#include "client/lang/texts.hpp"
 #include "hud_fixture.hpp"
 
 namespace {
@@ -427,4 +428,31 @@ TEST_F(HudTest, EdgeBarTintDuringAFrenzy) {
   draw(p);
   EXPECT_EQ(canvas.named("gauge01_val_mid").at(0).tint(), kGreen);
   EXPECT_EQ(p.edgeBlink, 0);
+}
+
+TEST_F(HudTest, EnglishWordsInTheSamePlaces) {
+  struct English {
+    English() { setLanguage(Language::English); }
+    ~English() { setLanguage(Language::Japanese); }
+  } english;
+  CPlayer& waiting = player(0);
+  scenes().scene = Playing;
+  draw(waiting);
+  EXPECT_EQ(canvas.textOf("Free slot").y1, 34);
+  EXPECT_EQ(canvas.textOf("Join any time").y1, 74);
+
+  CPlayer& p = miner(3);
+  p.pickTier = 11;
+  p.armourTier = 13;
+  p.x = 6 * 32 + 16;
+  p.y = 5 * 32 + 16;
+  p.aim = kAimRight;
+  map->setBlock(7, 5, kBlockDiamond);
+  draw(p);
+  EXPECT_EQ(canvas.textOf("Orichal").x1, 694);
+  EXPECT_EQ(canvas.textOf("Drillpick").y1, 70);
+  EXPECT_EQ(canvas.textOf("Pickaxe").x1, 706);
+  EXPECT_EQ(canvas.textOf("Armour").y1, 74);
+  EXPECT_EQ(canvas.textOf("Diamond").x1, 7 * 32 + 16);
+  EXPECT_EQ(canvas.named("ピッケル").size(), 0u);
 }

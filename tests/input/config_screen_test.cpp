@@ -5,6 +5,8 @@
 
 #include "client/core/app.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/texts.hpp"
+#include "client/options/options_file.hpp"
 #include "platform/input.hpp"
 
 namespace {
@@ -147,7 +149,7 @@ TEST_F(ConfigScreenTest, MenuAndTargetWrapping) {
 TEST_F(ConfigScreenTest, TopMenuLabels) {
   configScreen().menuIndex = 1;
   auto labels = configScreenLabels();
-  ASSERT_EQ(labels.size(), 4u);
+  ASSERT_EQ(labels.size(), 5u);
   const plat::Color white = plat::rgb(255, 255, 255);
   struct Expect {
     const char* text;
@@ -158,7 +160,7 @@ TEST_F(ConfigScreenTest, TopMenuLabels) {
                              {"キーボード", 400, 240, 1, 0.7},
                              {"コントローラ", 400, 300, 1, 1.0},
                              {"戻る", 400, 360, 1, 0.7}};
-  for (size_t i = 0; i < labels.size(); ++i) {
+  for (size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(labels[i].text, expected[i].text);
     EXPECT_EQ(labels[i].x, expected[i].x);
     EXPECT_EQ(labels[i].y, expected[i].y);
@@ -166,6 +168,10 @@ TEST_F(ConfigScreenTest, TopMenuLabels) {
     EXPECT_DOUBLE_EQ(labels[i].scale, expected[i].scale);
     EXPECT_EQ(labels[i].colour, white);
   }
+  // Below the items, the way to the other language, named in that language.
+  EXPECT_EQ(labels[4].text, "L : English");
+  EXPECT_EQ(labels[4].y, 480);
+  EXPECT_DOUBLE_EQ(labels[4].scale, 0.6);
 }
 
 TEST_F(ConfigScreenTest, BindingScreenLabels) {
@@ -210,4 +216,32 @@ TEST_F(ConfigScreenTest, BindingScreenLabels) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(labels[3 + 2 * i].text, values[i]) << i;
   EXPECT_DOUBLE_EQ(labels[18].scale, 1.0);
   EXPECT_EQ(buttonName(12), "Button 9");
+}
+
+TEST_F(ConfigScreenTest, TheLanguageKeySwitchesAtOnceAndIsSaved) {
+  options().parse("");
+  setLanguage(Language::Japanese);
+  tap(kLanguageSwitchKey);
+  EXPECT_EQ(currentLanguage(), Language::English);
+  EXPECT_EQ(options().get("language"), "en");
+  auto labels = configScreenLabels();
+  EXPECT_EQ(labels[0].text, "Controls");
+  EXPECT_EQ(labels[4].text, "L : 日本語");
+  EXPECT_EQ(configScreen().step, 0) << "the menu itself does not move";
+  EXPECT_FALSE(configScreen().leave);
+
+  // Only on the top menu, and not while a text box has the keyboard.
+  tap(kOk);
+  tap(kLanguageSwitchKey);
+  EXPECT_EQ(currentLanguage(), Language::English);
+  tap(kNg);
+  app().textInputActive = true;
+  tap(kLanguageSwitchKey);
+  EXPECT_EQ(currentLanguage(), Language::English);
+  app().textInputActive = false;
+
+  tap(kLanguageSwitchKey);
+  EXPECT_EQ(currentLanguage(), Language::Japanese);
+  EXPECT_EQ(options().get("language"), "ja");
+  options().parse("");
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "client/lang/texts.hpp"
 #include "online_fixture.hpp"
 
 TEST_F(OnlineTest, ALineTypedInTheChatComesBackFromTheServerAndIsLogged) {
@@ -64,10 +65,15 @@ TEST(ChatList, EntriesFadeAfterSevenSecondsAndKeepTheNewestFifty) {
                                               {kChatLeft, "Bob は鉱脈を去った"},
                                               {kChatCame, "Bob が鉱脈にやってきた！"},
                                               {kChatServer, "! Server > hi"}};
-  for (const auto& [kind, text] : logs) {
-    ChatEntry e{kind, kind == kChatLine ? "hi" : kind == kChatServer ? "hi" : "Bob", "Bob", 0};
-    EXPECT_EQ(chatLogText(e), text);
+  // The log is the same whatever language the screen speaks.
+  for (Language language : {Language::Japanese, Language::English}) {
+    setLanguage(language);
+    for (const auto& [kind, text] : logs) {
+      ChatEntry e{kind, kind == kChatLine ? "hi" : kind == kChatServer ? "hi" : "Bob", "Bob", 0};
+      EXPECT_EQ(chatLogText(e), text);
+    }
   }
+  setLanguage(Language::Japanese);
   resetChat();
 }
 

@@ -5,6 +5,7 @@
 
 #include "client/core/app.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/texts.hpp"
 #include "client/records/rankings.hpp"
 
 namespace {
@@ -64,6 +65,14 @@ TEST(RecordsText, DepthOrTime) {
   bottom.depth = 1999;
   bottom.time = 7210;
   EXPECT_EQ(recordDepthOrTimeText(bottom, 2000), "2分0秒");
+
+  // In English the units are words; the depth reads the same in both.
+  setLanguage(Language::English);
+  EXPECT_EQ(recordDepthOrTimeText(bottom, 2000), "2 min 0 s");
+  bottom.time = INT32_MAX;
+  EXPECT_EQ(recordDepthOrTimeText(bottom, 2000), "999 min 59 s");
+  EXPECT_EQ(recordDepthOrTimeText(bottom, 2001), "2000 m");
+  setLanguage(Language::Japanese);
 }
 
 TEST_F(RecordsScreenTest, LeftRightStayWithinTheFourDifficulties) {

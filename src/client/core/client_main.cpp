@@ -18,6 +18,7 @@
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/input/key_config.hpp"
+#include "client/lang/language.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/online/online.hpp"
 #include "client/options/options_file.hpp"
@@ -41,6 +42,7 @@ void initialiseOnce() {
   ensureDirectory("./save");
   ensureDirectory("./log");
   options().load(kOptionsPath);
+  startLanguage(options(), processEnvironment());
   loadRankings();
   loadOnlineSettings();
   if (!loadMusic()) showError("音楽の初期化に失敗しました！");

@@ -12,6 +12,7 @@
 #include "client/core/scene.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/texts.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/online.hpp"
@@ -89,13 +90,13 @@ void drawPlaying() {
   if (scenes().online) {
     int local = onlineLocalSlot();
     if (local < 0 || local >= kPlayerSlots || !player(local).joined) {
-      drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, "掘りボタンを押してスタート");
+      drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, pressDigToStartText());
     }
   }
   if (scenes().prevPauseState != 0) {
     int strength = static_cast<int>(std::floor(std::sin(app().loopFrame * 0.25) * 50.0 + 200.0));
     plat::setBlend(plat::Blend::Alpha, strength);
-    drawText(400, 300, kWhite, fontHandle(2), 0, 1.2, 1.2, "ポーズ");
+    drawText(400, 300, kWhite, fontHandle(2), 0, 1.2, 1.2, tr(TextId::Paused));
     plat::setBlend(plat::Blend::None, 255);
   }
 }
@@ -107,7 +108,7 @@ void drawEndScreen(int kind) {
     drawText(400, 220, green, fontHandle(4), 0, 1.0, 1.0, "You have reached");
     drawText(400, 300, green, fontHandle(2), 0, 1.2, 1.2, "End  Of  World");
   } else {
-    drawText(400, 300, plat::rgb(255, 0, 0), fontHandle(2), 0, 1.2, 1.2, "Ｄｅｆｅａｔｅｄ");
+    drawText(400, 300, plat::rgb(255, 0, 0), fontHandle(2), 0, 1.2, 1.2, tr(TextId::Defeated));
   }
   plat::setBlend(plat::Blend::None, 255);
   drawDepthLabels();

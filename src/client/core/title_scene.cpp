@@ -7,6 +7,7 @@
 #include "client/core/scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/texts.hpp"
 #include "client/online/online.hpp"
 #include "client/world/map_draw.hpp"
 
@@ -16,7 +17,8 @@ TitleState state;
 
 constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 
-const char* const kMenuLabels[kMainMenuItems] = {"はじめる", "オンライン", "設定", "ランキング", "終了"};
+constexpr TextId kMenuLabels[kMainMenuItems] = {TextId::MenuStart, TextId::MenuOnline, TextId::MenuSettings,
+                                                TextId::MenuRecords, TextId::MenuQuit};
 
 // Menus count a press only when no source holds the action longer: one source holding a key
 // while another presses it moves nothing.
@@ -74,19 +76,21 @@ void updateLobby() {
   if (pressed(kActionRight)) changeDifficulty(+1);
 }
 
+std::string pressDigToStartText() { return tr(TextId::PressDigToStart, {keyName(input().layouts[0][kActionDig])}); }
+
 void drawMainMenu() {
   drawText(400, 150, kWhite, fontHandle(2), 0, 1.5, 1.5, "Dolvek");
   for (int i = 0; i < kMainMenuItems; ++i) {
     double scale = i == state.cursor ? 1.0 : 0.7;
-    drawText(400, (i + 5) * 60, kWhite, fontHandle(1), 0, scale, scale, kMenuLabels[i]);
+    drawText(400, (i + 5) * 60, kWhite, fontHandle(1), 0, scale, scale, tr(kMenuLabels[i]));
   }
   drawVersionLabel();
 }
 
 void drawLobby() {
   drawText(400, 150, kWhite, fontHandle(2), 0, 1.5, 1.5, "Dolvek");
-  drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, "掘りボタンを押してスタート");
-  drawText(400, 480, kWhite, fontHandle(1), 0, 0.6, 0.6, "左右 で難易度変更");
+  drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, pressDigToStartText());
+  drawText(400, 480, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::LobbyDifficultyHint));
   drawText(400, 512, kWhite, fontHandle(1), 0, 0.6, 0.6, difficultyName(worldMap().difficulty));
   drawVersionLabel();
 }

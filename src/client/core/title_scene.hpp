@@ -1,6 +1,8 @@
 // The title scenes: the main menu and the lobby with its difficulty choice, both drawn over the
 // live world.
 #pragma once
+#include <string>
+
 #include "world/map.hpp"  // difficultyName
 
 inline constexpr int kMainMenuItems = 5;
@@ -16,3 +18,6 @@ void updateMainMenu();
 void drawMainMenu();
 void updateLobby();
 void drawLobby();
+
+// The invitation to join a game; the English one names the first keyboard layout's dig key.
+std::string pressDigToStartText();

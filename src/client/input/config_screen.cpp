@@ -4,6 +4,8 @@
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/texts.hpp"
+#include "client/options/options_file.hpp"
 
 namespace {
 ConfigScreenState screen;
@@ -34,6 +36,10 @@ void updateTopMenu() {
     }
   } else if (pressed(kActionNg)) {
     screen.leave = true;
+  }
+  if (!app().textInputActive && keyCount(kLanguageSwitchKey) == 1) {
+    const bool english = currentLanguage() == Language::English;
+    chooseLanguage(options(), english ? Language::Japanese : Language::English);
   }
 }
 
@@ -78,19 +84,20 @@ void waitForButton() {
 double rowScale(bool current) { return current ? 1.0 : 0.7; }
 
 void addTopMenu(std::vector<ConfigLabel>& out) {
-  out.push_back({"コンフィグ", 400, 120, 2, 0.8, kWhite});
-  const char* items[kMenuItems] = {"キーボード", "コントローラ", "戻る"};
+  out.push_back({tr(TextId::ConfigTitle), 400, 120, 2, 0.8, kWhite});
+  const TextId items[kMenuItems] = {TextId::ConfigKeyboard, TextId::ConfigController, TextId::Back};
   for (int i = 0; i < kMenuItems; ++i) {
-    out.push_back({items[i], 400, 240 + 60 * i, 1, rowScale(i == screen.menuIndex), kWhite});
+    out.push_back({tr(items[i]), 400, 240 + 60 * i, 1, rowScale(i == screen.menuIndex), kWhite});
   }
+  out.push_back({tr(TextId::ConfigLanguageKey, {keyName(kLanguageSwitchKey)}), 400, 480, 1, 0.6, kWhite});
 }
 
 void addBindings(std::vector<ConfigLabel>& out) {
   bool keyboard = screen.menuIndex == 0;
   const InputState& in = input();
-  out.push_back({keyboard ? "キーボード コンフィグ" : "コントローラ コンフィグ", 400, 90, 2, 0.8, kWhite});
-  out.push_back(
-      {(keyboard ? "キーボード " : "プレイヤー ") + std::to_string(screen.target + 1), 400, 150, 1, 0.8, kWhite});
+  out.push_back({tr(keyboard ? TextId::ConfigKeyboardTitle : TextId::ConfigControllerTitle), 400, 90, 2, 0.8, kWhite});
+  out.push_back({tr(keyboard ? TextId::ConfigLayout : TextId::ConfigPlayer, {std::to_string(screen.target + 1)}), 400,
+                 150, 1, 0.8, kWhite});
   for (int i = 0; i < kActionCount; ++i) {
     int y = 30 * (i + 7);
     double s = rowScale(i == screen.actionIndex);
@@ -105,7 +112,7 @@ void addBindings(std::vector<ConfigLabel>& out) {
     out.push_back({actionLabel(i), 300, y, 1, s, kWhite});
     out.push_back({value, 500, y, 1, s, kValueColour});
   }
-  out.push_back({"戻る", 400, 540, 1, rowScale(screen.actionIndex == kBackRow), kWhite});
+  out.push_back({tr(TextId::Back), 400, 540, 1, rowScale(screen.actionIndex == kBackRow), kWhite});
 }
 
 }  // namespace

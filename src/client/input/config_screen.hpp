@@ -6,6 +6,9 @@
 
 #include "platform/draw.hpp"
 
+// On the top menu this key switches between Japanese and English at once (saved in the options).
+inline constexpr int kLanguageSwitchKey = 38;  // L
+
 struct ConfigScreenState {
   int menuIndex = 0;    // 0 keyboard, 1 controller, 2 back
   int step = 0;         // 0 top menu, 1 choosing an action, 2 waiting for the new key or button

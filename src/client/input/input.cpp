@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "client/core/app.hpp"
+#include "client/lang/texts.hpp"
 #include "platform/input.hpp"
 #include "platform/window.hpp"
 
@@ -166,6 +167,7 @@ const InputSource& sourceForSlot(int slot) {
 }
 
 std::string actionLabel(int action) {
-  static const char* const labels[] = {"上", "下", "左", "右", "ジャンプ / NG", "掘る / OK", "バクダン / NG", "ポーズ"};
-  return action >= 0 && action < kActionCount ? labels[action] : "(undef)";
+  static constexpr TextId labels[] = {TextId::ActionUp,   TextId::ActionDown, TextId::ActionLeft, TextId::ActionRight,
+                                      TextId::ActionJump, TextId::ActionDig,  TextId::ActionBomb, TextId::ActionPause};
+  return action >= 0 && action < kActionCount ? tr(labels[action]) : "(undef)";
 }

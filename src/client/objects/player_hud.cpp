@@ -9,6 +9,7 @@
 #include "client/assets/text.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/texts.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/world_access.hpp"
@@ -82,8 +83,8 @@ void drawWaiting(const CPlayer& p) {
   c.text({p.x, p.y - 32, true, colourOf(playerColour(p.slot, shade)), 1, 0, 1.0, slotLabel(p.slot)}, HudLook{});
   if (scenes().scene != Playing) return;
   const int px = panelX(p.slot, false);
-  c.text({px + 6.0, 34, false, kInviteColour, 0, 0, 1.0, "いつでも"}, HudLook{});
-  c.text({px + 6.0, 74, false, kInviteColour, 0, 0, 1.0, "参加可能"}, HudLook{});
+  c.text({px + 6.0, 34, false, kInviteColour, 0, 0, 1.0, tr(TextId::HudJoinAnyTime)}, HudLook{});
+  c.text({px + 6.0, 74, false, kInviteColour, 0, 0, 1.0, tr(TextId::HudJoinFree)}, HudLook{});
 }
 
 void drawNameLabel(const CPlayer& p, bool online) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "client/lang/texts.hpp"
 #include "client/objects/equipment.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/player_hud.hpp"
@@ -40,8 +41,8 @@ void drawThinGauge(HudCanvas& c, double x0, double y0, double f) {
 
 // One equipment row: the material name, what it is, and the experience towards the next tier.
 // nameY is 30 for the pickaxe and 70 for the armour; the rest hangs off it.
-void drawEquipment(HudCanvas& c, int px, int tier, int exp, const char* what, int nameY) {
-  c.text({px - 6.0, static_cast<double>(nameY), false, kWhite, 4, 1, 1.0, tierRow(tier).name}, HudLook{});
+void drawEquipment(HudCanvas& c, int px, int tier, int exp, const std::string& what, int nameY) {
+  c.text({px - 6.0, static_cast<double>(nameY), false, kWhite, 4, 1, 1.0, tierName(tier)}, HudLook{});
   c.text({px + 6.0, nameY + 4.0, false, kLabelColour, 0, -1, 1.0, what}, HudLook{});
 
   const int32_t next = tierRow(tier + 1).expToReach;
@@ -102,7 +103,7 @@ void drawCursor(HudCanvas& c, const CPlayer& p) {
   const CursorText look = cursorTextLook(p, id);
   HudLook textLook = filteredLook();
   textLook.alpha = look.alpha;
-  c.text({centre.x, centre.y, true, look.colour, 0, 0, 0.85, block.name}, textLook);
+  c.text({centre.x, centre.y, true, look.colour, 0, 0, 0.85, blockName(id)}, textLook);
 }
 
 }  // namespace
@@ -123,8 +124,8 @@ void drawStatusPanel(const CPlayer& p, int px) {
     c.text({static_cast<double>(px), 34, false, kDeadColour, 4, 0, 1.2, "DEAD"}, filteredLook());
     return;
   }
-  drawEquipment(c, px, p.pickTier, p.pickExp, "ピッケル", 30);
-  drawEquipment(c, px, p.armourTier, p.armourExp, "アーマー", 70);
+  drawEquipment(c, px, p.pickTier, p.pickExp, tr(TextId::LabelPickaxe), 30);
+  drawEquipment(c, px, p.armourTier, p.armourExp, tr(TextId::LabelArmour), 70);
   drawHealth(c, p, px);
   drawBombs(c, p, px);
   drawFrenzy(c, p, px);

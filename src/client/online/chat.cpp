@@ -4,6 +4,7 @@
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/texts.hpp"
 #include "common/clock.hpp"
 #include "common/datestamp.hpp"
 #include "common/file_io.hpp"
@@ -48,8 +49,8 @@ void drawEntry(const ChatEntry& e, int y) {
       drawText(after, y, kWhite, fontHandle(3), -1, 1.0, 1.0, " > " + text);
       break;
     }
-    case kChatLeft: drawText(kListX, y, kOrange, fontHandle(3), -1, 1.0, 1.0, text + " は鉱脈を去った"); break;
-    case kChatCame: drawText(kListX, y, kOrange, fontHandle(3), -1, 1.0, 1.0, text + " が鉱脈にやってきた！"); break;
+    case kChatLeft: drawText(kListX, y, kOrange, fontHandle(3), -1, 1.0, 1.0, tr(TextId::ChatLeft, {text})); break;
+    case kChatCame: drawText(kListX, y, kOrange, fontHandle(3), -1, 1.0, 1.0, tr(TextId::ChatCame, {text})); break;
     case kChatServer: {
       const std::string label = "! Server";
       drawText(kListX, y, kGreen, fontHandle(5), -1, 1.0, 1.0, label);
@@ -96,8 +97,8 @@ void resetChat() {
 std::string chatLogText(const ChatEntry& e) {
   switch (e.kind) {
     case kChatLine: return e.name + " > " + e.text;
-    case kChatLeft: return e.text + " は鉱脈を去った";
-    case kChatCame: return e.text + " が鉱脈にやってきた！";
+    case kChatLeft: return textIn(Language::Japanese, TextId::ChatLeft, {e.text});
+    case kChatCame: return textIn(Language::Japanese, TextId::ChatCame, {e.text});
     case kChatServer: return "! Server > " + e.text;
     default: return e.text;
   }

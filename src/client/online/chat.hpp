@@ -50,7 +50,7 @@ ChatState& chat();
 // Empties the list, closes the input and the log (tests).
 void resetChat();
 
-// The line an entry leaves in the log.
+// The line an entry leaves in the log: Japanese whatever language the screen speaks.
 std::string chatLogText(const ChatEntry& entry);
 // Pushes an entry to the front, logs it and keeps the newest 50.
 void addChatEntry(int kind, const std::string& text, const std::string& name = "");

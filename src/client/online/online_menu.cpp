@@ -4,6 +4,7 @@
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/texts.hpp"
 #include "client/online/online.hpp"
 #include "client/online/server_link.hpp"
 #include "common/version.hpp"
@@ -16,7 +17,8 @@ constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Color kGrey = plat::rgb(120, 120, 120);
 constexpr plat::Color kFailure = plat::rgb(200, 100, 100);
 
-const char* const kItemLabels[kOnlineMenuItems] = {"おなまえ", "接続先IP", "接続", "戻る"};
+constexpr TextId kItemLabels[kOnlineMenuItems] = {TextId::OnlineName, TextId::OnlineAddress, TextId::OnlineConnect,
+                                                  TextId::Back};
 constexpr int kItemY[kOnlineMenuItems] = {240, 330, 420, 510};
 // The key that opens the server list, named under the items.
 constexpr const char* kServerListHint = " : サーバーリスト";
@@ -81,18 +83,18 @@ void drawLine(int y, double scale, plat::Color colour, const std::string& text) 
 }
 
 void drawEditing() {
-  drawTitle("オンライン");
+  drawTitle(tr(TextId::OnlineTitle));
   const int font = fontHandle(1);
   for (int i = 0; i < kOnlineMenuItems; ++i) {
     const double scale = i == menu.cursor ? 0.9 : 0.7;
     const plat::Color colour = menu.editing && i != menu.cursor ? kGrey : kWhite;
-    drawText(400, kItemY[i], colour, font, 0, scale, scale, kItemLabels[i]);
+    drawText(400, kItemY[i], colour, font, 0, scale, scale, tr(kItemLabels[i]));
   }
   const int frame = app().loopFrame;
   if (menu.editing && menu.cursor == kItemName) {
     menu.nameField.draw(400, 270, font, 1.0, 0, frame);
   } else {
-    drawLine(270, 1.0, kWhite, menu.name.empty() ? "(名無し)" : menu.name);
+    drawLine(270, 1.0, kWhite, menu.name.empty() ? tr(TextId::OnlineNoName) : menu.name);
   }
   if (menu.editing && menu.cursor == kItemAddress) {
     menu.addressField.draw(400, 360, font, 1.0, 0, frame);
@@ -165,21 +167,21 @@ bool stepOnlineMenu(ServerLink& link) {
 
 std::string failedJoinText(int reason) {
   switch (reason) {
-    case kReasonTimeout: return "接続がタイムアウトしました";
-    case kReasonNoAddress: return "接続先が見つかりません";
-    case kReasonVersion: return "サーバーのバージョンが異なります";
-    case kReasonFull: return "サーバーが満員です";
-    case kReasonBanned: return "BAN されています";
-    case kReasonNoSocket: return "通信を開始できませんでした";
-    default: return "サーバーにより切断されました";
+    case kReasonTimeout: return tr(TextId::ReasonTimeout);
+    case kReasonNoAddress: return tr(TextId::ReasonNoAddress);
+    case kReasonVersion: return tr(TextId::ReasonVersion);
+    case kReasonFull: return tr(TextId::ReasonFull);
+    case kReasonBanned: return tr(TextId::ReasonBanned);
+    case kReasonNoSocket: return tr(TextId::ReasonNoSocket);
+    default: return tr(TextId::ReasonByServer);
   }
 }
 
 std::string cutGameText(int reason) {
   switch (reason) {
-    case kReasonTimeout: return "接続がタイムアウトしました";
-    case kReasonBanned: return "キックされました";
-    default: return "サーバーにより切断されました";
+    case kReasonTimeout: return tr(TextId::ReasonTimeout);
+    case kReasonBanned: return tr(TextId::ReasonKicked);
+    default: return tr(TextId::ReasonByServer);
   }
 }
 
@@ -188,21 +190,23 @@ void drawOnlineMenuScreen(const ServerLink& link) {
   switch (menu.state) {
     case kMenuEditing: drawEditing(); break;
     case kMenuWaiting:
-      drawTitle(menu.address + " に接続中");
-      drawLine(300, 0.7, white, "サーバーの応答を待っています....");
+      drawTitle(tr(TextId::OnlineConnecting, {menu.address}));
+      drawLine(300, 0.7, white, tr(TextId::OnlineWaiting));
       break;
     case kMenuFailed:
-      drawTitle(menu.address + " に接続中");
-      drawLine(300, 0.7, kFailure, "接続に失敗しました");
+      drawTitle(tr(TextId::OnlineConnecting, {menu.address}));
+      drawLine(300, 0.7, kFailure, tr(TextId::OnlineFailed));
       drawLine(360, 0.7, white, failedJoinText(link.reason()));
       if (link.reason() == kReasonVersion) {
-        drawText(400, 420, white, fontHandle(1), 0, 0.6, 0.6, "あなた : " + std::to_string(kProgramVersion));
-        drawText(400, 450, white, fontHandle(1), 0, 0.6, 0.6, "サーバー : " + std::to_string(link.serverVersion()));
+        drawText(400, 420, white, fontHandle(1), 0, 0.6, 0.6,
+                 tr(TextId::OnlineYourVersion, {std::to_string(kProgramVersion)}));
+        drawText(400, 450, white, fontHandle(1), 0, 0.6, 0.6,
+                 tr(TextId::OnlineServerVersion, {std::to_string(link.serverVersion())}));
       }
       break;
     case kMenuCut:
-      drawTitle("オンライン");
-      drawLine(300, 0.7, kFailure, "通信が切断されました");
+      drawTitle(tr(TextId::OnlineTitle));
+      drawLine(300, 0.7, kFailure, tr(TextId::OnlineCut));
       drawLine(360, 0.7, white, cutGameText(link.reason()));
       break;
     default: break;

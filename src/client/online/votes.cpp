@@ -5,6 +5,7 @@
 #include "client/assets/text.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/texts.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 
@@ -22,7 +23,7 @@ bool isSlot(int s) { return s >= 0 && s < kPlayerSlots; }
 
 std::string slotName(int s) { return playersCreated() ? player(s).name : std::string(); }
 
-std::string targetName(int target) { return isSlot(target) ? slotName(target) : "？？？"; }
+std::string targetName(int target) { return isSlot(target) ? slotName(target) : tr(TextId::VoteUnknownName); }
 
 void play(const char* name) { playSound(name, 1.0, 1.0, 0); }
 
@@ -91,30 +92,30 @@ int stepVote(bool chatOpen) {
 }
 
 std::string voteStarterText(const VoteView& v) {
-  return (isSlot(v.starter) ? slotName(v.starter) : std::string("Server")) + " が投票を開始";
+  return tr(TextId::VoteStarted, {isSlot(v.starter) ? slotName(v.starter) : std::string("Server")});
 }
 
 std::string voteQuestionText(const VoteView& v) {
   switch (v.kind) {
-    case kVoteKick: return targetName(v.target) + " をゲームから追放しますか？";
-    case kVoteRestart: return "ゲームをリスタートしますか？";
-    case kVoteDifficulty: return std::string("難易度を ") + difficultyName(v.target) + " に変更しますか？";
-    default: return "？？？？";
+    case kVoteKick: return tr(TextId::VoteAskKick, {targetName(v.target)});
+    case kVoteRestart: return tr(TextId::VoteAskRestart);
+    case kVoteDifficulty: return tr(TextId::VoteAskDifficulty, {difficultyName(v.target)});
+    default: return tr(TextId::VoteUnknownKind);
   }
 }
 
 std::string voteOutcomeText(const VoteView& v) {
   if (v.result >= 1) {
     switch (v.kind) {
-      case kVoteKick: return targetName(v.target) + " をゲームから追放しています";
-      case kVoteRestart: return "ゲームをリスタートします";
-      case kVoteDifficulty: return std::string("難易度を ") + difficultyName(v.target) + " に変更します";
-      default: return "？？？？";
+      case kVoteKick: return tr(TextId::VoteKicking, {targetName(v.target)});
+      case kVoteRestart: return tr(TextId::VoteRestarting);
+      case kVoteDifficulty: return tr(TextId::VoteChanging, {difficultyName(v.target)});
+      default: return tr(TextId::VoteUnknownKind);
     }
   }
-  if (v.result == -3) return "vote 値が無効です";
-  if (v.result == -2) return "連続 vote アクションは許可されていません";
-  return "半数以上が反対しました";
+  if (v.result == -3) return tr(TextId::VoteBadValue);
+  if (v.result == -2) return tr(TextId::VoteTooSoon);
+  return tr(TextId::VoteMajorityAgainst);
 }
 
 void drawVotePanel() {
@@ -125,16 +126,16 @@ void drawVotePanel() {
     drawText(40, kPanelY, kWhite, fontHandle(1), -1, 0.7, 0.7, voteStarterText(view));
     drawText(60, 210, kWhite, font0, -1, 1.0, 1.0, voteQuestionText(view));
     const std::string how =
-        view.answered ? std::string("投票しました") : keyName(hot.voteok) + "=賛成   " + keyName(hot.voteng) + "=反対";
+        view.answered ? tr(TextId::VoteAnswered) : tr(TextId::VoteHowTo, {keyName(hot.voteok), keyName(hot.voteng)});
     drawText(40, 235, kWhite, font0, -1, 0.8, 0.8, how);
-    drawText(60, 260, kGreen, font0, -1, 0.8, 0.8, "賛成 : " + std::to_string(view.yes));
-    drawText(60, 274, kRed, font0, -1, 0.8, 0.8, "反対 : " + std::to_string(view.no));
+    drawText(60, 260, kGreen, font0, -1, 0.8, 0.8, tr(TextId::VoteYesCount, {std::to_string(view.yes)}));
+    drawText(60, 274, kRed, font0, -1, 0.8, 0.8, tr(TextId::VoteNoCount, {std::to_string(view.no)}));
     return;
   }
   if (view.result >= 1) {
-    drawText(40, kPanelY, kGreen, fontHandle(1), -1, 0.7, 0.7, "投票は可決された！");
+    drawText(40, kPanelY, kGreen, fontHandle(1), -1, 0.7, 0.7, tr(TextId::VotePassed));
   } else {
-    drawText(40, kPanelY, kRed, fontHandle(1), -1, 0.7, 0.7, "投票は否決された！");
+    drawText(40, kPanelY, kRed, fontHandle(1), -1, 0.7, 0.7, tr(TextId::VoteRejected));
   }
   drawText(60, 210, kWhite, font0, -1, 1.0, 1.0, voteOutcomeText(view));
 }

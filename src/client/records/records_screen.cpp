@@ -6,6 +6,7 @@
 #include "client/assets/text.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/texts.hpp"
 #include "client/objects/equipment.hpp"
 #include "client/records/rankings.hpp"
 #include "client/world/map_draw.hpp"
@@ -43,7 +44,7 @@ std::string recordDepthOrTimeText(const RankingEntry& entry, int endRow) {
     minutes = 999;
     seconds = 59;
   }
-  return std::to_string(minutes) + "分" + std::to_string(seconds) + "秒";
+  return tr(TextId::RecordsTime, {std::to_string(minutes), std::to_string(seconds)});
 }
 
 void updateRecordsScreen() {
@@ -62,8 +63,7 @@ void drawRecordsScreen() {
   const RankingState& r = rankings();
   if (r.shownDifficulty < 0 || r.shownDifficulty > 3) return;
   const RankingTable& table = r.tables[r.shownDifficulty];
-  drawText(400, 40, kWhite, fontHandle(2), 0, 1.0, 1.0,
-           std::string("レコード [") + difficultyName(r.shownDifficulty) + "]");
+  drawText(400, 40, kWhite, fontHandle(2), 0, 1.0, 1.0, tr(TextId::RecordsTitle, {difficultyName(r.shownDifficulty)}));
 
   int endRow = worldMap().endRow;
   bool markNewest = r.shownDifficulty == r.lastRecordedDifficulty;
@@ -73,16 +73,18 @@ void drawRecordsScreen() {
     const RankingEntry& e = table.entries[i];
     int y = 100 + 38 * k;
     drawText(160, y, kWhite, fontHandle(1), 1, 1.0, 1.0, ordinalText(i + 1));
-    drawText(330, y, kWhite, fontHandle(1), 1, 1.0, 1.0, recordDepthOrTimeText(e, endRow));
-    drawText(380, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, std::to_string(e.players) + "人");
-    drawText(480, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tierRow(e.pickaxe).name);
-    drawText(480, y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, "ピッケル");
-    drawText(640, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tierRow(e.armour).name);
-    drawText(640, y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, "アーマー");
+    // "999 min 59 s" is wider than its column: the English time is drawn smaller.
+    const double depthOrTimeScale = e.depth + 1 < endRow ? 1.0 : trScale(TextId::RecordsTime);
+    drawText(330, y, kWhite, fontHandle(1), 1, depthOrTimeScale, depthOrTimeScale, recordDepthOrTimeText(e, endRow));
+    drawText(380, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tr(TextId::RecordsPlayers, {std::to_string(e.players)}));
+    drawText(480, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tierName(e.pickaxe));
+    drawText(480, y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, tr(TextId::LabelPickaxe));
+    drawText(640, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tierName(e.armour));
+    drawText(640, y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, tr(TextId::LabelArmour));
     if (markNewest && i == table.newestIndex) {
       drawText(760, y, kNewYellow, fontHandle(4), 1, 1.0, 1.0, "!NEW!");
       drawText(40, y, kNewYellow, fontHandle(4), -1, 1.0, 1.0, "!NEW!");
     }
   }
-  drawText(400, 540, kWhite, fontHandle(0), 0, 0.9, 0.9, "ボタン を押してリスタート");
+  drawText(400, 540, kWhite, fontHandle(0), 0, 0.9, 0.9, tr(TextId::RecordsRestart));
 }

@@ -7,7 +7,7 @@ struct RankingEntry;
 
 // "1st", "2nd", "3rd", "4th" … "11th", "12th", "13th" … "21st" … "111th".
 std::string ordinalText(int n);
-// "524 m" for a game that ended above the bottom, else the play time as "2分0秒".
+// "524 m" for a game that ended above the bottom, else the play time as "2分0秒" ("2 min 0 s").
 std::string recordDepthOrTimeText(const RankingEntry& entry, int endRow);
 
 void updateRecordsScreen();

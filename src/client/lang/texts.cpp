@@ -1,0 +1,244 @@
+// The table of texts. The Japanese column is the game's own wording and must not change; the
+// English column is short and plain, and fits where the Japanese is drawn.
+#include "client/lang/texts.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Places: font key, scale, widest allowed width in pixels.
+constexpr TextPlace kMenuItem{1, 1.0, 400};           // main menu, centred
+constexpr TextPlace kLobbyLine{1, 0.7, 760};          // centred lines over the world
+constexpr TextPlace kLobbyHint{1, 0.6, 760};
+constexpr TextPlace kBanner{2, 1.2, 760};             // pause, defeat
+constexpr TextPlace kRecordsTitle{2, 1.0, 760};
+constexpr TextPlace kRecordsTime{1, 1.0, 162};        // right at 330, the rank ends at 160
+constexpr TextPlace kRecordsPlayers{4, 1.0, 44};      // right at 380, the depth ends at 330
+constexpr TextPlace kFooter{0, 0.9, 760};
+constexpr TextPlace kEquipmentLabel{0, 1.0, 64};      // records: between tier names and "!NEW!"
+constexpr TextPlace kHudInvite{0, 1.0, 180};          // one of four panels, 200 apart
+constexpr TextPlace kConfigTitle{2, 0.8, 760};
+constexpr TextPlace kConfigItem{1, 1.0, 760};
+constexpr TextPlace kConfigSubtitle{1, 0.8, 760};
+constexpr TextPlace kConfigHint{1, 0.6, 760};
+constexpr TextPlace kActionLabel{1, 1.0, 190};        // centred at 300, the key name at 500
+constexpr TextPlace kOnlineTitle{2, 0.8, 760};
+constexpr TextPlace kOnlineItem{1, 0.9, 760};
+constexpr TextPlace kOnlineLine{1, 0.7, 760};
+constexpr TextPlace kOnlineValue{1, 1.0, 760};
+constexpr TextPlace kOnlineVersion{1, 0.6, 760};
+constexpr TextPlace kChatLine{3, 1.0, 720};           // from x 40
+constexpr TextPlace kVoteHead{1, 0.7, 540};           // left panel, clear of the right edge lines
+constexpr TextPlace kVoteLine{0, 1.0, 520};
+constexpr TextPlace kVoteSmall{0, 0.8, 520};
+constexpr TextPlace kTier{4, 1.0, 88};                // status panel and records, right-aligned
+constexpr TextPlace kBlock{0, 0.85, 110};             // under the dig cursor
+
+constexpr const char* kNames = "Nameless 8";
+
+// clang-format off
+constexpr TextRow kRows[] = {
+  {TextId::MenuStart, "はじめる", "Start", kMenuItem},
+  {TextId::MenuOnline, "オンライン", "Online", kMenuItem},
+  {TextId::MenuSettings, "設定", "Settings", kMenuItem},
+  {TextId::MenuRecords, "ランキング", "Records", kMenuItem},
+  {TextId::MenuQuit, "終了", "Quit", kMenuItem},
+  {TextId::PressDigToStart, "掘りボタンを押してスタート", "Press {} to join", kLobbyLine, "Enter(Return)"},
+  {TextId::LobbyDifficultyHint, "左右 で難易度変更", "Left / Right: difficulty", kLobbyHint},
+
+  {TextId::Paused, "ポーズ", "Paused", kBanner},
+  {TextId::Defeated, "Ｄｅｆｅａｔｅｄ", "Defeated", kBanner},
+
+  {TextId::RecordsTitle, "レコード [{}]", "Records [{}]", kRecordsTitle, "Normal"},
+  {TextId::RecordsTime, "{}分{}秒", "{} min {} s", kRecordsTime, "999|59", 0.82},
+  {TextId::RecordsPlayers, "{}人", "{}P", kRecordsPlayers, "4"},
+  {TextId::RecordsRestart, "ボタン を押してリスタート", "Press a button to play again", kFooter},
+
+  {TextId::LabelPickaxe, "ピッケル", "Pickaxe", kEquipmentLabel},
+  {TextId::LabelArmour, "アーマー", "Armour", kEquipmentLabel},
+
+  {TextId::HudJoinAnyTime, "いつでも", "Free slot", kHudInvite},
+  {TextId::HudJoinFree, "参加可能", "Join any time", kHudInvite},
+
+  {TextId::ConfigTitle, "コンフィグ", "Controls", kConfigTitle},
+  {TextId::ConfigKeyboard, "キーボード", "Keyboard", kConfigItem},
+  {TextId::ConfigController, "コントローラ", "Controller", kConfigItem},
+  {TextId::Back, "戻る", "Back", kConfigItem},
+  {TextId::ConfigKeyboardTitle, "キーボード コンフィグ", "Keyboard Setup", kConfigTitle},
+  {TextId::ConfigControllerTitle, "コントローラ コンフィグ", "Controller Setup", kConfigTitle},
+  {TextId::ConfigLayout, "キーボード {}", "Keyboard {}", kConfigSubtitle, "2"},
+  {TextId::ConfigPlayer, "プレイヤー {}", "Player {}", kConfigSubtitle, "4"},
+  // Each language names the other in that other's own words, so a player who cannot read the
+  // current one still finds the way out.
+  {TextId::ConfigLanguageKey, "{} : English", "{} : 日本語", kConfigHint, "L"},
+  {TextId::ActionUp, "上", "Up", kActionLabel},
+  {TextId::ActionDown, "下", "Down", kActionLabel},
+  {TextId::ActionLeft, "左", "Left", kActionLabel},
+  {TextId::ActionRight, "右", "Right", kActionLabel},
+  {TextId::ActionJump, "ジャンプ / NG", "Jump / Back", kActionLabel},
+  {TextId::ActionDig, "掘る / OK", "Dig / OK", kActionLabel},
+  {TextId::ActionBomb, "バクダン / NG", "Bomb / Back", kActionLabel},
+  {TextId::ActionPause, "ポーズ", "Pause", kActionLabel},
+
+  {TextId::OnlineTitle, "オンライン", "Online", kOnlineTitle},
+  {TextId::OnlineName, "おなまえ", "Name", kOnlineItem},
+  {TextId::OnlineAddress, "接続先IP", "Server address", kOnlineItem},
+  {TextId::OnlineConnect, "接続", "Connect", kOnlineItem},
+  {TextId::OnlineNoName, "(名無し)", "(no name)", kOnlineValue},
+  {TextId::OnlineConnecting, "{} に接続中", "Connecting to {}", kOnlineTitle, "play.example.net"},
+  {TextId::OnlineWaiting, "サーバーの応答を待っています....", "Waiting for the server....", kOnlineLine},
+  {TextId::OnlineFailed, "接続に失敗しました", "Could not connect", kOnlineLine},
+  {TextId::OnlineCut, "通信が切断されました", "Connection lost", kOnlineLine},
+  {TextId::OnlineYourVersion, "あなた : {}", "You : {}", kOnlineVersion, "1210"},
+  {TextId::OnlineServerVersion, "サーバー : {}", "Server : {}", kOnlineVersion, "1210"},
+  {TextId::ReasonTimeout, "接続がタイムアウトしました", "The connection timed out", kOnlineLine},
+  {TextId::ReasonNoAddress, "接続先が見つかりません", "Server not found", kOnlineLine},
+  {TextId::ReasonVersion, "サーバーのバージョンが異なります", "The server runs another version", kOnlineLine},
+  {TextId::ReasonFull, "サーバーが満員です", "The server is full", kOnlineLine},
+  {TextId::ReasonBanned, "BAN されています", "You are banned", kOnlineLine},
+  {TextId::ReasonNoSocket, "通信を開始できませんでした", "Could not open the network", kOnlineLine},
+  {TextId::ReasonByServer, "サーバーにより切断されました", "Disconnected by the server", kOnlineLine},
+  {TextId::ReasonKicked, "キックされました", "You were kicked", kOnlineLine},
+
+  {TextId::ChatLeft, "{} は鉱脈を去った", "{} left the mine", kChatLine, kNames},
+  {TextId::ChatCame, "{} が鉱脈にやってきた！", "{} came down the mine!", kChatLine, kNames},
+
+  {TextId::VoteStarted, "{} が投票を開始", "{} started a vote", kVoteHead, kNames},
+  {TextId::VoteUnknownName, "？？？", "???", kVoteLine},
+  {TextId::VoteUnknownKind, "？？？？", "????", kVoteLine},
+  {TextId::VoteAskKick, "{} をゲームから追放しますか？", "Kick {} from the game?", kVoteLine, kNames},
+  {TextId::VoteAskRestart, "ゲームをリスタートしますか？", "Restart the game?", kVoteLine},
+  {TextId::VoteAskDifficulty, "難易度を {} に変更しますか？", "Change the difficulty to {}?", kVoteLine, "Normal"},
+  {TextId::VoteAnswered, "投票しました", "You voted", kVoteSmall},
+  {TextId::VoteHowTo, "{}=賛成   {}=反対", "{}=Yes   {}=No", kVoteSmall, "Enter(Return)|Enter(Return)"},
+  {TextId::VoteYesCount, "賛成 : {}", "Yes : {}", kVoteSmall, "8"},
+  {TextId::VoteNoCount, "反対 : {}", "No : {}", kVoteSmall, "8"},
+  {TextId::VotePassed, "投票は可決された！", "Vote passed!", kVoteHead},
+  {TextId::VoteRejected, "投票は否決された！", "Vote failed!", kVoteHead},
+  {TextId::VoteKicking, "{} をゲームから追放しています", "Kicking {} from the game", kVoteLine, kNames},
+  {TextId::VoteRestarting, "ゲームをリスタートします", "Restarting the game", kVoteLine},
+  {TextId::VoteChanging, "難易度を {} に変更します", "Changing the difficulty to {}", kVoteLine, "Normal"},
+  {TextId::VoteBadValue, "vote 値が無効です", "Not a valid vote value", kVoteLine},
+  {TextId::VoteTooSoon, "連続 vote アクションは許可されていません", "Wait before starting another vote", kVoteLine},
+  {TextId::VoteMajorityAgainst, "半数以上が反対しました", "Half or more voted against", kVoteLine},
+
+  {TextId::TierWood, "木", "Wood", kTier},
+  {TextId::TierAluminium, "アルミ", "Alu", kTier},
+  {TextId::TierCopper, "ドウ", "Copper", kTier},
+  {TextId::TierLead, "ナマリ", "Lead", kTier},
+  {TextId::TierIron, "テツ", "Iron", kTier},
+  {TextId::TierSilver, "シルバー", "Silver", kTier},
+  {TextId::TierGold, "ゴールド", "Gold", kTier},
+  {TextId::TierPlatinum, "プラチナ", "Platinum", kTier},
+  {TextId::TierCobalt, "コバルト", "Cobalt", kTier},
+  {TextId::TierMithril, "ミスリル", "Mithril", kTier},
+  {TextId::TierTitanium, "チタン", "Titanium", kTier},
+  {TextId::TierOrichalcum, "オリハル", "Orichal", kTier},
+  {TextId::TierAdamantite, "アダマン", "Adamant", kTier},
+  {TextId::TierDrillpick, "ドリピック", "Drillpick", kTier},
+
+  {TextId::BlockAir, "空気", "Air", kBlock},
+  {TextId::BlockDirt, "土", "Dirt", kBlock},
+  {TextId::BlockStone, "石", "Stone", kBlock},
+  {TextId::BlockBauxite, "ボーキ", "Bauxite", kBlock},
+  {TextId::BlockCopper, "ドウ", "Copper", kBlock},
+  {TextId::BlockLead, "ナマリ", "Lead", kBlock},
+  {TextId::BlockIron, "テツ", "Iron", kBlock},
+  {TextId::BlockSilver, "シルバー", "Silver", kBlock},
+  {TextId::BlockGold, "ゴールド", "Gold", kBlock},
+  {TextId::BlockBedrock, "岩盤", "Bedrock", kBlock},
+  {TextId::BlockHardRock, "固い岩", "Hard Rock", kBlock},
+  {TextId::BlockPlutonic, "深成岩", "Granite", kBlock},
+  {TextId::BlockObsidian, "黒曜石", "Obsidian", kBlock},
+  {TextId::BlockMarble, "大理石", "Marble", kBlock},
+  {TextId::BlockPlatinum, "プラチナ", "Platinum", kBlock},
+  {TextId::BlockCobalt, "コバルト", "Cobalt", kBlock},
+  {TextId::BlockMithril, "ミスリル", "Mithril", kBlock},
+  {TextId::BlockTitanium, "チタン", "Titanium", kBlock},
+  {TextId::BlockOrichalcum, "オリハルコン", "Orichalcum", kBlock},
+  {TextId::BlockAdamantite, "アダマンタイト", "Adamantite", kBlock},
+  {TextId::BlockLava, "溶岩", "Lava", kBlock},
+  {TextId::BlockRevive, "リバイブ", "Revive", kBlock},
+  {TextId::BlockGunpowder, "火薬", "Gunpowder", kBlock},
+  {TextId::BlockWater, "水", "Water", kBlock},
+  {TextId::BlockAcid, "強酸", "Acid", kBlock},
+  {TextId::BlockDiamond, "ダイヤモンド", "Diamond", kBlock},
+};
+// clang-format on
+
+constexpr bool rowsInIdOrder() {
+  if (std::size(kRows) != static_cast<size_t>(kTextCount)) return false;
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    if (static_cast<size_t>(kRows[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(rowsInIdOrder(), "every TextId needs its row, at the position of its id");
+
+// The texts as strings, made once, so lookups hand out references.
+struct Strings {
+  std::array<std::string, kTextCount> ja, en;
+  Strings() {
+    for (const TextRow& row : kRows) {
+      ja[static_cast<size_t>(row.id)] = row.ja;
+      en[static_cast<size_t>(row.id)] = row.en;
+    }
+  }
+};
+
+const Strings& strings() {
+  static const Strings s;
+  return s;
+}
+
+const std::string kEmpty;
+
+std::string filled(const std::string& text, std::initializer_list<std::string_view> fills) {
+  std::string out;
+  auto fill = fills.begin();
+  size_t from = 0;
+  for (size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", from)) {
+    out.append(text, from, at - from);
+    if (fill != fills.end()) out.append(*fill++);
+    from = at + 2;
+  }
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+const TextRow& textRow(TextId id) { return kRows[static_cast<size_t>(id)]; }
+
+const std::string& textIn(Language language, TextId id) {
+  const Strings& s = strings();
+  const size_t i = static_cast<size_t>(id);
+  if (i >= static_cast<size_t>(kTextCount)) return kEmpty;
+  return language == Language::English ? s.en[i] : s.ja[i];
+}
+
+const std::string& tr(TextId id) { return textIn(currentLanguage(), id); }
+
+std::string textIn(Language language, TextId id, std::initializer_list<std::string_view> fills) {
+  return filled(textIn(language, id), fills);
+}
+
+std::string tr(TextId id, std::initializer_list<std::string_view> fills) {
+  return filled(tr(id), fills);
+}
+
+double trScale(TextId id) {
+  return currentLanguage() == Language::English ? textRow(id).enScale : 1.0;
+}
+
+const std::string& tierName(int tier) {
+  const int index = std::max(0, tier);
+  if (index >= kTierTextCount) return kEmpty;
+  return tr(static_cast<TextId>(static_cast<int>(TextId::TierWood) + index));
+}
+
+const std::string& blockName(int blockId) {
+  if (blockId < 0 || blockId >= kBlockTextCount) return kEmpty;
+  return tr(static_cast<TextId>(static_cast<int>(TextId::BlockAir) + blockId));
+}

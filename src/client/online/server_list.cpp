@@ -8,6 +8,7 @@
 #include "client/online/online_menu.hpp"
 #include "client/online/server_link.hpp"
 #include "common/sjis.hpp"
+#include "protocol/messages.hpp"
 #include "world/map.hpp"
 
 namespace {
@@ -82,7 +83,7 @@ std::optional<std::string> serverListAddress(const std::string& text) {
   const AddressText a = splitAddress(text);
   if (a.host.empty() || a.port < 1 || a.port > 65535) return std::nullopt;
   std::string out = a.host + ":" + std::to_string(a.port);
-  if (utf8ToSjis(out).size() > static_cast<size_t>(kAddressBytes)) return std::nullopt;
+  if (cutChars(out, kAddressChars).size() != out.size()) return std::nullopt;  // longer than the field
   return out;
 }
 

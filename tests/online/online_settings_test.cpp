@@ -48,8 +48,7 @@ std::string repeat(const std::string& s, int n) {
 
 }  // namespace
 
-// The name takes 64 Shift-JIS bytes and the address 50; a character that would straddle the
-// limit is left out whole.
+// The name takes 64 characters and the address 50, whatever their width on disk.
 TEST_F(OnlineSettingsFile, StoredTextsAreCutToWholeCharactersThatFit) {
   struct Case {
     std::string name, address;
@@ -58,8 +57,8 @@ TEST_F(OnlineSettingsFile, StoredTextsAreCutToWholeCharactersThatFit) {
   const Case cases[] = {
       {"Alice", "example.org", "Alice", "example.org"},
       {std::string(62, 'x') + "坑", "a", std::string(62, 'x') + "坑", "a"},
-      {std::string(63, 'x') + "坑", "a", std::string(63, 'x'), "a"},
-      {repeat("坑", 40), std::string(60, 'a'), repeat("坑", 32), std::string(50, 'a')},
+      {std::string(64, 'x') + "坑", "a", std::string(64, 'x'), "a"},
+      {repeat("坑", 70), std::string(60, 'a'), repeat("坑", 64), std::string(50, 'a')},
       {repeat("\xF0\x9F\x98\x80", 70), "b", std::string(64, '?'), "b"},  // no Shift-JIS form: "?" on disk
       {"", "", "", ""},
   };
@@ -74,7 +73,7 @@ TEST_F(OnlineSettingsFile, StoredTextsAreCutToWholeCharactersThatFit) {
 // converting the whole rest at every step: minutes of start-up for 80 k characters.
 TEST_F(OnlineSettingsFile, AHugeNameIsCutInOnePass) {
   loadFile("[LastSession]\nname=" + repeat("あ", 300000) + "\nconnect=10.0.0.7\n");
-  EXPECT_EQ(onlineMenu().name, repeat("あ", 32));
+  EXPECT_EQ(onlineMenu().name, repeat("あ", 64));
   EXPECT_EQ(onlineMenu().address, "10.0.0.7");
 }
 

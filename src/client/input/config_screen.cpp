@@ -166,6 +166,6 @@ void drawConfigScreen() {
   }
   if (screen.step == 0) {
     OptionsHint hint = optionsScreenHint();
-    drawText(hint.x, hint.y, kValueColour, fontHandle(1), 0, 0.6, 0.6, hint.text);
+    drawText(hint.x, hint.y, kValueColour, fontHandle(1), 0, 0.7, 0.7, hint.text);
   }
 }

@@ -70,7 +70,7 @@ int wrap(int value, int count) { return (value % count + count) % count; }
 
 }  // namespace
 
-OptionsHint optionsScreenHint() { return {text::kHint, 400, 450}; }
+OptionsHint optionsScreenHint() { return {text::kHint, 400, 540}; }
 
 void openOptionsScreen() { screen = ScreenState{true, 0}; }
 bool optionsScreenOpen() { return screen.open; }

@@ -69,13 +69,17 @@ void applySoundLevels() {
 }
 
 void setMusicVolume(int volume) {
-  current.musicVolume = std::clamp(volume, 0, kVolumeMax);
+  volume = std::clamp(volume, 0, kVolumeMax);
+  if (volume == current.musicVolume) return;
+  current.musicVolume = volume;
   applySoundLevels();
   options().setInt("music_volume", current.musicVolume);
 }
 
 void setEffectVolume(int volume) {
-  current.effectVolume = std::clamp(volume, 0, kVolumeMax);
+  volume = std::clamp(volume, 0, kVolumeMax);
+  if (volume == current.effectVolume) return;
+  current.effectVolume = volume;
   applySoundLevels();
   options().setInt("effect_volume", current.effectVolume);
 }

@@ -12,6 +12,7 @@
 
 #include <array>
 
+#include "platform/events.hpp"
 #include "platform/system.hpp"
 #include "platform/textbox.hpp"
 
@@ -123,6 +124,17 @@ struct ScriptState {
 };
 ScriptState script;
 
+constexpr int kKeyEnter = 28;
+constexpr int kKeyPadEnter = 156;
+constexpr int kKeyLeftAlt = 56;
+constexpr int kKeyRightAlt = 184;
+constexpr int kKeyF11 = 87;
+
+// Alt+Enter is the window's full-screen key: the game never sees that Enter (no chat opens).
+void hideAltEnter(uint8_t down[kKeyCount]) {
+  if (down[kKeyLeftAlt] || down[kKeyRightAlt]) down[kKeyEnter] = down[kKeyPadEnter] = 0;
+}
+
 }  // namespace
 
 int keyCodeForScancode(int scancode) {
@@ -133,6 +145,7 @@ int keyCodeForScancode(int scancode) {
 int readKeyboard(uint8_t down[kKeyCount]) {
   if (options().scripted) {
     for (int i = 0; i < kKeyCount; ++i) down[i] = script.keys[i];
+    hideAltEnter(down);
     return 0;
   }
   int n = 0;
@@ -143,6 +156,7 @@ int readKeyboard(uint8_t down[kKeyCount]) {
   for (int sc = 0; sc < n && sc < SDL_NUM_SCANCODES; ++sc) {
     if (state[sc] && table[sc]) down[table[sc]] = 1;
   }
+  hideAltEnter(down);
   return 0;
 }
 
@@ -150,7 +164,13 @@ void scriptKey(int code, bool down) {
   if (code < 0 || code >= kKeyCount) return;
   // A scripted press reaches the active text box the way a real key event does, before the
   // frame that samples it (so the press that opens a box never acts on it).
-  if (down && !script.keys[code]) pressKeyInActiveBox(code);
+  // F11 and Alt+Enter are the window's full-screen keys, never the box's "confirm".
+  bool altHeld = script.keys[kKeyLeftAlt] || script.keys[kKeyRightAlt];
+  bool windowKey = code == kKeyF11 || (altHeld && (code == kKeyEnter || code == kKeyPadEnter));
+  if (down && !script.keys[code]) {
+    if (windowKey) detail::requestFullScreenToggle();
+    else pressKeyInActiveBox(code);
+  }
   script.keys[code] = down ? 1 : 0;
 }
 

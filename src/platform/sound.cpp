@@ -244,6 +244,9 @@ struct State {
   SoundLoadMode loadMode = SoundLoadMode::Decoded;
   std::vector<std::unique_ptr<Voice>> voices{1};  // slot 0 never valid
   bool exitHookSet = false;
+  // The player's own levels for effects and music, on top of every handle's volume.
+  double effectsLevel = 1.0;
+  double musicLevel = 1.0;
   bool hasAl() const { return context != nullptr; }
 };
 
@@ -317,7 +320,7 @@ void makeSources(Voice& v) {
 
 void applyGains(Voice& v) {
   if (!state().hasAl()) return;
-  double g = v.volume / 255.0;
+  double g = v.volume / 255.0 * (v.clip ? state().effectsLevel : state().musicLevel);
   double cut = std::pow(10.0, -std::abs(v.pan) / 2000.0);
   double gl = v.pan > 0 ? g * cut : g;
   double gr = v.pan < 0 ? g * cut : g;
@@ -595,6 +598,19 @@ int setSoundVolume(int handle, int volume) {
   v->volume = std::clamp(volume, 0, 255);
   applyGains(*v);
   return 0;
+}
+
+void setGroupLevel(SoundGroup group, double level) {
+  auto& s = state();
+  level = std::clamp(level, 0.0, 1.0);
+  (group == SoundGroup::Effects ? s.effectsLevel : s.musicLevel) = level;
+  for (auto& v : s.voices) {
+    if (v) applyGains(*v);
+  }
+}
+
+double groupLevel(SoundGroup group) {
+  return group == SoundGroup::Effects ? state().effectsLevel : state().musicLevel;
 }
 
 int soundVolume(int handle) {

@@ -41,6 +41,11 @@ int soundPlaying(int handle);
 // Volume on 0–255 (255 full, linear in amplitude).
 int setSoundVolume(int handle, int volume);
 int soundVolume(int handle);
+// The player's level for a whole group, 0–1 in amplitude, multiplied into what every handle of
+// the group plays (decoded effects; streamed tracks are music). Handle volumes read unchanged.
+enum class SoundGroup { Effects, Music };
+void setGroupLevel(SoundGroup group, double level);
+double groupLevel(SoundGroup group);
 // Pan in hundredths of a decibel taken off the opposite channel: −10000 left … 10000 right.
 int setSoundPan(int handle, int pan);
 int soundPan(int handle);

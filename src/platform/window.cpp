@@ -20,13 +20,16 @@ int openWindow(const WindowConfig& config) {
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (config.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  v.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                              config.height, flags);
+  int ww = config.windowWidth > 0 ? config.windowWidth : config.width;
+  int wh = config.windowHeight > 0 ? config.windowHeight : config.height;
+  v.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              std::max(ww, config.minWidth), std::max(wh, config.minHeight), flags);
   if (!v.window) {
     diagLog(std::string("SDL_CreateWindow failed: ") + SDL_GetError());
     return -1;
   }
-  SDL_SetWindowMinimumSize(v.window, config.width / 4, config.height / 4);
+  SDL_SetWindowMinimumSize(v.window, config.minWidth > 0 ? config.minWidth : config.width / 4,
+                           config.minHeight > 0 ? config.minHeight : config.height / 4);
   Uint32 rflags = options().headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
   v.renderer = SDL_CreateRenderer(v.window, -1, rflags | SDL_RENDERER_TARGETTEXTURE);
   if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE);
@@ -65,6 +68,29 @@ void closeWindow() {
 
 void setWindowTitle(const std::string& title) {
   if (video().window) SDL_SetWindowTitle(video().window, title.c_str());
+}
+
+int setFullScreen(bool on) {
+  auto& v = video();
+  if (!v.window) return -1;
+  if (SDL_SetWindowFullscreen(v.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    diagLog(std::string("full screen switch failed: ") + SDL_GetError());
+    return -1;
+  }
+  return 0;
+}
+
+bool takeFullScreenRequest() { return detail::takeFullScreenToggle(); }
+
+bool fullScreen() {
+  auto& v = video();
+  return v.window && (SDL_GetWindowFlags(v.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void windowSize(int* width, int* height) {
+  *width = 0;
+  *height = 0;
+  if (video().window) SDL_GetWindowSize(video().window, width, height);
 }
 
 void present() {
@@ -107,6 +133,12 @@ int processMessages() {
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) video().active = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) video().active = false;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
+    }
+    // F11 and Alt+Enter belong to the window, whatever has the keyboard: a text box must not
+    // take Alt+Enter as "confirm". A scripted run reads only its script.
+    if (e.type == SDL_KEYDOWN && detail::isFullScreenKey(e.key)) {
+      if (!e.key.repeat && !options().scripted) detail::requestFullScreenToggle();
+      continue;
     }
     detail::dispatchEvent(e);
   }

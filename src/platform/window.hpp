@@ -5,17 +5,29 @@
 namespace plat {
 
 struct WindowConfig {
-  int width = 800;
+  int width = 800;  // the logical picture
   int height = 600;
   std::string title;
   bool fullScreen = false;
   bool resizable = true;
+  int windowWidth = 0;  // the window's first size when not full screen; 0: the picture's
+  int windowHeight = 0;
+  int minWidth = 0;  // the smallest size the player can drag it down to; 0: a quarter picture
+  int minHeight = 0;
 };
 
 // Creates the window and the renderer with its back buffer. 0 or −1.
 int openWindow(const WindowConfig& config);
 void closeWindow();
 void setWindowTitle(const std::string& title);
+
+// Desktop full screen on or off (the picture keeps its shape either way). 0 or −1.
+int setFullScreen(bool on);
+bool fullScreen();
+// Whether F11 or Alt+Enter was pressed since the last call (the game decides what it does).
+bool takeFullScreenRequest();
+// The window's size in screen pixels (0, 0 without a window).
+void windowSize(int* width, int* height);
 
 // Shows the back buffer in the window, then the back buffer stays as drawn until cleared.
 void present();

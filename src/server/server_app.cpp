@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "common/clock.hpp"
+#include "common/data_folders.hpp"
 #include "common/number_text.hpp"
 #include "common/random.hpp"
 #include "common/version.hpp"
@@ -58,7 +59,11 @@ ServerRunOptions parseServerArgs(int argc, char** argv) {
   ServerRunOptions o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--headless") {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--fast") {
       o.fast = true;
@@ -85,8 +90,36 @@ int portFromWords(int configured, const std::vector<std::string>& words) {
   return port;
 }
 
+std::string serverUsage() {
+  return "Usage: Dolvek_Server [OPTION]... [port=N]...\n"
+         "The dedicated server for online Dolvek games (UDP, port 51200 unless configured).\n"
+         "\n"
+         "  port=N            listen on UDP port N (the last such word wins; -1 asks for it)\n"
+         "  --headless        no window: console lines from standard input, log lines to\n"
+         "                    standard output; SIGINT or SIGTERM stop it cleanly\n"
+         "  --frames N        leave after N frames\n"
+         "  --fast            do not wait between frames\n"
+         "  --seed N          fixed random seed, for reproducible worlds\n"
+         "  --stats           print frame-time figures at exit\n"
+         "  --version         print the version and exit\n"
+         "  --help            print this help and exit\n"
+         "\n"
+         "Files: ./save/server_config.ini and ./log in the working folder, or in\n"
+         "$STATE_DIRECTORY when it is set and the folder holds no ./res.\n";
+}
+
 int runServerProgram(int argc, char** argv) {
   const ServerRunOptions options = parseServerArgs(argc, argv);
+  if (options.help) {
+    std::fputs(serverUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("Dolvek_Server %s\n", versionText().c_str());
+    return 0;
+  }
+  // A service keeps its configuration and logs in the state folder systemd gives it.
+  enterWorkFolder(serverDataFolders(currentPlace()));
   Clock& clock = processClock();
 
   // 1–3: the window, or the terminal when asked for or when there is no display.

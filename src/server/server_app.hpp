@@ -11,6 +11,8 @@ struct ServerRunOptions {
   uint32_t seed = 0;
   bool fast = false;               // no pacing waits
   bool stats = false;              // print frame-time figures at exit
+  bool help = false;               // print the usage and exit
+  bool version = false;            // print the version and exit
   std::vector<std::string> words;  // every other command-line word, split at blanks
 };
 
@@ -18,6 +20,9 @@ ServerRunOptions parseServerArgs(int argc, char** argv);
 // The configured port, overridden by each "port=N" word in turn (the last one wins; a value
 // that is not a number gives 0).
 int portFromWords(int configured, const std::vector<std::string>& words);
+
+// What --help prints.
+std::string serverUsage();
 
 // Runs the whole program; the process exit code.
 int runServerProgram(int argc, char** argv);

@@ -24,6 +24,8 @@ class SoundTest : public ::testing::Test {
   void TearDown() override {
     resetSounds();
     plat::closeSound();
+    plat::setGroupLevel(plat::SoundGroup::Effects, 1.0);
+    plat::setGroupLevel(plat::SoundGroup::Music, 1.0);
   }
   void openMuted() { ASSERT_EQ(plat::openSound(true), 0); }
   int volume(const std::string& track) { return plat::soundVolume(soundRegistry().tracks.at(track)); }
@@ -265,6 +267,48 @@ TEST_F(SoundTest, ListenerHearsPanVolumeAndPitch) {
   mix = renderFrames(kRate / 2);
   EXPECT_NEAR(rms(mix, 0), rms(mix, 1), 1e-4);
   EXPECT_NEAR(risingCrossings(mix) * 2, 529, 6);
+}
+
+TEST_F(SoundTest, PlayerLevelsScaleWhatIsHeardPerGroup) {
+  ASSERT_EQ(plat::openSoundLoopback(kRate), 0);
+  writeWav(dir.path() / "se/tone.wav", kRate, kRate * 2, 441, 0.5);
+  writeWav(dir.path() / "bgm/hum.ogg", kRate, kRate / 4, 441, 0.5);
+  ASSERT_TRUE(loadSounds(dir.str()));
+  ASSERT_TRUE(loadMusic(dir.str()));
+
+  // The effect alone, then with the effects level at a quarter: a quarter of the amplitude,
+  // while the handle's own volume reads as the game set it.
+  playSound("tone", 1.0, 1.0, 0.0);
+  updateSounds();
+  const double full = rms(renderFrames(kRate / 10), 0);
+  EXPECT_NEAR(full, 0.5 / std::sqrt(2.0) * 128 / 255.0, 0.01);
+  // The mixer takes a new gain over a short ramp; what is heard after it is compared.
+  plat::setGroupLevel(plat::SoundGroup::Effects, 0.25);
+  renderFrames(kRate / 20);
+  EXPECT_NEAR(rms(renderFrames(kRate / 10), 0), full * 0.25, full * 0.01);
+  EXPECT_EQ(plat::soundVolume(soundInstances()[0].handle), 128);
+  plat::setGroupLevel(plat::SoundGroup::Effects, 0.0);
+  renderFrames(kRate / 20);
+  EXPECT_LT(rms(renderFrames(kRate / 10), 0), 1e-6);
+
+  // The music level leaves effects alone and scales the track, also one started afterwards.
+  // A streamed track is fed once per frame, as the main loop does.
+  auto trackRms = [] {
+    std::vector<float> mix;
+    for (int frame = 0; frame < 12; ++frame) {
+      updateSounds();
+      std::vector<float> part = renderFrames(kFrameSamples);
+      if (frame >= 2) mix.insert(mix.end(), part.begin(), part.end());  // past the gain ramp
+    }
+    return rms(mix, 0);
+  };
+  plat::setGroupLevel(plat::SoundGroup::Music, 0.5);
+  playMusic("hum", false);
+  const double track = trackRms();
+  EXPECT_GT(track, 0.02);
+  plat::setGroupLevel(plat::SoundGroup::Music, 1.0);
+  EXPECT_NEAR(trackRms(), track * 2, track * 0.05);
+  plat::setGroupLevel(plat::SoundGroup::Effects, 1.0);
 }
 
 TEST_F(SoundTest, StreamedTracksKeepPlayingThroughTheLoop) {

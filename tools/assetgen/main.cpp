@@ -1,6 +1,7 @@
 // Asset generator: builds every file of res/ from the text sources in assets/.
 //   assetgen ASSETS_DIR RES_DIR [--font FILE] [--report]
 //   assetgen --decode TRACK.ogg OUT.f32   (raw interleaved floats, for the loop checks)
+//   assetgen --icons ASSETS_DIR OUT_DIR   (the program icon in the hicolor sizes)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "canvas.hpp"
 #include "client/assets/asset_names.hpp"
 #include "fx_images.hpp"
+#include "icons.hpp"
 #include "music.hpp"
 #include "pixel_art.hpp"
 #include "sound_effects.hpp"
@@ -79,6 +81,7 @@ void describeSound(const std::string& name, const std::vector<float>& x) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "--decode") return decodeMain(args[1], args[2]);
+  if (args.size() == 3 && args[0] == "--icons") return iconsMain(args[1], args[2]);
   if (args.size() < 2) {
     std::fprintf(stderr, "usage: assetgen ASSETS_DIR RES_DIR [--font FILE] [--report]\n");
     return 2;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "client/assets/images.hpp"
@@ -22,12 +23,15 @@
 #include "client/objects/object_list.hpp"
 #include "client/online/online.hpp"
 #include "client/options/options_file.hpp"
+#include "client/options/preferences.hpp"
 #include "client/records/rankings.hpp"
 #include "client/world/map_view.hpp"
 #include "common/clock.hpp"
+#include "common/data_folders.hpp"
 #include "common/file_io.hpp"
 #include "common/random.hpp"
 #include "common/version.hpp"
+#include "platform/console.hpp"
 #include "platform/draw.hpp"
 #include "platform/input.hpp"
 #include "platform/system.hpp"
@@ -38,20 +42,30 @@ namespace {
 
 const char* kKeyConfigPath = "./save/keyconf.ini";
 
+// Where res/ is read from: ./res, or the installed resources when started elsewhere.
+std::string resRoot = "./res";
+
+// The player's options are read before the window opens: they choose its size and full screen.
+void loadPlayerOptions() {
+  ensureDirectory("./save");
+  options().load(kOptionsPath);
+  loadPreferences(options());
+  applySoundLevels();
+}
+
 void initialiseOnce() {
   ensureDirectory("./save");
   ensureDirectory("./log");
-  options().load(kOptionsPath);
   startLanguage(options(), processEnvironment());
   loadRankings();
   loadOnlineSettings();
-  if (!loadMusic()) showError("音楽の初期化に失敗しました！");
-  if (!loadSounds()) showError("効果音の初期化に失敗しました！");
+  if (!loadMusic(resRoot)) showError("音楽の初期化に失敗しました！");
+  if (!loadSounds(resRoot)) showError("効果音の初期化に失敗しました！");
   assignDevices(plat::padCount(), app().exhibitionMode);
   loadKeyConfig(kKeyConfigPath);
   app().textInputActive = false;
-  if (!registerFonts()) plat::diagLog("フォント読み込み失敗");
-  loadImages();
+  if (!registerFonts(resRoot)) plat::diagLog("フォント読み込み失敗");
+  loadImages(resRoot);
   makeSpriteSets();
   setupWorldMap();
   newWorldMap();
@@ -68,6 +82,7 @@ void shutDown() {
   saveOnlineSettings();
   saveKeyConfig(kKeyConfigPath);
   closePresence();
+  rememberWindowSize();
   plat::closeWindow();
   plat::shutdown();
 }
@@ -101,7 +116,22 @@ void showError(const std::string& message) {
 int runClient(int argc, char** argv) {
   std::string optionErrors;
   ClientOptions opts = parseClientOptions(argc, argv, &optionErrors);
-  if (!optionErrors.empty()) plat::diagLog(optionErrors);
+  if (!optionErrors.empty()) {
+    std::fprintf(stderr, "%s%s", optionErrors.c_str(), clientUsage().c_str());
+    return 2;
+  }
+  if (opts.help) {
+    std::fputs(clientUsage().c_str(), stdout);
+    return 0;
+  }
+  if (opts.version) {
+    std::printf("Dolvek %s\n", versionText().c_str());
+    return 0;
+  }
+  if (!opts.headless && !plat::displayAvailable()) {
+    std::fprintf(stderr, "no display: set DISPLAY or use --headless\n");
+    return 1;
+  }
   if (opts.seed) seedRandom(*opts.seed);
   else seedRandomFromClock();
 
@@ -114,13 +144,21 @@ int runClient(int argc, char** argv) {
     }
   }
 
+  // Started without ./res (from the desktop menu), the game keeps its files in the player's
+  // data folder; paths given on the command line still mean what they meant where it started.
+  DataFolders folders = clientDataFolders(currentPlace());
+  resRoot = folders.resRoot;
+  for (auto& shot : opts.shots) shot.second = std::filesystem::absolute(shot.second).string();
+  enterWorkFolder(folders);
+  loadPlayerOptions();
+
   app().exhibitionMode = exhibitionModeFromEnv(std::getenv("HALVIC"));
   app().windowed = !app().exhibitionMode;
 
   plat::RunOptions ro;
   ro.headless = opts.headless;
   ro.scripted = !opts.inputFile.empty();
-  ro.fullScreen = !app().windowed && !opts.headless;
+  ro.fullScreen = (!app().windowed || preferences().fullScreen) && !opts.headless;
   if (plat::init(ro) != 0) {
     plat::diagLog("DXライブラリ の初期化に失敗しました！");
     plat::messageBox("Error!!", "DXライブラリ の初期化に失敗しました！", false);
@@ -132,6 +170,10 @@ int runClient(int argc, char** argv) {
   wc.height = app().screenHeight;
   wc.title = "Dolvek Ver" + versionText();
   wc.fullScreen = ro.fullScreen;
+  wc.windowWidth = preferences().windowWidth;
+  wc.windowHeight = preferences().windowHeight;
+  wc.minWidth = kMinWindowWidth;
+  wc.minHeight = kMinWindowHeight;
   if (plat::openWindow(wc) != 0) {
     plat::diagLog("DXライブラリ の初期化に失敗しました！");
     plat::messageBox("Error!!", "DXライブラリ の初期化に失敗しました！", false);
@@ -154,6 +196,7 @@ int runClient(int argc, char** argv) {
       if (!typed.empty()) plat::typeIntoActiveBox(typed);
     }
     updateInput();
+    handleWindowKeys();
     // A frame asked for as a screenshot is always drawn, even when it would have been skipped.
     bool shotHere = std::any_of(opts.shots.begin(), opts.shots.end(),
                                 [](const auto& shot) { return shot.first == app().loopFrame; });

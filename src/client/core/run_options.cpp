@@ -12,7 +12,11 @@ ClientOptions parseClientOptions(int argc, char** argv, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasNext = i + 1 < argc;
-    if (a == "--headless") {
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--fast") {
       o.fast = true;
@@ -33,8 +37,27 @@ ClientOptions parseClientOptions(int argc, char** argv, std::string* error) {
       }
       o.shots.emplace_back(parseInt(v.substr(0, colon)), v.substr(colon + 1));
     } else {
-      complain("unknown option ignored: " + a);
+      complain("unknown option: " + a);
     }
   }
   return o;
+}
+
+std::string clientUsage() {
+  return "Usage: Dolvek [OPTION]...\n"
+         "Dolvek, a 2D digging game. Started without options it opens its window and plays.\n"
+         "\n"
+         "  --headless        no window and no sound device (offscreen drawing)\n"
+         "  --frames N        leave after N frames, saving as on a normal exit\n"
+         "  --fast            do not wait between frames\n"
+         "  --input FILE      feed the input events listed in FILE instead of the devices\n"
+         "  --shot N:FILE     save the picture of frame N as a PNG file (repeatable)\n"
+         "  --seed N          fixed random seed, for reproducible worlds\n"
+         "  --stats           print frame-time figures at exit\n"
+         "  --version         print the version and exit\n"
+         "  --help            print this help and exit\n"
+         "\n"
+         "In game: F11 or Alt+Enter switches full screen; options are under Config.\n"
+         "Files: ./res, ./save and ./log when started beside ./res; otherwise the installed\n"
+         "resources and ${XDG_DATA_HOME:-~/.local/share}/dolvek.\n";
 }

@@ -1,5 +1,7 @@
-// The client's options for headless, scripted and measured runs. A plain start passes none.
+// The client's options for headless, scripted and measured runs, plus --help and --version.
+// A plain start passes none.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,7 +15,13 @@ struct ClientOptions {
   std::vector<std::pair<int, std::string>> shots;  // frame, PNG path
   std::optional<uint32_t> seed;
   bool stats = false;
+  bool help = false;
+  bool version = false;
 };
 
-// Reads the options; anything it does not know is reported in error and ignored.
+// Reads the options; anything it does not know, or a value it cannot use, is described in
+// error (the program then prints the usage and exits with 2).
 ClientOptions parseClientOptions(int argc, char** argv, std::string* error);
+
+// What --help prints.
+std::string clientUsage();

@@ -6,6 +6,7 @@
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
 #include "client/options/options_file.hpp"
+#include "client/options/options_screen.hpp"
 
 namespace {
 ConfigScreenState screen;
@@ -24,6 +25,11 @@ int wrap(int value, int count) { return (value % count + count) % count; }
 int targetCount() { return screen.menuIndex == 0 ? kKeyboardLayouts : kInputSources; }
 
 void updateTopMenu() {
+  // The options screen has its own key, named under the menu, so the menu's items stay as they are.
+  if (!app().textInputActive && keyCount(kOptionsScreenKey) == 1) {
+    openOptionsScreen();
+    return;
+  }
   if (pressed(kActionUp)) screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
   if (pressed(kActionDown)) screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
   if (pressed(kActionOk)) {
@@ -118,9 +124,16 @@ void addBindings(std::vector<ConfigLabel>& out) {
 }  // namespace
 
 ConfigScreenState& configScreen() { return screen; }
-void resetConfigScreen() { screen = ConfigScreenState{}; }
+void resetConfigScreen() {
+  screen = ConfigScreenState{};
+  resetOptionsScreen();
+}
 
 bool updateConfigScreen() {
+  if (optionsScreenOpen()) {
+    updateOptionsScreen();
+    return false;
+  }
   switch (screen.step) {
     case 0: updateTopMenu(); break;
     case 1: updateChoosing(); break;
@@ -151,7 +164,15 @@ std::vector<ConfigLabel> configScreenLabels() {
 }
 
 void drawConfigScreen() {
+  if (optionsScreenOpen()) {
+    drawOptionsScreen();
+    return;
+  }
   for (const auto& l : configScreenLabels()) {
     drawText(l.x, l.y, l.colour, fontHandle(l.fontKey), 0, l.scale, l.scale, l.text);
+  }
+  if (screen.step == 0) {
+    OptionsHint hint = optionsScreenHint();
+    drawText(hint.x, hint.y, kValueColour, fontHandle(1), 0, 0.7, 0.7, hint.text);
   }
 }

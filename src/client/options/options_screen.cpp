@@ -1,0 +1,118 @@
+#include "client/options/options_screen.hpp"
+
+#include <iterator>
+
+#include "client/assets/sound.hpp"
+#include "client/assets/text.hpp"
+#include "client/input/input.hpp"
+#include "client/options/preferences.hpp"
+#include "platform/window.hpp"
+
+namespace {
+
+// Every text the screen shows, together, so a translation replaces this table only.
+namespace text {
+constexpr const char* kTitle = "オプション";
+constexpr const char* kMusicVolume = "BGM 音量";
+constexpr const char* kEffectVolume = "効果音 音量";
+constexpr const char* kFullScreen = "フルスクリーン";
+constexpr const char* kBack = "戻る";
+constexpr const char* kOn = "ON";
+constexpr const char* kOff = "OFF";
+constexpr const char* kHint = "Tab : オプション";
+constexpr const char* kHelp = "← → : 変更";
+}  // namespace text
+
+constexpr int kVolumeStep = 5;
+const plat::Color kWhite = plat::rgb(255, 255, 255);
+const plat::Color kValueColour = plat::rgb(200, 200, 200);
+
+struct ScreenState {
+  bool open = false;
+  int row = 0;
+};
+ScreenState screen;
+
+// One row: its label, the value shown beside it (none for a plain item), what Left/Right
+// (−1/+1) and OK do. A new setting is one more line in kRows.
+struct Row {
+  const char* label;
+  std::string (*value)();
+  void (*change)(int direction);
+  void (*confirm)();
+};
+
+std::string volumeText(int v) { return std::to_string(v); }
+
+void changeMusic(int d) { setMusicVolume(preferences().musicVolume + d * kVolumeStep); }
+void changeEffects(int d) {
+  int before = preferences().effectVolume;
+  setEffectVolume(before + d * kVolumeStep);
+  // The player hears the new level at once.
+  if (preferences().effectVolume != before) playSound("menu_change", 1.0, 1.0, 0);
+}
+void flipFullScreen(int) { toggleFullScreen(); }
+void flipFullScreenOk() { toggleFullScreen(); }
+void leave() { screen.open = false; }
+
+const Row kRows[] = {
+    {text::kMusicVolume, [] { return volumeText(preferences().musicVolume); }, changeMusic, nullptr},
+    {text::kEffectVolume, [] { return volumeText(preferences().effectVolume); }, changeEffects, nullptr},
+    {text::kFullScreen, [] { return std::string(plat::fullScreen() ? text::kOn : text::kOff); }, flipFullScreen,
+     flipFullScreenOk},
+    {text::kBack, nullptr, nullptr, leave},
+};
+constexpr int kRowCount = static_cast<int>(std::size(kRows));
+
+bool pressed(int action) { return menuActionCount(action) == 1; }
+bool repeating(int action) { return menuActionCount(action) % 8 == 1; }
+int wrap(int value, int count) { return (value % count + count) % count; }
+
+}  // namespace
+
+OptionsHint optionsScreenHint() { return {text::kHint, 400, 540}; }
+
+void openOptionsScreen() { screen = ScreenState{true, 0}; }
+bool optionsScreenOpen() { return screen.open; }
+void resetOptionsScreen() { screen = ScreenState{}; }
+int optionsScreenRow() { return screen.row; }
+
+void updateOptionsScreen() {
+  if (!screen.open) return;
+  if (repeating(kActionUp)) screen.row = wrap(screen.row - 1, kRowCount);
+  if (repeating(kActionDown)) screen.row = wrap(screen.row + 1, kRowCount);
+  const Row& row = kRows[screen.row];
+  if (row.change) {
+    if (repeating(kActionLeft)) row.change(-1);
+    if (repeating(kActionRight)) row.change(+1);
+  }
+  if (pressed(kActionOk)) {
+    if (row.confirm) row.confirm();
+  } else if (pressed(kActionNg)) {
+    leave();
+  }
+}
+
+std::vector<OptionsLabel> optionsScreenLabels() {
+  std::vector<OptionsLabel> out;
+  out.push_back({text::kTitle, 400, 120, 2, 0.8, kWhite});
+  for (int i = 0; i < kRowCount; ++i) {
+    const Row& row = kRows[i];
+    double scale = i == screen.row ? 1.0 : 0.7;
+    int y = 240 + 60 * i;
+    if (row.value) {
+      out.push_back({row.label, 300, y, 1, scale, kWhite});
+      out.push_back({row.value(), 520, y, 1, scale, kValueColour});
+    } else {
+      out.push_back({row.label, 400, y, 1, scale, kWhite});
+    }
+  }
+  out.push_back({text::kHelp, 400, 540, 1, 0.6, kValueColour});
+  return out;
+}
+
+void drawOptionsScreen() {
+  for (const auto& l : optionsScreenLabels()) {
+    drawText(l.x, l.y, l.colour, fontHandle(l.fontKey), 0, l.scale, l.scale, l.text);
+  }
+}

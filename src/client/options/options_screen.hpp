@@ -1,0 +1,38 @@
+// The options screen: music and effect volumes and full screen, opened from the configuration
+// screen's top menu by one key. It owns its state; the configuration screen only opens it,
+// runs it while it is open and draws it in its place.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/draw.hpp"
+
+// The key (kit key code) that opens the screen from the configuration menu, and the line that
+// names it there.
+constexpr int kOptionsScreenKey = 15;  // Tab
+// Shown under the configuration menu's items.
+struct OptionsHint {
+  const char* text;
+  int x, y;
+};
+OptionsHint optionsScreenHint();
+
+void openOptionsScreen();
+bool optionsScreenOpen();
+// One frame of the screen; it closes itself when the player backs out.
+void updateOptionsScreen();
+void drawOptionsScreen();
+// Closed, cursor on the first row (tests).
+void resetOptionsScreen();
+int optionsScreenRow();
+
+// One text of the screen, centred on (x, y), drawn at scale × scale with font fontKey.
+struct OptionsLabel {
+  std::string text;
+  int x, y;
+  int fontKey;
+  double scale;
+  plat::Color colour;
+};
+// Everything the screen shows this frame, in drawing order.
+std::vector<OptionsLabel> optionsScreenLabels();

@@ -42,6 +42,11 @@ int setDrawTarget(int handle);  // kBackBuffer or an image from makeScreen
 int drawTarget();
 // Fills the current target with a colour (alpha 0–255 for off-screen images).
 void clearTarget(Color c, int alpha = 255);
+// The same for the rectangle (x1, y1) inclusive to (x2, y2) exclusive, ignoring blend mode.
+void clearRect(int x1, int y1, int x2, int y2, Color c, int alpha = 255);
+// Whether every pixel of the image has alpha 255 (known for loaded images and images made
+// from pixels; never for draw targets).
+bool imageOpaque(int handle);
 
 void setBlend(Blend mode, int strength);
 void setBrightness(int r, int g, int b);

@@ -194,6 +194,19 @@ int deriveImage(int x, int y, int w, int h, int src) {
   return detail::addImage(img);
 }
 
+int deriveFromCorner(int image, int w, int h) {
+  Image* s = detail::image(image);
+  int tw = 0, th = 0;
+  if (!s || w <= 0 || h <= 0 || SDL_QueryTexture(s->texture, nullptr, nullptr, &tw, &th) != 0) return -1;
+  if (s->rect.x + w > tw || s->rect.y + h > th) return -1;
+  Image img;
+  img.texture = s->texture;
+  img.rect = SDL_Rect{s->rect.x, s->rect.y, w, h};
+  img.alpha = s->alpha;
+  img.opaque = opaqueIn(img.alpha.get(), img.rect);
+  return detail::addImage(img);
+}
+
 int makeScreen(int w, int h, bool withAlpha) {
   if (!video().renderer || w <= 0 || h <= 0) return -1;
   Image img;

@@ -29,6 +29,10 @@ int loadImage(const std::string& path);
 int loadDividedImage(const std::string& path, int count, int xCount, int yCount, int w, int h, int* out);
 // A new handle for the rectangle (x, y, w, h) of src, sharing its pixels.
 int deriveImage(int x, int y, int w, int h, int src);
+// A new handle for the w × h rectangle of the texture behind image, starting at the image's own
+// top-left corner (so several tiles cut side by side can be drawn as one). −1 when it does
+// not fit.
+int deriveFromCorner(int image, int w, int h);
 // An off-screen image that can be drawn to and drawn from.
 int makeScreen(int w, int h, bool withAlpha);
 // Makes an image from 32-bit ARGB pixels (row-major, w × h).

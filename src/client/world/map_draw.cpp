@@ -16,7 +16,6 @@ DustSpawner dustSpawner = nullptr;
 constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
 constexpr int kQuarter = 16;
-constexpr int kLightScreenSize = 64;
 constexpr plat::Color kMissingChipColour = plat::rgb(50, 180, 20);
 constexpr plat::Color kSkyColour = plat::rgb(50, 180, 255);
 constexpr float kParallax = 0.85f;
@@ -136,6 +135,41 @@ void CMapDraw::drawQuarter(int qx, int qy, int loopFrame, int breakImage, int sh
   }
 }
 
+const CMapDraw::BlockLook& CMapDraw::look(uint8_t id) {
+  BlockLook& l = looks_[id];
+  if (!l.known) {
+    const BlockType& bt = blockType(id);
+    l.chip = hasChipImage(bt.image);
+    l.translucent = drawsTranslucent(bt);
+    l.cell = l.chip ? chipCell(bt.image) : 0;
+    l.known = true;
+  }
+  return l;
+}
+
+void CMapDraw::drawCell(int cx, int cy, const BlockType& bt, const BlockLook& l, int breakImage, int shineImage) {
+  // The four quarters of a solid cell touch nothing but the cell, so the cell is drawn whole:
+  // its picture, its crack and its shine each as one 32 × 32 draw.
+  int px = floorToInt(kCellSize * cx - camX);
+  int py = floorToInt(kCellSize * cy - camY);
+  if (!l.chip) {
+    plat::fillRect(px, py, px + kCellSize, py + kCellSize, kMissingChipColour);
+  } else if (l.cell > 0) {
+    plat::drawImage(px, py, l.cell);
+  } else {
+    for (int q = 0; q < 4; ++q) plat::drawImage(px + kQuarter * (q % 2), py + kQuarter * (q / 2), chipTile(bt.image, q));
+  }
+  int damage = getDamage(cx, cy);
+  if (damage != 0) {
+    plat::drawPart(px, py, kCellSize * crackStage(damage, bt.durability), 0, kCellSize, kCellSize, breakImage);
+  }
+  if ((bt.ore > 0 || bt.item > 0) && shineFrame < 10) {
+    plat::setBlend(plat::Blend::Alpha, 180);
+    plat::drawPart(px, py, 32 * shineFrame, 0, 32, 32, shineImage);
+    plat::setBlend(plat::Blend::None, 255);
+  }
+}
+
 void CMapDraw::drawMap(int loopFrame) {
   shineFrame = (loopFrame / 2) % 64;
   int cellX0 = floorToInt(camX / kCellSize), cellY0 = floorToInt(camY / kCellSize);
@@ -146,16 +180,17 @@ void CMapDraw::drawMap(int loopFrame) {
   // into a transparent layer and the layer over the picture, their alpha counts twice, and
   // that is how the fluids have always looked.
   translucentQuarters_.clear();
+  for (BlockLook& l : looks_) l.known = false;
   plat::setDrawTarget(plat::kBackBuffer);
-  for (int qy = 2 * cellY0; qy < 2 * (cellY0 + kViewRows); ++qy) {
-    for (int qx = 2 * cellX0; qx < 2 * (cellX0 + kViewColumns); ++qx) {
-      int cy = floorDiv(qy, 2);
-      uint8_t id = cy < 0 ? 0 : getBlock(floorDiv(qx, 2), cy);
+  for (int cy = cellY0; cy < cellY0 + kViewRows; ++cy) {
+    for (int cx = cellX0; cx < cellX0 + kViewColumns; ++cx) {
+      uint8_t id = cy < 0 ? 0 : getBlock(cx, cy);
       if (id == 0) continue;
-      if (drawsTranslucent(blockType(id))) {
-        translucentQuarters_.push_back({qx, qy});
+      const BlockLook& l = look(id);
+      if (l.translucent) {
+        for (int q = 0; q < 4; ++q) translucentQuarters_.push_back({2 * cx + q % 2, 2 * cy + q / 2});
       } else {
-        drawQuarter(qx, qy, loopFrame, breakImage, shineImage);
+        drawCell(cx, cy, blockType(id), l, breakImage, shineImage);
       }
     }
   }
@@ -214,7 +249,7 @@ void CMapDraw::buildDarkness(const LightGrid& grid, std::vector<uint32_t>& argb)
   static const std::vector<Tap> across = taps(kW, kLightColumns), down = taps(kH, kLightRows);
 
   // Each grid row stretched across once, then every picture row blends two of them.
-  static std::vector<int> rows(static_cast<size_t>(kLightRows) * kW);
+  std::vector<int> rows(static_cast<size_t>(kLightRows) * kW);
   for (int j = 0; j < kLightRows; ++j) {
     const uint8_t* g = &grid[static_cast<size_t>(j) * kLightColumns];
     int* out = &rows[static_cast<size_t>(j) * kW];
@@ -273,6 +308,20 @@ void CMapDraw::drawLight() {
   plat::drawPart(x0 + sx1, y0 + sy1, sx1, sy1, sx2 - sx1, sy2 - sy1, darknessImage);
 }
 
+int CMapDraw::surfaceOverSky(int surface, int w, int h) {
+  if (surface <= 0) return 0;
+  if (surface != surfaceSource_) {
+    if (surfaceOverSky_ > 0) plat::deleteImage(surfaceOverSky_);
+    surfaceOverSky_ = plat::makeScreen(w, h, false);
+    surfaceSource_ = surface;
+    if (surfaceOverSky_ <= 0 || plat::setDrawTarget(surfaceOverSky_) != 0) return surfaceOverSky_ = 0;
+    plat::clearTarget(kSkyColour);
+    plat::drawImage(0, 0, surface);
+    plat::setDrawTarget(plat::kBackBuffer);
+  }
+  return surfaceOverSky_;
+}
+
 void CMapDraw::drawBackground() {
   plat::setFilter(plat::Filter::Bilinear);
   int surface = background("surface01"), stone = background("stone01");
@@ -289,7 +338,15 @@ void CMapDraw::drawBackground() {
     plat::fillRect(0, 0, kScreenW, kScreenH, kSkyColour);
     float y = ((S + 2) * 32 - H - cy) * kParallax + H - sh;
     float x = std::fmod((-W / 2 - cx) * kParallax + W / 2 - sw, static_cast<float>(-sw));
-    for (int i = 0; i < kScreenW / sw + 2; ++i) plat::drawImageF(x + i * sw, y, surface);
+    // The strip always lies on the plain sky: laid over it once, it is copied from then on.
+    int strip = surfaceOverSky(surface, sw, sh);
+    for (int i = 0; i < kScreenW / sw + 2; ++i) {
+      if (strip > 0) {
+        plat::drawImageF(x + i * sw, y, strip, false);
+      } else {
+        plat::drawImageF(x + i * sw, y, surface);
+      }
+    }
   }
   if (horizon <= H) {
     float x0 = std::fmod((-W - cx) * kParallax + W / 2 - tw, static_cast<float>(-tw));

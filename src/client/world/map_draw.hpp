@@ -57,6 +57,9 @@ class CMapDraw : public CMap {
   void drawQuarter(int qx, int qy, int loopFrame, int breakImage, int shineImage);
   void drawQuarterTile(const BlockType& bt, int q, int px, int py, int loopFrame);
   void rebuildDarkness();
+  // The surface picture laid over the sky colour, made once per surface image.
+  int surfaceOverSky(int surface, int w, int h);
+  int surfaceOverSky_ = 0, surfaceSource_ = 0;
   // Whether the block's quarters must go through the translucent layer.
   bool drawsTranslucent(const BlockType& bt) const;
 
@@ -73,6 +76,16 @@ class CMapDraw : public CMap {
     int qx, qy;
   };
   std::vector<Quarter> translucentQuarters_;
+  // How each block id is drawn, looked up once per frame rather than once per quarter.
+  struct BlockLook {
+    bool known = false;
+    bool chip = false;         // the chip registry has its image
+    bool translucent = false;  // drawn through the layer
+    int cell = 0;              // its whole cell picture
+  };
+  std::array<BlockLook, 256> looks_{};
+  const BlockLook& look(uint8_t id);
+  void drawCell(int cx, int cy, const BlockType& bt, const BlockLook& l, int breakImage, int shineImage);
 };
 
 CMapDraw& worldMap();

@@ -72,7 +72,21 @@ void BM_MenuLabels(benchmark::State& state) {
   }
 }
 
+// A miner on the move: the camera crosses a cell every frame and the light changes with it.
+void BM_WorldAtRow300Moving(benchmark::State& state) {
+  CMapDraw& map = benchMap();
+  int frame = 0;
+  for (auto _ : state) {
+    map.camY = 300 * 32 - 300 + 32 * (frame % 4) + 0.5 * frame;
+    map.drawBackground();
+    map.drawMap(frame++);
+    map.drawLight();
+    finish();
+  }
+}
+
 BENCHMARK(BM_WorldAtSurface)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldAtRow300Moving)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldAtRow300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MenuLabels)->Unit(benchmark::kMillisecond);
 

@@ -27,9 +27,10 @@ class ManualClock final : public Clock {
  public:
   explicit ManualClock(int32_t start = 1000) : now_(start) {}
   int32_t millis() override { return now_; }
-  void sleepMillis(int ms) override { now_ += ms; sleeps_ += 1; }
+  void sleepMillis(int ms) override { advance(ms); sleeps_ += 1; }
   int64_t unixSeconds() override { return unix_ + now_ / 1000; }
-  void advance(int ms) { now_ += ms; }
+  // Wraps from 2^31 − 1 to 0 as the real clock does.
+  void advance(int ms) { now_ = static_cast<int32_t>((static_cast<uint32_t>(now_) + static_cast<uint32_t>(ms)) & 0x7fffffffu); }
   void setUnixBase(int64_t s) { unix_ = s; }
   int sleeps() const { return sleeps_; }
 

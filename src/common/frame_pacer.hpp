@@ -1,11 +1,15 @@
-// Keeps a main loop at 60 frames a second against the millisecond clock: waits for each
-// frame's deadline in 1 ms sleeps, counts late frames (which skip drawing), and keeps the
-// frame-time ring that the FPS figure is computed from. The client and the server both use it.
+// Keeps a main loop at 60 frames a second against the millisecond clock: sleeps once to each
+// frame's deadline, counts late frames (which skip drawing), and keeps the frame-time ring
+// that the FPS figure is computed from. The client and the server both use it.
 #pragma once
 #include <array>
 #include <cstdint>
 
 class Clock;
+
+// later − earlier for two readings of the 31-bit millisecond clock, correct across its wrap
+// (every 24.9 days) for readings less than about 12 days apart.
+int32_t clockDiff(int32_t later, int32_t earlier);
 
 class FramePacer {
  public:
@@ -25,6 +29,8 @@ class FramePacer {
   int cycleFrame() const { return cycleFrame_; }
   int32_t cycleStart() const { return cycleStart_; }
   int32_t prevFrameTime() const { return prevFrameTime_; }
+  // Milliseconds from the start of the cycle to the deadline of the frame about to end.
+  static int deadlineOffset(int cycleFrame);
 
  private:
   Clock& clock_;
@@ -32,6 +38,9 @@ class FramePacer {
   int32_t cycleStart_ = 0;
   int cycleFrame_ = 0;
   int32_t prevFrameTime_ = 0;
+  // Whether a frame has ended yet. Kept apart from prevFrameTime_ because the clock itself
+  // reads 0 once every wrap.
+  bool started_ = false;
   int lateCount_ = 0;
   std::array<int, 120> ring_{};
   int ringPos_ = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/sdl_video.hpp"
 #include "platform/system.hpp"
@@ -60,6 +61,15 @@ void prepareTexture(SDL_Texture* tex, bool trans) {
   applyFilter(tex);
 }
 
+void prepareImage(const Image& img, bool trans) {
+  prepareTexture(img.texture, trans);
+  auto& v = video();
+  const bool plain = v.blend == static_cast<int>(Blend::None) ||
+                     (v.blend == static_cast<int>(Blend::Alpha) && v.strength == 255);
+  // Blending an opaque pixel gives the pixel itself: skip the per-pixel blend.
+  if (plain && img.opaque) SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_NONE);
+}
+
 void applyFilter(SDL_Texture* tex) {
   SDL_ScaleMode want = video().bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
   SDL_ScaleMode have;
@@ -83,6 +93,29 @@ SDL_Texture* textureFromSurface(SDL_Surface* s) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(video().renderer, conv);
   SDL_FreeSurface(conv);
   return t;
+}
+
+std::shared_ptr<const detail::AlphaPlane> alphaOf(SDL_Surface* s) {
+  SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!conv) return nullptr;
+  auto plane = std::make_shared<detail::AlphaPlane>();
+  plane->width = conv->w;
+  plane->height = conv->h;
+  plane->alpha.resize(static_cast<size_t>(conv->w) * conv->h);
+  for (int y = 0; y < conv->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(conv->pixels) + y * conv->pitch);
+    for (int x = 0; x < conv->w; ++x) plane->alpha[static_cast<size_t>(y) * conv->w + x] = row[x] >> 24;
+  }
+  SDL_FreeSurface(conv);
+  return plane;
+}
+
+bool opaqueIn(const detail::AlphaPlane* plane, const SDL_Rect& r) {
+  if (!plane) return false;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x)
+      if (plane->alpha[static_cast<size_t>(y) * plane->width + x] != 255) return false;
+  return true;
 }
 
 SDL_Surface* loadSurface(const std::string& path) {
@@ -120,6 +153,8 @@ int loadImage(const std::string& path) {
   Image img;
   img.texture = textureFromSurface(s);
   img.rect = SDL_Rect{0, 0, s->w, s->h};
+  img.alpha = alphaOf(s);
+  img.opaque = opaqueIn(img.alpha.get(), img.rect);
   SDL_FreeSurface(s);
   if (!img.texture) return -1;
   img.owner = true;
@@ -154,6 +189,21 @@ int deriveImage(int x, int y, int w, int h, int src) {
   Image img;
   img.texture = s->texture;
   img.rect = SDL_Rect{s->rect.x + x, s->rect.y + y, w, h};
+  img.alpha = s->alpha;
+  img.opaque = opaqueIn(img.alpha.get(), img.rect);
+  return detail::addImage(img);
+}
+
+int deriveFromCorner(int image, int w, int h) {
+  Image* s = detail::image(image);
+  int tw = 0, th = 0;
+  if (!s || w <= 0 || h <= 0 || SDL_QueryTexture(s->texture, nullptr, nullptr, &tw, &th) != 0) return -1;
+  if (s->rect.x + w > tw || s->rect.y + h > th) return -1;
+  Image img;
+  img.texture = s->texture;
+  img.rect = SDL_Rect{s->rect.x, s->rect.y, w, h};
+  img.alpha = s->alpha;
+  img.opaque = opaqueIn(img.alpha.get(), img.rect);
   return detail::addImage(img);
 }
 
@@ -190,6 +240,11 @@ int updateImagePixels(int handle, const uint32_t* argb) {
   Image* img = detail::image(handle);
   if (!img || !argb || !img->owner) return -1;
   SDL_RenderFlush(video().renderer);
+  // Replaced pixels are not kept: opacity is all that drawing needs to know.
+  const size_t n = static_cast<size_t>(img->rect.w) * img->rect.h;
+  img->alpha.reset();
+  img->opaque = true;
+  for (size_t i = 0; i < n && img->opaque; ++i) img->opaque = (argb[i] >> 24) == 255;
   return SDL_UpdateTexture(img->texture, nullptr, argb, img->rect.w * 4) == 0 ? 0 : -1;
 }
 
@@ -242,6 +297,23 @@ void clearTarget(Color c, int alpha) {
   SDL_RenderClear(v.renderer);
 }
 
+void clearRect(int x1, int y1, int x2, int y2, Color c, int alpha) {
+  auto& v = video();
+  SDL_Rect r{x1, y1, x2 - x1, y2 - y1};
+  if (!v.renderer || r.w <= 0 || r.h <= 0) return;
+  int red, green, blue;
+  splitColor(c, &red, &green, &blue);
+  SDL_SetRenderDrawBlendMode(v.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(v.renderer, static_cast<Uint8>(red), static_cast<Uint8>(green), static_cast<Uint8>(blue),
+                         static_cast<Uint8>(alpha));
+  SDL_RenderFillRect(v.renderer, &r);
+}
+
+bool imageOpaque(int handle) {
+  Image* img = detail::image(handle);
+  return img && img->opaque;
+}
+
 void setBlend(Blend mode, int strength) {
   video().blend = static_cast<int>(mode);
   video().strength = strength < 0 ? 0 : strength > 255 ? 255 : strength;
@@ -263,7 +335,7 @@ int drawImage(int x, int y, int handle, bool trans) {
 int drawImageF(float x, float y, int handle, bool trans) {
   Image* img = detail::image(handle);
   if (!img || !video().renderer) return -1;
-  detail::prepareTexture(img->texture, trans);
+  detail::prepareImage(*img, trans);
   SDL_FRect dst{x, y, static_cast<float>(img->rect.w), static_cast<float>(img->rect.h)};
   return SDL_RenderCopyF(video().renderer, img->texture, &img->rect, &dst) == 0 ? 0 : -1;
 }
@@ -271,7 +343,7 @@ int drawImageF(float x, float y, int handle, bool trans) {
 int drawStretched(int x1, int y1, int x2, int y2, int handle, bool trans) {
   Image* img = detail::image(handle);
   if (!img || !video().renderer) return -1;
-  detail::prepareTexture(img->texture, trans);
+  detail::prepareImage(*img, trans);
   SDL_RendererFlip flip = SDL_FLIP_NONE;
   if (x2 < x1) { std::swap(x1, x2); flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_HORIZONTAL); }
   if (y2 < y1) { std::swap(y1, y2); flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_VERTICAL); }
@@ -289,6 +361,7 @@ int drawRotatedPivot(double x, double y, double px, double py, double sx, double
                      bool trans, bool flipX) {
   Image* img = detail::image(handle);
   if (!img || !video().renderer) return -1;
+  // A rotated picture has transparent corners even when the image is opaque: always blend.
   detail::prepareTexture(img->texture, trans);
   double w = img->rect.w * sx, h = img->rect.h * sy;
   double pivotX = (flipX ? img->rect.w - px : px) * sx;
@@ -313,7 +386,7 @@ int drawPartF(float x, float y, int sx, int sy, int w, int h, int handle, bool t
   int x2 = std::min(sx + w, img->rect.w), y2 = std::min(sy + h, img->rect.h);
   int cx = std::max(sx, 0), cy = std::max(sy, 0);
   if (x2 <= cx || y2 <= cy) return 0;
-  detail::prepareTexture(img->texture, trans);
+  detail::prepareImage(*img, trans);
   SDL_Rect src{img->rect.x + cx, img->rect.y + cy, x2 - cx, y2 - cy};
   SDL_FRect dst{x + (cx - sx), y + (cy - sy), static_cast<float>(x2 - cx), static_cast<float>(y2 - cy)};
   return SDL_RenderCopyF(video().renderer, img->texture, &src, &dst) == 0 ? 0 : -1;
@@ -331,7 +404,7 @@ int drawPartStretched(int x1, int y1, int x2, int y2, double sx, double sy, doub
   if (sx + sw > img->rect.w) { fx2 -= (sx + sw - img->rect.w) * kx; sw = img->rect.w - sx; }
   if (sy + sh > img->rect.h) { fy2 -= (sy + sh - img->rect.h) * ky; sh = img->rect.h - sy; }
   if (sw <= 0 || sh <= 0) return 0;
-  detail::prepareTexture(img->texture, trans);
+  detail::prepareImage(*img, trans);
   // Integer source rectangles only: round outward and adjust the destination to match.
   int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
   int ix2 = static_cast<int>(std::ceil(sx + sw)), iy2 = static_cast<int>(std::ceil(sy + sh));

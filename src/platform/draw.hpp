@@ -29,6 +29,10 @@ int loadImage(const std::string& path);
 int loadDividedImage(const std::string& path, int count, int xCount, int yCount, int w, int h, int* out);
 // A new handle for the rectangle (x, y, w, h) of src, sharing its pixels.
 int deriveImage(int x, int y, int w, int h, int src);
+// A new handle for the w × h rectangle of the texture behind image, starting at the image's own
+// top-left corner (so several tiles cut side by side can be drawn as one). −1 when it does
+// not fit.
+int deriveFromCorner(int image, int w, int h);
 // An off-screen image that can be drawn to and drawn from.
 int makeScreen(int w, int h, bool withAlpha);
 // Makes an image from 32-bit ARGB pixels (row-major, w × h).
@@ -42,6 +46,11 @@ int setDrawTarget(int handle);  // kBackBuffer or an image from makeScreen
 int drawTarget();
 // Fills the current target with a colour (alpha 0–255 for off-screen images).
 void clearTarget(Color c, int alpha = 255);
+// The same for the rectangle (x1, y1) inclusive to (x2, y2) exclusive, ignoring blend mode.
+void clearRect(int x1, int y1, int x2, int y2, Color c, int alpha = 255);
+// Whether every pixel of the image has alpha 255 (known for loaded images and images made
+// from pixels; never for draw targets).
+bool imageOpaque(int handle);
 
 void setBlend(Blend mode, int strength);
 void setBrightness(int r, int g, int b);

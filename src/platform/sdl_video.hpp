@@ -2,9 +2,18 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace plat::detail {
+
+// The alpha of every pixel of a loaded texture, kept so images cut from it know whether they
+// are opaque.
+struct AlphaPlane {
+  int width = 0, height = 0;
+  std::vector<uint8_t> alpha;
+};
 
 struct Image {
   SDL_Texture* texture = nullptr;  // shared by derived images
@@ -13,6 +22,9 @@ struct Image {
   bool target = false;             // can be a draw target
   bool streaming = false;          // pixels can be replaced
   bool used = false;
+  // Every pixel of rect has alpha 255, so drawing it with blending is the same as copying.
+  bool opaque = false;
+  std::shared_ptr<const AlphaPlane> alpha;  // of the texture, when known
 };
 
 struct Video {
@@ -36,6 +48,8 @@ int addImage(const Image& img);
 SDL_Texture* currentTargetTexture();
 // Applies the current blend, strength and brightness to a texture about to be drawn.
 void prepareTexture(SDL_Texture* tex, bool trans);
+// The same for an image: an opaque one drawn with plain blending is copied instead.
+void prepareImage(const Image& img, bool trans);
 // Applies the current filter to a texture (flushing the batch when it changes).
 void applyFilter(SDL_Texture* tex);
 

@@ -1,5 +1,6 @@
 // Text on SDL_ttf: fonts opened per size from privately registered faces, strings rendered
-// white once into cached textures and tinted by colour mod when drawn.
+// white once into cached textures and tinted by colour mod when drawn; outlined labels baked
+// once into textures of their own.
 #include "platform/text.hpp"
 
 #include <SDL.h>
@@ -38,12 +39,43 @@ struct CachedText {
 // Enough for every label of a few screens; chat and changing numbers push out the oldest.
 constexpr size_t kCacheLimit = 768;
 
+// A finished outlined label: everything that changes its pixels is part of the key.
+struct LabelKey {
+  int font = 0;
+  std::string text;
+  Color colour = 0, edge = 0;
+  int width = 0, height = 0;  // the scaled size of the string
+  int strength = 255;
+  bool bilinear = false;
+  bool operator==(const LabelKey&) const = default;
+};
+
+struct LabelKeyHash {
+  size_t operator()(const LabelKey& k) const {
+    size_t h = std::hash<std::string>()(k.text);
+    for (uint64_t v : {static_cast<uint64_t>(k.font), static_cast<uint64_t>(k.colour) << 32 | k.edge,
+                       static_cast<uint64_t>(k.width) << 32 | static_cast<uint32_t>(k.height),
+                       static_cast<uint64_t>(k.strength) << 1 | k.bilinear})
+      h = (h ^ std::hash<uint64_t>()(v)) * 1099511628211ull;
+    return h;
+  }
+};
+
+struct Label {
+  SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;
+  uint64_t lastUse = 0;
+};
+
+constexpr size_t kLabelLimit = 512;
+
 struct TextState {
   bool ttfReady = false;
   std::map<std::string, Face> faces;
   std::vector<Font> fonts{Font{}};  // slot 0 never valid
   std::unordered_map<int, std::unordered_map<std::string, CachedText>> cache;
   size_t cached = 0;
+  std::unordered_map<LabelKey, Label, LabelKeyHash> labels;
   uint64_t useClock = 0;
   int defaultFont = 0;
   bool defaultTried = false;
@@ -66,6 +98,7 @@ void closeFontsAtExit() {
   }
   s.cache.clear();
   s.cached = 0;
+  s.labels.clear();
   if (s.ttfReady) TTF_Quit();
   s.ttfReady = false;
 }
@@ -211,7 +244,20 @@ const CachedText* cachedText(int handle, const std::string& text) {
   return &it->second;
 }
 
+void dropLabelsOf(int handle) {
+  auto& labels = ts().labels;
+  for (auto it = labels.begin(); it != labels.end();) {
+    if (it->first.font == handle) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = labels.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void dropCacheOf(int handle) {
+  dropLabelsOf(handle);
   auto& s = ts();
   auto it = s.cache.find(handle);
   if (it == s.cache.end()) return;
@@ -220,6 +266,106 @@ void dropCacheOf(int handle) {
     s.cached -= 1;
   }
   s.cache.erase(it);
+}
+
+void evictOldestLabels() {
+  auto& labels = ts().labels;
+  std::vector<uint64_t> uses;
+  uses.reserve(labels.size());
+  for (auto& [k, l] : labels) uses.push_back(l.lastUse);
+  std::nth_element(uses.begin(), uses.begin() + uses.size() / 2, uses.end());
+  uint64_t cut = uses[uses.size() / 2];
+  for (auto it = labels.begin(); it != labels.end();) {
+    if (it->second.lastUse < cut) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = labels.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// The coverage (alpha) of the white string drawn at w × h, sampled exactly as the renderer
+// samples it when it draws the string scaled.
+std::vector<uint8_t> scaledCoverage(SDL_Texture* white, int w, int h) {
+  std::vector<uint8_t> coverage;
+  auto& v = detail::video();
+  SDL_Texture* scratch = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!scratch) return coverage;
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  SDL_SetRenderTarget(v.renderer, scratch);
+  SDL_SetRenderDrawBlendMode(v.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 0);
+  SDL_RenderClear(v.renderer);
+  SDL_SetTextureBlendMode(white, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureAlphaMod(white, 255);
+  SDL_SetTextureColorMod(white, 255, 255, 255);
+  detail::applyFilter(white);
+  SDL_Rect dst{0, 0, w, h};
+  if (SDL_RenderCopy(v.renderer, white, nullptr, &dst) == 0 &&
+      SDL_RenderReadPixels(v.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0) {
+    coverage.resize(px.size());
+    for (size_t i = 0; i < px.size(); ++i) coverage[i] = static_cast<uint8_t>(px[i] >> 24);
+  }
+  SDL_SetRenderTarget(v.renderer, detail::currentTargetTexture());
+  SDL_DestroyTexture(scratch);
+  return coverage;
+}
+
+// The outline at the four diagonals, then the text over it, composited once into straight
+// alpha: laying the label over any picture gives what the five draws in a row gave.
+SDL_Texture* bakeLabel(const std::vector<uint8_t>& coverage, int w, int h, Color colour, Color edge,
+                       int strength) {
+  const int lw = w + 2, lh = h + 2;
+  std::vector<float> a(static_cast<size_t>(lw) * lh, 0.0f), r(a.size(), 0.0f), g(a.size(), 0.0f), b(a.size(), 0.0f);
+  struct Pass {
+    int dx, dy;
+    Color c;
+  };
+  const Pass passes[] = {{0, 0, edge}, {2, 0, edge}, {0, 2, edge}, {2, 2, edge}, {1, 1, colour}};
+  for (const Pass& p : passes) {
+    int pr, pg, pb;
+    splitColor(p.c, &pr, &pg, &pb);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        float sa = coverage[static_cast<size_t>(y) * w + x] * strength / (255.0f * 255.0f);
+        if (sa <= 0.0f) continue;
+        size_t i = static_cast<size_t>(y + p.dy) * lw + (x + p.dx);
+        float keep = a[i] * (1.0f - sa);
+        float out = sa + keep;
+        r[i] = (pr * sa + r[i] * keep) / out;
+        g[i] = (pg * sa + g[i] * keep) / out;
+        b[i] = (pb * sa + b[i] * keep) / out;
+        a[i] = out;
+      }
+    }
+  }
+  std::vector<uint32_t> px(a.size());
+  auto byte = [](float f) { return static_cast<uint32_t>(std::clamp(std::lround(f), 0L, 255L)); };
+  for (size_t i = 0; i < px.size(); ++i)
+    px[i] = byte(a[i] * 255.0f) << 24 | byte(r[i]) << 16 | byte(g[i]) << 8 | byte(b[i]);
+  SDL_Texture* tex =
+      SDL_CreateTexture(detail::video().renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, lw, lh);
+  if (!tex) return nullptr;
+  SDL_UpdateTexture(tex, nullptr, px.data(), lw * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  return tex;
+}
+
+const Label* cachedLabel(const LabelKey& key, SDL_Texture* white) {
+  auto& s = ts();
+  auto it = s.labels.find(key);
+  if (it == s.labels.end()) {
+    if (s.labels.size() >= kLabelLimit) evictOldestLabels();
+    Label label;
+    std::vector<uint8_t> coverage = scaledCoverage(white, key.width, key.height);
+    if (!coverage.empty()) label.texture = bakeLabel(coverage, key.width, key.height, key.colour, key.edge, key.strength);
+    label.width = key.width + 2;
+    label.height = key.height + 2;
+    it = s.labels.emplace(key, label).first;
+  }
+  it->second.lastUse = ++s.useClock;
+  return &it->second;
 }
 
 TTF_Font* openAt(const std::string& path, int size, bool bold) {
@@ -322,6 +468,45 @@ int drawTextScaled(float x, float y, double scaleX, double scaleY, const std::st
   return SDL_RenderCopyF(v.renderer, t->texture, nullptr, &dst) == 0 ? 0 : -1;
 }
 
+int drawOutlinedText(float x, float y, double scaleX, double scaleY, const std::string& text, Color colour,
+                     Color edge, int handle) {
+  auto& v = detail::video();
+  const auto blend = static_cast<Blend>(v.blend);
+  if (blend != Blend::None && blend != Blend::Alpha) {
+    // Adding or multiplying five times is not one layer: draw them one by one.
+    const float offsets[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (const auto& o : offsets) drawTextScaled(x + o[0], y + o[1], scaleX, scaleY, text, edge, handle);
+    return drawTextScaled(x, y, scaleX, scaleY, text, colour, handle);
+  }
+  const CachedText* t = cachedText(handle, text);
+  if (!t) return -1;
+  if (!t->texture || !v.renderer) return 0;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(t->texture, nullptr, nullptr, &tw, &th);
+  LabelKey key;
+  key.font = handle;
+  key.text = text;
+  auto bright = [&](Color c) {
+    int r, g, b;
+    splitColor(c, &r, &g, &b);
+    return rgb(r * v.brightR / 255, g * v.brightG / 255, b * v.brightB / 255);
+  };
+  key.colour = bright(colour);
+  key.edge = bright(edge);
+  // The renderer truncates a scaled size to whole pixels.
+  key.width = static_cast<int>(static_cast<float>(tw * scaleX));
+  key.height = static_cast<int>(static_cast<float>(th * scaleY));
+  if (key.width <= 0 || key.height <= 0) return 0;
+  key.strength = blend == Blend::Alpha ? v.strength : 255;
+  key.bilinear = v.bilinear && (key.width != tw || key.height != th);
+  const Label* label = cachedLabel(key, t->texture);
+  if (!label->texture) return 0;
+  SDL_SetTextureAlphaMod(label->texture, 255);
+  SDL_SetTextureColorMod(label->texture, 255, 255, 255);
+  SDL_FRect dst{x - 1, y - 1, static_cast<float>(label->width), static_cast<float>(label->height)};
+  return SDL_RenderCopyF(v.renderer, label->texture, nullptr, &dst) == 0 ? 0 : -1;
+}
+
 int drawDefaultText(int x, int y, const std::string& text, Color c) {
   auto& s = ts();
   if (!s.defaultFont && !s.defaultTried) {
@@ -371,6 +556,7 @@ std::vector<char32_t> missingGlyphs(int handle, const std::string& text) {
 }
 
 size_t textCacheSize() { return ts().cached; }
+size_t labelCacheSize() { return ts().labels.size(); }
 
 const std::vector<std::string>& systemFontFiles() {
   static const std::vector<std::string> files = {

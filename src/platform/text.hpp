@@ -1,7 +1,7 @@
 // Text: TrueType faces registered for this process, fonts by size and thickness as integer
 // handles (0 never valid, −1 failure), scaled drawing in a colour, and measuring. Strings are
-// UTF-8. Rendered strings are kept in a cache keyed by (font, text), so redrawing the same
-// label costs one texture copy.
+// UTF-8. Rendered strings are kept in a cache keyed by (font, text), and finished outlined
+// labels in one of their own, so redrawing the same label costs one texture copy.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +33,12 @@ void setDefaultFont(const std::string& faceName, int size);
 // mode, brightness and filter. 0, or −1 for an invalid font.
 int drawTextScaled(float x, float y, double scaleX, double scaleY, const std::string& text, Color c, int font);
 int drawDefaultText(int x, int y, const std::string& text, Color c);
+// Text outlined one pixel on the four diagonals: the picture of drawing it in edge at
+// (x ± 1, y ± 1) and then in c at (x, y), all scaled alike. Under plain or alpha blending the
+// finished label is cached (keyed by font, text, colours, scaled size, strength and filter)
+// and drawn as one unscaled copy. 0, or −1 for an invalid font.
+int drawOutlinedText(float x, float y, double scaleX, double scaleY, const std::string& text, Color c, Color edge,
+                     int font);
 
 // The horizontal advance of text in pixels, −1 for an invalid font.
 int textWidth(const std::string& text, int font);
@@ -45,5 +51,6 @@ int fontLineHeight(int font);
 std::vector<char32_t> missingGlyphs(int font, const std::string& text);
 
 size_t textCacheSize();
+size_t labelCacheSize();
 
 }  // namespace plat

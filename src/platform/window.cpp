@@ -97,9 +97,6 @@ void present() {
   auto& v = video();
   if (!v.renderer) return;
   SDL_SetRenderTarget(v.renderer, nullptr);
-  SDL_SetRenderDrawBlendMode(v.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(v.renderer);
   int ow = v.width, oh = v.height;
   SDL_GetRendererOutputSize(v.renderer, &ow, &oh);
   // Scale the picture to the window, keeping its aspect; the rest stays black.
@@ -109,6 +106,11 @@ void present() {
   dst.h = static_cast<int>(v.height * scale);
   dst.x = (ow - dst.w) / 2;
   dst.y = (oh - dst.h) / 2;
+  if (dst.w < ow || dst.h < oh) {
+    SDL_SetRenderDrawBlendMode(v.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(v.renderer);
+  }
   SDL_RenderCopy(v.renderer, v.backBuffer, nullptr, &dst);
   SDL_RenderPresent(v.renderer);
   SDL_SetRenderTarget(v.renderer, detail::currentTargetTexture());

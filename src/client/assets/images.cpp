@@ -34,6 +34,8 @@ void loadChipImages(const std::string& root) {
                                tiles.data()) == -1)
       continue;
     registry.chipTiles[baseName(path)] = tiles;
+    int cell = plat::deriveFromCorner(tiles[0], 2 * kChipTileSize, 2 * kChipTileSize);
+    registry.chipCells[baseName(path)] = cell > 0 ? cell : 0;
   }
 }
 
@@ -52,6 +54,11 @@ int image(const std::string& name) { return registry.images[name]; }
 int chipTile(const std::string& name, int n) {
   if (n < 0 || n >= kChipTileCount) return 0;
   return registry.chipTiles[name][n];
+}
+
+int chipCell(const std::string& name) {
+  auto it = registry.chipCells.find(name);
+  return it == registry.chipCells.end() ? 0 : it->second;
 }
 
 int background(const std::string& name) { return registry.backgrounds[name]; }

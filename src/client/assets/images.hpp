@@ -11,6 +11,8 @@ using ChipTiles = std::array<int, kChipTileCount>;
 
 struct ImageRegistry {
   std::map<std::string, ChipTiles> chipTiles;
+  // The whole 32 × 32 cell picture (tiles 0–3 together) of each chip image.
+  std::map<std::string, int> chipCells;
   std::map<std::string, int> images;
   std::map<std::string, int> backgrounds;
 };
@@ -28,6 +30,8 @@ void loadImages(const std::string& root = "./res");
 
 int image(const std::string& name);
 int chipTile(const std::string& name, int n);
+// Tiles 0–3 of a chip image as one 32 × 32 image; 0 for a missing name.
+int chipCell(const std::string& name);
 int background(const std::string& name);
 // Whether the chip registry has tiles for name (the map draws a stand-in square otherwise).
 bool hasChipImage(const std::string& name);

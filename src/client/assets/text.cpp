@@ -48,12 +48,9 @@ plat::Color outlineColour(plat::Color colour) {
 
 int drawOutlinedText(int x, int y, plat::Color colour, int font, double scaleX, double scaleY,
                      const std::string& text) {
-  plat::Color edge = outlineColour(colour);
-  const int offsets[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-  for (const auto& o : offsets) {
-    plat::drawTextScaled(static_cast<float>(x + o[0]), static_cast<float>(y + o[1]), scaleX, scaleY, text, edge, font);
-  }
-  return plat::drawTextScaled(static_cast<float>(x), static_cast<float>(y), scaleX, scaleY, text, colour, font);
+  // The outline at the four diagonals under the text, drawn as one cached label.
+  return plat::drawOutlinedText(static_cast<float>(x), static_cast<float>(y), scaleX, scaleY, text, colour,
+                                outlineColour(colour), font);
 }
 
 void textOffsets(int font, int align, double scaleX, double scaleY, const std::string& text, int* dx, int* dy) {

@@ -210,7 +210,8 @@ int runClient(int argc, char** argv) {
     }
     if (drawn) {
       plat::present();
-      plat::clearBackBuffer();
+      // The next frame paints every pixel again when its background covers the picture.
+      if (!backgroundCoversScreen()) plat::clearBackBuffer();
       stats.drawn += 1;
     } else {
       stats.skipped += 1;

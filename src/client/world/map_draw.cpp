@@ -16,7 +16,6 @@ DustSpawner dustSpawner = nullptr;
 constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
 constexpr int kQuarter = 16;
-constexpr int kLightScreenSize = 64;
 constexpr plat::Color kMissingChipColour = plat::rgb(50, 180, 20);
 constexpr plat::Color kSkyColour = plat::rgb(50, 180, 255);
 constexpr float kParallax = 0.85f;
@@ -31,9 +30,8 @@ void setDustSpawner(DustSpawner spawner) { dustSpawner = spawner; }
 void CMapDraw::setupTable() {
   CMap::setupTable();
   mapScreen = plat::makeScreen(kScreenW, kScreenH, true);
-  lightScreen = plat::makeScreen(kLightScreenSize, kLightScreenSize, false);
-  whitePixel = plat::makeScreen(1, 1, false);
-  if (plat::setDrawTarget(whitePixel) == 0) plat::clearTarget(plat::rgb(255, 255, 255));
+  darknessImage = plat::makeImageFromPixels(kLightColumns * kCellSize, kLightRows * kCellSize, nullptr);
+  builtCellX0_ = builtCellY0_ = INT32_MIN;
   plat::setDrawTarget(plat::kBackBuffer);
 }
 
@@ -83,6 +81,31 @@ int CMapDraw::lightBrightness(int light) {
   return std::clamp(v, 0, 255);
 }
 
+void CMapDraw::drawQuarterTile(const BlockType& bt, int q, int px, int py, int loopFrame) {
+  int tile = chipTile(bt.image, q);
+  if (bt.kind == kKindLava) {
+    plat::setBlend(plat::Blend::Alpha, static_cast<int>(std::floor(std::sin(loopFrame / 80.0) * 10 + 225)));
+    plat::drawImage(px, py, tile);
+    plat::setBlend(plat::Blend::Add, static_cast<int>(std::floor(std::sin(loopFrame / 20.0) * 50 + 50)));
+    plat::drawImage(px, py, tile);
+    plat::setBlend(plat::Blend::None, 255);
+  } else if (bt.kind < 0) {
+    plat::setBlend(plat::Blend::Alpha, static_cast<int>(std::floor(std::sin(loopFrame / 80.0) * 15 + 225)));
+    plat::drawImage(px, py, tile);
+    plat::setBlend(plat::Blend::None, 255);
+  } else {
+    plat::drawImage(px, py, tile);
+  }
+}
+
+bool CMapDraw::drawsTranslucent(const BlockType& bt) const {
+  if (bt.kind < 0) return true;
+  if (!hasChipImage(bt.image)) return false;
+  for (int q = 0; q < 4; ++q)
+    if (!plat::imageOpaque(chipTile(bt.image, q))) return true;
+  return false;
+}
+
 void CMapDraw::drawQuarter(int qx, int qy, int loopFrame, int breakImage, int shineImage) {
   int cx = floorDiv(qx, 2), cy = floorDiv(qy, 2);
   uint8_t id = cy < 0 ? 0 : getBlock(cx, cy);
@@ -96,20 +119,7 @@ void CMapDraw::drawQuarter(int qx, int qy, int loopFrame, int breakImage, int sh
   if (!hasChipImage(bt.image)) {
     plat::fillRect(px, py, px + kQuarter, py + kQuarter, kMissingChipColour);
   } else {
-    int tile = chipTile(bt.image, q);
-    if (bt.kind == kKindLava) {
-      plat::setBlend(plat::Blend::Alpha, static_cast<int>(std::floor(std::sin(loopFrame / 80.0) * 10 + 225)));
-      plat::drawImage(px, py, tile);
-      plat::setBlend(plat::Blend::Add, static_cast<int>(std::floor(std::sin(loopFrame / 20.0) * 50 + 50)));
-      plat::drawImage(px, py, tile);
-      plat::setBlend(plat::Blend::None, 255);
-    } else if (bt.kind < 0) {
-      plat::setBlend(plat::Blend::Alpha, static_cast<int>(std::floor(std::sin(loopFrame / 80.0) * 15 + 225)));
-      plat::drawImage(px, py, tile);
-      plat::setBlend(plat::Blend::None, 255);
-    } else {
-      plat::drawImage(px, py, tile);
-    }
+    drawQuarterTile(bt, q, px, py, loopFrame);
   }
 
   int damage = getDamage(cx, cy);
@@ -125,44 +135,191 @@ void CMapDraw::drawQuarter(int qx, int qy, int loopFrame, int breakImage, int sh
   }
 }
 
+const CMapDraw::BlockLook& CMapDraw::look(uint8_t id) {
+  BlockLook& l = looks_[id];
+  if (!l.known) {
+    const BlockType& bt = blockType(id);
+    l.chip = hasChipImage(bt.image);
+    l.translucent = drawsTranslucent(bt);
+    l.cell = l.chip ? chipCell(bt.image) : 0;
+    l.known = true;
+  }
+  return l;
+}
+
+void CMapDraw::drawCell(int cx, int cy, const BlockType& bt, const BlockLook& l, int breakImage, int shineImage) {
+  // The four quarters of a solid cell touch nothing but the cell, so the cell is drawn whole:
+  // its picture, its crack and its shine each as one 32 × 32 draw.
+  int px = floorToInt(kCellSize * cx - camX);
+  int py = floorToInt(kCellSize * cy - camY);
+  if (!l.chip) {
+    plat::fillRect(px, py, px + kCellSize, py + kCellSize, kMissingChipColour);
+  } else if (l.cell > 0) {
+    plat::drawImage(px, py, l.cell);
+  } else {
+    for (int q = 0; q < 4; ++q) plat::drawImage(px + kQuarter * (q % 2), py + kQuarter * (q / 2), chipTile(bt.image, q));
+  }
+  int damage = getDamage(cx, cy);
+  if (damage != 0) {
+    plat::drawPart(px, py, kCellSize * crackStage(damage, bt.durability), 0, kCellSize, kCellSize, breakImage);
+  }
+  if ((bt.ore > 0 || bt.item > 0) && shineFrame < 10) {
+    plat::setBlend(plat::Blend::Alpha, 180);
+    plat::drawPart(px, py, 32 * shineFrame, 0, 32, 32, shineImage);
+    plat::setBlend(plat::Blend::None, 255);
+  }
+}
+
 void CMapDraw::drawMap(int loopFrame) {
   shineFrame = (loopFrame / 2) % 64;
   int cellX0 = floorToInt(camX / kCellSize), cellY0 = floorToInt(camY / kCellSize);
   int breakImage = image("breakpend");
   int shineImage = image("blockshine01");
 
-  plat::setDrawTarget(mapScreen);
-  plat::clearTarget(plat::rgb(0, 0, 0), 0);
-  for (int qy = 2 * cellY0; qy < 2 * (cellY0 + kViewRows); ++qy) {
-    for (int qx = 2 * cellX0; qx < 2 * (cellX0 + kViewColumns); ++qx) drawQuarter(qx, qy, loopFrame, breakImage, shineImage);
-  }
-
-  plat::setDrawTarget(lightScreen);
-  plat::clearTarget(plat::rgb(0, 0, 0));
-  for (int j = 0; j < kViewRows; ++j) {
-    for (int i = 0; i < kViewColumns; ++i) {
-      int v = lightBrightness(getLight(cellX0 + i, cellY0 + j));
-      plat::setBrightness(v, v, v);
-      plat::drawImage(i, j, whitePixel);
+  // Solid cells go straight onto the picture. Translucent ones wait for the layer: blended
+  // into a transparent layer and the layer over the picture, their alpha counts twice, and
+  // that is how the fluids have always looked.
+  translucentQuarters_.clear();
+  for (BlockLook& l : looks_) l.known = false;
+  plat::setDrawTarget(plat::kBackBuffer);
+  for (int cy = cellY0; cy < cellY0 + kViewRows; ++cy) {
+    for (int cx = cellX0; cx < cellX0 + kViewColumns; ++cx) {
+      uint8_t id = cy < 0 ? 0 : getBlock(cx, cy);
+      if (id == 0) continue;
+      const BlockLook& l = look(id);
+      if (l.translucent) {
+        for (int q = 0; q < 4; ++q) translucentQuarters_.push_back({2 * cx + q % 2, 2 * cy + q / 2});
+      } else {
+        drawCell(cx, cy, blockType(id), l, breakImage, shineImage);
+      }
     }
   }
-  plat::setBrightness(255, 255, 255);
+  if (!translucentQuarters_.empty()) {
+    // Only the part of the layer they touch is cleared and composited.
+    int x1 = kScreenW, y1 = kScreenH, x2 = 0, y2 = 0;
+    for (auto [qx, qy] : translucentQuarters_) {
+      int px = floorToInt(kQuarter * qx - camX), py = floorToInt(kQuarter * qy - camY);
+      int left = quarterIndex(qx, qy) == 3 ? px - kQuarter : px;  // the shine covers the cell
+      int top = quarterIndex(qx, qy) == 3 ? py - kQuarter : py;
+      x1 = std::min(x1, left);
+      y1 = std::min(y1, top);
+      x2 = std::max(x2, px + kQuarter);
+      y2 = std::max(y2, py + kQuarter);
+    }
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, kScreenW);
+    y2 = std::min(y2, kScreenH);
+    if (x1 < x2 && y1 < y2) {
+      plat::setDrawTarget(mapScreen);
+      plat::clearRect(x1, y1, x2, y2, plat::rgb(0, 0, 0), 0);
+      for (auto [qx, qy] : translucentQuarters_) drawQuarter(qx, qy, loopFrame, breakImage, shineImage);
+      plat::setDrawTarget(plat::kBackBuffer);
+      plat::drawPart(x1, y1, x1, y1, x2 - x1, y2 - y1, mapScreen);
+    }
+  }
 
-  plat::setDrawTarget(plat::kBackBuffer);
-  plat::drawImage(0, 0, mapScreen);
+  lightCellX0_ = cellX0;
+  lightCellY0_ = cellY0;
+  lightGrid_.fill(0);
+  for (int j = 0; j < kViewRows; ++j) {
+    for (int i = 0; i < kViewColumns; ++i)
+      lightGrid_[j * kLightColumns + i] = static_cast<uint8_t>(lightBrightness(getLight(cellX0 + i, cellY0 + j)));
+  }
+}
+
+void CMapDraw::buildDarkness(const LightGrid& grid, std::vector<uint32_t>& argb) {
+  constexpr int kW = kLightColumns * kCellSize, kH = kLightRows * kCellSize;
+  // Pixel p samples the grid at (p + 0.5)/32 − 0.5 cells, clamped at the edges: its two
+  // neighbouring cells and the weight of the second, in 64ths.
+  struct Tap {
+    int a, b, w;
+  };
+  auto taps = [](int size, int cells) {
+    std::vector<Tap> out(static_cast<size_t>(size));
+    for (int p = 0; p < size; ++p) {
+      int c = p / kCellSize, k = p % kCellSize;
+      Tap t = k < kCellSize / 2 ? Tap{c - 1, c, 2 * k + 33} : Tap{c, c + 1, 2 * k - 31};
+      t.a = std::clamp(t.a, 0, cells - 1);
+      t.b = std::clamp(t.b, 0, cells - 1);
+      out[static_cast<size_t>(p)] = t;
+    }
+    return out;
+  };
+  static const std::vector<Tap> across = taps(kW, kLightColumns), down = taps(kH, kLightRows);
+
+  // Each grid row stretched across once, then every picture row blends two of them.
+  std::vector<int> rows(static_cast<size_t>(kLightRows) * kW);
+  for (int j = 0; j < kLightRows; ++j) {
+    const uint8_t* g = &grid[static_cast<size_t>(j) * kLightColumns];
+    int* out = &rows[static_cast<size_t>(j) * kW];
+    for (int x = 0; x < kW; ++x) {
+      const Tap& t = across[static_cast<size_t>(x)];
+      out[x] = g[t.a] * (64 - t.w) + g[t.b] * t.w;
+    }
+  }
+  argb.resize(static_cast<size_t>(kW) * kH);
+  for (int y = 0; y < kH; ++y) {
+    const Tap& t = down[static_cast<size_t>(y)];
+    const int* ra = &rows[static_cast<size_t>(t.a) * kW];
+    const int* rb = &rows[static_cast<size_t>(t.b) * kW];
+    uint32_t* out = &argb[static_cast<size_t>(y) * kW];
+    for (int x = 0; x < kW; ++x) {
+      int light = (ra[x] * (64 - t.w) + rb[x] * t.w + 2048) >> 12;
+      out[x] = static_cast<uint32_t>(255 - light) << 24;
+    }
+  }
+}
+
+void CMapDraw::rebuildDarkness() {
+  constexpr int kW = kLightColumns * kCellSize, kH = kLightRows * kCellSize;
+  buildDarkness(lightGrid_, darknessPixels_);
+  darkX1_ = kW, darkY1_ = kH, darkX2_ = 0, darkY2_ = 0;
+  for (int y = 0; y < kH; ++y) {
+    const uint32_t* row = &darknessPixels_[static_cast<size_t>(y) * kW];
+    int first = 0;
+    while (first < kW && row[first] == 0) ++first;
+    if (first == kW) continue;
+    int last = kW - 1;
+    while (row[last] == 0) --last;
+    darkX1_ = std::min(darkX1_, first);
+    darkX2_ = std::max(darkX2_, last + 1);
+    darkY1_ = std::min(darkY1_, y);
+    darkY2_ = y + 1;
+  }
+  plat::updateImagePixels(darknessImage, darknessPixels_.data());
+  builtGrid_ = lightGrid_;
+  builtCellX0_ = lightCellX0_;
+  builtCellY0_ = lightCellY0_;
 }
 
 void CMapDraw::drawLight() {
   int x0 = floorToInt(floorToInt(camX / kCellSize) * kCellSize - camX + 0.5);
   int y0 = floorToInt(floorToInt(camY / kCellSize) * kCellSize - camY + 0.5);
-  // Only the part of the light screen that reaches the picture, plus one dark cell beyond so
-  // the filtering fades the edge exactly as the whole texture would.
-  constexpr int kCols = kViewColumns + 1, kRows = kViewRows + 1;
-  plat::setFilter(plat::Filter::Bilinear);
-  plat::setBlend(plat::Blend::Multiply, 255);
-  plat::drawPartStretched(x0, y0, x0 + kCols * kCellSize, y0 + kRows * kCellSize, 0, 0, kCols, kRows, lightScreen);
+  // The darkness depends only on the light and the camera's cell; the sub-cell part of the
+  // camera just moves it.
+  if (lightGrid_ != builtGrid_ || lightCellX0_ != builtCellX0_ || lightCellY0_ != builtCellY0_) rebuildDarkness();
+  // Only the part that is not fully lit and lies on the picture; nothing when all is lit.
+  int sx1 = std::max(darkX1_, -x0), sy1 = std::max(darkY1_, -y0);
+  int sx2 = std::min(darkX2_, kScreenW - x0), sy2 = std::min(darkY2_, kScreenH - y0);
+  if (sx1 >= sx2 || sy1 >= sy2) return;
   plat::setFilter(plat::Filter::Nearest);
   plat::setBlend(plat::Blend::None, 255);
+  plat::drawPart(x0 + sx1, y0 + sy1, sx1, sy1, sx2 - sx1, sy2 - sy1, darknessImage);
+}
+
+int CMapDraw::surfaceOverSky(int surface, int w, int h) {
+  if (surface <= 0) return 0;
+  if (surface != surfaceSource_) {
+    if (surfaceOverSky_ > 0) plat::deleteImage(surfaceOverSky_);
+    surfaceOverSky_ = plat::makeScreen(w, h, false);
+    surfaceSource_ = surface;
+    if (surfaceOverSky_ <= 0 || plat::setDrawTarget(surfaceOverSky_) != 0) return surfaceOverSky_ = 0;
+    plat::clearTarget(kSkyColour);
+    plat::drawImage(0, 0, surface);
+    plat::setDrawTarget(plat::kBackBuffer);
+  }
+  return surfaceOverSky_;
 }
 
 void CMapDraw::drawBackground() {
@@ -175,11 +332,21 @@ void CMapDraw::drawBackground() {
   const float S = static_cast<float>(surfaceRow);
 
   float horizon = ((S + 2) * 32 - H / 2 - cy) * kParallax + H / 2;
+  // The sky fills the picture; below the horizon the stone tiles reach past every edge.
+  backgroundCovers_ = horizon >= 0 || stone > 0;
   if (horizon >= 0) {
     plat::fillRect(0, 0, kScreenW, kScreenH, kSkyColour);
     float y = ((S + 2) * 32 - H - cy) * kParallax + H - sh;
     float x = std::fmod((-W / 2 - cx) * kParallax + W / 2 - sw, static_cast<float>(-sw));
-    for (int i = 0; i < kScreenW / sw + 2; ++i) plat::drawImageF(x + i * sw, y, surface);
+    // The strip always lies on the plain sky: laid over it once, it is copied from then on.
+    int strip = surfaceOverSky(surface, sw, sh);
+    for (int i = 0; i < kScreenW / sw + 2; ++i) {
+      if (strip > 0) {
+        plat::drawImageF(x + i * sw, y, strip, false);
+      } else {
+        plat::drawImageF(x + i * sw, y, surface);
+      }
+    }
   }
   if (horizon <= H) {
     float x0 = std::fmod((-W - cx) * kParallax + W / 2 - tw, static_cast<float>(-tw));

@@ -1,6 +1,10 @@
 // The client's world map: a CMap that draws itself (parallax background, cells quarter by
-// quarter, the light screen) and answers digs with sound and dust. One for the whole run.
+// quarter, the light overlay) and answers digs with sound and dust. One for the whole run.
 #pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "world/map.hpp"
 
 class CMapDraw : public CMap {
@@ -17,9 +21,12 @@ class CMapDraw : public CMap {
   bool mayGenerate() const override;
 
   void drawBackground();
-  // Draws the visible cells and fills the light screen; loopFrame drives pulsing and shine.
+  // Draws the visible cells and reads their light; loopFrame drives pulsing and shine.
   void drawMap(int loopFrame);
+  // Darkens the picture outside lit cells, fading smoothly between cell centres.
   void drawLight();
+  // Whether the last drawBackground covered the whole picture (sky or stone everywhere).
+  bool backgroundCoversScreen() const { return backgroundCovers_; }
 
   // Which quarter of its cell a 16-pixel quarter is: 0 top-left … 3 bottom-right.
   static int quarterIndex(int qx, int qy);
@@ -28,15 +35,57 @@ class CMapDraw : public CMap {
   // The grey level a light value stamps into the light screen.
   static int lightBrightness(int light);
 
+  // The light grid as the overlay sees it: one more column and row than the view, left dark,
+  // so the picture fades towards them exactly at the right and bottom edges.
+  static constexpr int kLightColumns = kViewColumns + 1;
+  static constexpr int kLightRows = kViewRows + 1;
+  using LightGrid = std::array<uint8_t, kLightColumns * kLightRows>;
+  // The darkness over the view, kCellSize pixels per cell, bilinear between cell centres:
+  // black with alpha 255 − brightness, so alpha blending it multiplies the picture by the
+  // brightness. argb receives kLightColumns·32 × kLightRows·32 pixels.
+  static void buildDarkness(const LightGrid& grid, std::vector<uint32_t>& argb);
+
+  // Translucent quarters (fluids, and any tile with see-through pixels) are drawn into this
+  // layer and composited once, so their alpha is applied as it always was.
   int mapScreen = -1;
-  int lightScreen = -1;
-  int whitePixel = -1;
+  int darknessImage = -1;
   int shineFrame = 0;
   double camX = 0.0;
   double camY = 0.0;
 
  private:
   void drawQuarter(int qx, int qy, int loopFrame, int breakImage, int shineImage);
+  void drawQuarterTile(const BlockType& bt, int q, int px, int py, int loopFrame);
+  void rebuildDarkness();
+  // The surface picture laid over the sky colour, made once per surface image.
+  int surfaceOverSky(int surface, int w, int h);
+  int surfaceOverSky_ = 0, surfaceSource_ = 0;
+  // Whether the block's quarters must go through the translucent layer.
+  bool drawsTranslucent(const BlockType& bt) const;
+
+  LightGrid lightGrid_{};
+  // What the darkness image was built from; cellX0 of INT32_MIN means never built.
+  LightGrid builtGrid_{};
+  int builtCellX0_ = INT32_MIN, builtCellY0_ = INT32_MIN;
+  int lightCellX0_ = 0, lightCellY0_ = 0;
+  // The part of the darkness image that is not fully lit, in its own pixels (empty: none).
+  int darkX1_ = 0, darkY1_ = 0, darkX2_ = 0, darkY2_ = 0;
+  std::vector<uint32_t> darknessPixels_;
+  bool backgroundCovers_ = false;
+  struct Quarter {
+    int qx, qy;
+  };
+  std::vector<Quarter> translucentQuarters_;
+  // How each block id is drawn, looked up once per frame rather than once per quarter.
+  struct BlockLook {
+    bool known = false;
+    bool chip = false;         // the chip registry has its image
+    bool translucent = false;  // drawn through the layer
+    int cell = 0;              // its whole cell picture
+  };
+  std::array<BlockLook, 256> looks_{};
+  const BlockLook& look(uint8_t id);
+  void drawCell(int cx, int cy, const BlockType& bt, const BlockLook& l, int breakImage, int shineImage);
 };
 
 CMapDraw& worldMap();

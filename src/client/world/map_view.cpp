@@ -10,3 +10,4 @@ void clearWorldMap() { worldMap().clearWorld(); }
 void drawBackground() { worldMap().drawBackground(); }
 void drawMap() { worldMap().drawMap(app().loopFrame); }
 void drawLight() { worldMap().drawLight(); }
+bool backgroundCoversScreen() { return worldMap().backgroundCoversScreen(); }

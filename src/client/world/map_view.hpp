@@ -7,3 +7,5 @@ void clearWorldMap();
 void drawBackground();
 void drawMap();
 void drawLight();
+// Whether the frame's background covered the whole picture, so it needs no clearing.
+bool backgroundCoversScreen();

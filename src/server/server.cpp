@@ -47,6 +47,7 @@ void Server::open(Transport& transport, int port) {
   log_.log("バージョン = " + versionText());
   log_.log("Port = " + std::to_string(port));
   log_.log("ログファイル名 : " + log_.path());
+  log_.flush();
 }
 
 void Server::shutdown() {
@@ -95,6 +96,7 @@ void Server::frame() {
   stepHeartbeat();
   stepTimeouts();
   ++framesInState_;
+  log_.flush();
 }
 
 void Server::setState(GameState s) {
@@ -112,8 +114,9 @@ void Server::stepConsole() {
 
 void Server::stepReceive() {
   if (!transport_) return;
-  // A receive that reports nothing ends the loop for this frame.
-  while (transport_->receive(scratch_)) {
+  // A receive that reports nothing ends the loop for this frame; so does the bound, so a
+  // flood cannot stretch the frame: the rest waits in the socket.
+  for (int n = 0; n < kMaxDatagramsPerFrame && transport_->receive(scratch_); ++n) {
     receivedBytes_ += static_cast<int>(scratch_.packet.size) + kDatagramOverhead;
     handleDatagram(scratch_.from, scratch_.packet.view());
   }
@@ -124,7 +127,9 @@ void Server::stepTraffic() {
   trafficFrame_ = 0;
   sentPerSecond_ = sentBytes_;
   receivedPerSecond_ = receivedBytes_;
-  sentBytes_ = receivedBytes_ = 0;
+  droppedPerSecond_ = droppedInfo_;
+  sentBytes_ = receivedBytes_ = droppedInfo_ = 0;
+  logFoldedInfoLines();
 }
 
 uint8_t Server::heartbeatCode() const {
@@ -143,6 +148,8 @@ void Server::stepHeartbeat() {
   if (firstFrame || heartbeatCountdown_ < 1) {
     encode(Heartbeat{heartbeatCode(), static_cast<uint8_t>(difficulty())}, out_);
     sendToAll(out_);
+    for (PlayerSlot& s : slots_)
+      if (s.occupied()) s.heartbeatAnswered = false;
     lastHeartbeat_ = clock_.millis();
     heartbeatCountdown_ = kHeartbeatFrames;
   } else {

@@ -24,8 +24,8 @@ int UdpTransport::localPort() const { return plat::udpLocalPort(handle_); }
 int UdpTransport::setReceiveBuffer(int bytes) { return plat::udpSetReceiveBuffer(handle_, bytes); }
 
 uint64_t UdpTransport::keyOf(const NetAddress& a) {
-  return (uint64_t{a.ip[0]} << 40) | (uint64_t{a.ip[1]} << 32) | (uint64_t{a.ip[2]} << 24) |
-         (uint64_t{a.ip[3]} << 16) | a.port;
+  return (uint64_t{a.ip[0]} << 40) | (uint64_t{a.ip[1]} << 32) | (uint64_t{a.ip[2]} << 24) | (uint64_t{a.ip[3]} << 16) |
+         a.port;
 }
 
 void UdpTransport::forgetOne() {

@@ -32,7 +32,7 @@ class UdpTransport final : public Transport {
  private:
   struct Peer {
     std::array<uint8_t, 4> local{};
-    uint32_t heard = 0;     // datagrams received from it
+    uint32_t heard = 0;      // datagrams received from it
     uint64_t lastHeard = 0;  // receive count of the transport when it was last heard
   };
   static uint64_t keyOf(const NetAddress& a);

@@ -22,7 +22,7 @@ class SourceRateLimiter {
  private:
   struct Bucket {
     uint32_t ip;
-    int32_t last;       // when the tokens were last topped up
+    int32_t last;         // when the tokens were last topped up
     int64_t milliTokens;  // thousandths of a token
   };
   int burst_, perSecond_;

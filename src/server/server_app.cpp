@@ -8,14 +8,14 @@
 #include <cstdlib>
 
 #include "common/clock.hpp"
+#include "common/frame_pacer.hpp"
 #include "common/number_text.hpp"
 #include "common/random.hpp"
 #include "common/version.hpp"
 #include "platform/console.hpp"
-#include "common/frame_pacer.hpp"
+#include "platform/udp_transport.hpp"
 #include "server/front_end.hpp"
 #include "server/server.hpp"
-#include "platform/udp_transport.hpp"
 
 namespace {
 
@@ -97,8 +97,7 @@ int runServerProgram(int argc, char** argv) {
   if (!options.headless) frontEnd = makeWindowFrontEnd("Dolvek Server Ver" + versionText(), &windowFailure);
   if (!frontEnd) frontEnd = makeTerminalFrontEnd();
   // The operator expected a window: say once why the terminal serves instead.
-  const std::string windowLine =
-      windowFailure.empty() ? "" : "ウィンドウを開けないので端末で動かす : " + windowFailure;
+  const std::string windowLine = windowFailure.empty() ? "" : "ウィンドウを開けないので端末で動かす : " + windowFailure;
 
   // 4–6: the world's table, the slots and the configuration.
   if (options.seeded)

@@ -108,8 +108,7 @@ void Server::handleInfoRequest(const NetAddress& from) {
     return;
   }
   const int count = infoLog_.take(source, now);
-  if (count > 0)
-    log_.log("サーバー情報を送信  IP:" + from.ipText() + (count > 1 ? " ×" + std::to_string(count) : ""));
+  if (count > 0) log_.log("サーバー情報を送信  IP:" + from.ipText() + (count > 1 ? " ×" + std::to_string(count) : ""));
   encode(InfoReply{.maxPlayers = static_cast<uint8_t>(std::clamp(maxPlayers_, 0, MAX_SLOTS)),
                    .deepestRow = static_cast<int16_t>(map_->deepestRow),
                    .difficulty = static_cast<uint8_t>(difficulty()),

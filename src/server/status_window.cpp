@@ -2,13 +2,13 @@
 // the console line typed into it.
 #include <filesystem>
 
+#include "common/frame_pacer.hpp"
 #include "platform/console.hpp"
 #include "platform/draw.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 #include "platform/textbox.hpp"
 #include "platform/window.hpp"
-#include "common/frame_pacer.hpp"
 #include "server/front_end.hpp"
 #include "server/server.hpp"
 #include "server/status_text.hpp"
@@ -44,7 +44,9 @@ class WindowFrontEnd final : public ServerFrontEnd {
     // be reached (the video layer falls back to it silently).
     const std::string driver = plat::videoDriver();
     if (!plat::videoDriverChosen() && (driver == "offscreen" || driver == "dummy")) {
-      if (whyNot) *whyNot = "no desktop could be reached (" + plat::displayName() + "), only the " + driver + " video driver started";
+      if (whyNot)
+        *whyNot =
+            "no desktop could be reached (" + plat::displayName() + "), only the " + driver + " video driver started";
       plat::shutdown();
       return false;
     }

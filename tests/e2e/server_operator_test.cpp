@@ -122,15 +122,16 @@ TEST(ServerOperator, ARealPlayerPlaysHalfAMinuteAfterSomeoneCameAndWentWhileTheS
   e2e::fs::create_directory_symlink(path(DOLVEK_GAME_DIR) / "res", dir / "res");
   writeWholeFile((dir / "save" / "online.ini").string(),
                  "[LastSession]\nname=Erin\nconnect=127.0.0.1:" + std::to_string(port) + "\n\n[ServerList]\n\n");
-  std::ofstream(dir / "script.txt") << "10 tap Down Arrow\n20 tap Z\n"           // main menu: online
+  std::ofstream(dir / "script.txt") << "10 tap Down Arrow\n20 tap Z\n"                     // main menu: online
                                        "60 tap Down Arrow\n65 tap Down Arrow\n80 tap Z\n"  // connect
-                                       "120 tap Z\n"                                // into the game
+                                       "120 tap Z\n"                                       // into the game
                                        "150 down Right Arrow\n190 up Right Arrow\n"
                                        "200 down Down Arrow\n200 down Z\n700 up Z\n700 up Down Arrow\n"
                                        "720 down Left Arrow\n760 up Left Arrow\n"
                                        "800 down Down Arrow\n800 down Z\n1300 up Z\n1300 up Down Arrow\n"
                                        "1400 down Down Arrow\n1400 down Z\n1900 up Z\n1900 up Down Arrow\n";
-  const std::string cmd = "cd '" + dir.string() + "' && '" DOLVEK_GAME_DIR
+  const std::string cmd = "cd '" + dir.string() +
+                          "' && '" DOLVEK_GAME_DIR
                           "/Dolvek' --headless --fast --frames 2000 --input script.txt"
                           " --shot 400:early.png --shot 1990:late.png >client.out 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0);

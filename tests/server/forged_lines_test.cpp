@@ -20,10 +20,14 @@ TEST(SafeText, ControlCharactersBecomeSpaces) {
       {"A\r\nB", "A  B"},
       {std::string("A\0B", 3), "A B"},
       {"\tA\x1b[2J\x7f", " A [2J "},
-      {"A\xC2\x85" "B", "A B"},             // U+0085 next line
-      {"A\xE2\x80\xA8" "B\xE2\x80\xA9", "A B "},  // line and paragraph separators
-      {"掘ろう！ é", "掘ろう！ é"},           // other multi-byte characters stay
-      {"\xC2", "\xC2"},                      // a cut sequence is left as it is
+      {"A\xC2\x85"
+       "B",
+       "A B"},  // U+0085 next line
+      {"A\xE2\x80\xA8"
+       "B\xE2\x80\xA9",
+       "A B "},                      // line and paragraph separators
+      {"掘ろう！ é", "掘ろう！ é"},  // other multi-byte characters stay
+      {"\xC2", "\xC2"},              // a cut sequence is left as it is
   };
   for (const Case& c : cases) EXPECT_EQ(withoutControls(c.in), c.out) << c.in;
 }

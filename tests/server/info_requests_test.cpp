@@ -1,7 +1,6 @@
 // Status requests under pressure: answers rationed per source, log lines folded, and the
 // receive work of one frame bounded.
 #include "server/request_limits.hpp"
-
 #include "server/status_text.hpp"
 #include "server_fixture.hpp"
 
@@ -17,11 +16,11 @@ TEST(SourceRateLimiter, ABurstThenAFewASecondPerAddress) {
     bool allowed;
   };
   const Step steps[] = {
-      {1, 0, true},     {1, 0, true},     {1, 1, true},    {1, 2, true},  // the burst
-      {1, 3, false},    {1, 200, false},                                   // 1 token takes 250 ms
-      {2, 200, true},                                                      // another address has its own
-      {1, 251, true},   {1, 260, false},  {1, 5000, true}, {1, 5000, true},
-      {1, 5000, true},  {1, 5000, true},  {1, 5000, false},                // full again, never more
+      {1, 0, true},    {1, 0, true},    {1, 1, true},     {1, 2, true},  // the burst
+      {1, 3, false},   {1, 200, false},                                  // 1 token takes 250 ms
+      {2, 200, true},                                                    // another address has its own
+      {1, 251, true},  {1, 260, false}, {1, 5000, true},  {1, 5000, true},
+      {1, 5000, true}, {1, 5000, true}, {1, 5000, false},  // full again, never more
   };
   for (const Step& s : steps) EXPECT_EQ(limiter.allow(s.ip, s.at), s.allowed) << s.ip << " at " << s.at;
 }
@@ -93,7 +92,8 @@ TEST_F(InfoRequestsTest, AFloodFromOneSourceIsAnsweredAFewTimesAndLoggedOnce) {
 TEST_F(InfoRequestsTest, OneFrameHandlesABoundedNumberOfDatagramsAndTheRestWaits) {
   TestClient& a = joinedClient("A");
   const int flood = Server::kMaxDatagramsPerFrame * 2 + 100;
-  for (int i = 0; i < flood; ++i) net_.deliver({{172, 16, uint8_t(i >> 8), uint8_t(i)}, 5000}, kServerAddress, ByteVec{0, 0});
+  for (int i = 0; i < flood; ++i)
+    net_.deliver({{172, 16, uint8_t(i >> 8), uint8_t(i)}, 5000}, kServerAddress, ByteVec{0, 0});
   a.send(stateOf(a.slot));
   frames(1);
   EXPECT_EQ(transport_->waiting(), size_t(flood + 1 - Server::kMaxDatagramsPerFrame));

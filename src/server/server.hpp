@@ -57,7 +57,10 @@ class Server {
   static constexpr int kInfoBurst = 4;
   static constexpr int kInfoPerSecond = 4;
   static constexpr size_t kInfoSources = 4096;
-  static constexpr size_t kInfoLogSources = 256;
+  // All sources together: a spray of forged addresses, each new to the table, is bounded too.
+  static constexpr int kInfoAllBurst = 100;
+  static constexpr int kInfoAllPerSecond = 500;
+  static constexpr size_t kInfoLogSources = 64;
 
   explicit Server(Clock& clock, ServerPaths paths = {});
   ~Server();
@@ -194,6 +197,7 @@ class Server {
   int sentPerSecond_ = 0, receivedPerSecond_ = 0;
   int droppedInfo_ = 0, droppedPerSecond_ = 0;
   SourceRateLimiter infoLimiter_{kInfoBurst, kInfoPerSecond, kInfoSources};
+  SourceRateLimiter allInfoLimiter_{kInfoAllBurst, kInfoAllPerSecond, 1};
   LogLineFolder infoLog_{kInfoLogSources};
 
   std::deque<std::string> consoleLines_;

@@ -103,7 +103,7 @@ void Server::handleInfoRequest(const NetAddress& from) {
   const uint32_t source = ipKey(from.ip);
   // Answers are rationed per address: the reply is larger than the request, and the source
   // may be forged to aim the replies at someone else.
-  if (!infoLimiter_.allow(source, now)) {
+  if (!infoLimiter_.allow(source, now) || !allInfoLimiter_.allow(0, now)) {
     ++droppedInfo_;
     return;
   }

@@ -103,3 +103,25 @@ TEST_F(InfoRequestsTest, OneFrameHandlesABoundedNumberOfDatagramsAndTheRestWaits
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InfoRequestsTest, ASprayOfForgedSourcesIsAnsweredAtABoundedRate) {
+  for (int i = 0; i < 1000; ++i)
+    net_.deliver({{172, 16, uint8_t(i >> 8), uint8_t(i)}, 5000}, kServerAddress, ByteVec{0, 0});
+  frames(1);
+  EXPECT_EQ(server_->droppedPerSecond(), 0);  // figures of the second so far come later
+  frames(59);
+  EXPECT_EQ(server_->droppedPerSecond(), 1000 - Server::kInfoAllBurst);
+  size_t lines = 0;
+  const std::string log = logText();
+  for (size_t at = 0; (at = log.find("サーバー情報を送信", at)) != std::string::npos; ++at) ++lines;
+  // One line for each source the table holds, and the rest of the answers together.
+  EXPECT_EQ(lines, Server::kInfoLogSources + 1);
+  EXPECT_NE(
+      log.find("サーバー情報を送信  IP:* ×" + std::to_string(Server::kInfoAllBurst - Server::kInfoLogSources) + "\n"),
+      std::string::npos)
+      << log;
+}
+
+}  // namespace

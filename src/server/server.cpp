@@ -116,9 +116,11 @@ void Server::stepReceive() {
   if (!transport_) return;
   // A receive that reports nothing ends the loop for this frame; so does the bound, so a
   // flood cannot stretch the frame: the rest waits in the socket.
+  const int32_t start = clock_.millis();
   for (int n = 0; n < kMaxDatagramsPerFrame && transport_->receive(scratch_); ++n) {
     receivedBytes_ += static_cast<int>(scratch_.packet.size) + kDatagramOverhead;
     handleDatagram(scratch_.from, scratch_.packet.view());
+    if (n % 256 == 255 && elapsedMillis(clock_.millis(), start) >= kReceiveMillisPerFrame) break;
   }
 }
 

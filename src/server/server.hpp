@@ -51,8 +51,10 @@ class Server {
   static constexpr int kVoteDecidedFrames = 30;
   static constexpr int kVoteActionDelay = 60;  // the action follows when the timer falls below −60
   static constexpr size_t kConsoleLineChars = 100;
-  // Receive work in one frame is bounded; what is left waits in the socket for the next frame.
-  static constexpr int kMaxDatagramsPerFrame = 1024;
+  // Receive work in one frame is bounded in count and time; what is left waits in the socket
+  // for the next frame.
+  static constexpr int kMaxDatagramsPerFrame = 4096;
+  static constexpr int kReceiveMillisPerFrame = 6;
   // Status answers per source address: a small burst, then a few a second.
   static constexpr int kInfoBurst = 4;
   static constexpr int kInfoPerSecond = 4;

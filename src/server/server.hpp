@@ -53,8 +53,8 @@ class Server {
   static constexpr size_t kConsoleLineChars = 100;
   // Receive work in one frame is bounded in count and time; what is left waits in the socket
   // for the next frame.
-  static constexpr int kMaxDatagramsPerFrame = 4096;
-  static constexpr int kReceiveMillisPerFrame = 6;
+  static constexpr int kMaxDatagramsPerFrame = 2048;
+  static constexpr int kReceiveMillisPerFrame = 4;
   // Status answers per source address: a small burst, then a few a second.
   static constexpr int kInfoBurst = 4;
   static constexpr int kInfoPerSecond = 4;

@@ -60,6 +60,22 @@ bool displayAvailable() {
   return false;
 }
 
+bool videoDriverChosen() {
+  const char* v = std::getenv("SDL_VIDEODRIVER");
+  return v && *v;
+}
+
+std::string displayName() {
+  std::string out;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) continue;
+    if (!out.empty()) out += ", ";
+    out += std::string(name) + "=" + v;
+  }
+  return out;
+}
+
 bool consoleInputEnded() { return ended && pending.empty(); }
 
 void consoleWriteLine(const std::string& line) {
@@ -69,6 +85,11 @@ void consoleWriteLine(const std::string& line) {
 }
 
 void consolePrompt(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void consoleWrite(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }

@@ -16,10 +16,16 @@ bool consoleInputEnded();
 void consoleWriteLine(const std::string& line);
 // Writes text without a line break (a prompt) and flushes it.
 void consolePrompt(const std::string& text);
+// Writes a block of text as it is (lines with their line breaks) in one write and flushes it.
+void consoleWrite(const std::string& text);
 
 // Whether a desktop (X11 or Wayland) can show a window, or a video driver was chosen
 // explicitly; without one a program with a window runs on the terminal instead.
 bool displayAvailable();
+// Whether the video driver was chosen explicitly (SDL_VIDEODRIVER).
+bool videoDriverChosen();
+// The desktop named by the environment, as "DISPLAY=:0" or "WAYLAND_DISPLAY=wayland-0".
+std::string displayName();
 
 // From now on SIGINT and SIGTERM only set the stop request instead of ending the process.
 void installStopSignals();

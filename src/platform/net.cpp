@@ -9,9 +9,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -96,6 +98,88 @@ int udpReceive(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPo
   if (fromIp) std::memcpy(fromIp->data(), &a.sin_addr.s_addr, 4);
   if (fromPort) *fromPort = ntohs(a.sin_port);
   return static_cast<int>(n);
+}
+
+int udpEnableLocalAddress(int handle) {
+  int fd = fdOf(handle);
+  if (fd < 0) return -1;
+  const int on = 1;
+  return setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) == 0 ? 0 : -1;
+}
+
+int udpReceiveTo(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort, Ipv4* localIp) {
+  int fd = fdOf(handle);
+  if (fd < 0 || capacity < 0) return -1;
+  sockaddr_in a{};
+  iovec iov{buffer, static_cast<size_t>(capacity)};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+  msghdr msg{};
+  msg.msg_name = &a;
+  msg.msg_namelen = sizeof a;
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  ssize_t n = recvmsg(fd, &msg, MSG_DONTWAIT);
+  if (n < 0) return -1;
+  if (fromIp) std::memcpy(fromIp->data(), &a.sin_addr.s_addr, 4);
+  if (fromPort) *fromPort = ntohs(a.sin_port);
+  if (localIp) {
+    *localIp = {0, 0, 0, 0};
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+      if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
+      in_pktinfo info;
+      std::memcpy(&info, CMSG_DATA(c), sizeof info);
+      // The address a reply should leave from: the destination for unicast, the receiving
+      // interface's address for broadcast.
+      std::memcpy(localIp->data(), &info.ipi_spec_dst.s_addr, 4);
+    }
+  }
+  return static_cast<int>(n);
+}
+
+int udpSendFrom(int handle, const Ipv4& localIp, const Ipv4& ip, int port, const void* data, int size) {
+  if (localIp == Ipv4{0, 0, 0, 0}) return udpSend(handle, ip, port, data, size);
+  int fd = fdOf(handle);
+  if (fd < 0 || size < 0 || port < 0 || port > 65535) return -1;
+  sockaddr_in a = toSockaddr(ip, port);
+  iovec iov{const_cast<void*>(data), static_cast<size_t>(size)};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+  msghdr msg{};
+  msg.msg_name = &a;
+  msg.msg_namelen = sizeof a;
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&msg);
+  c->cmsg_level = IPPROTO_IP;
+  c->cmsg_type = IP_PKTINFO;
+  c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+  in_pktinfo info{};
+  std::memcpy(&info.ipi_spec_dst.s_addr, localIp.data(), 4);
+  std::memcpy(CMSG_DATA(c), &info, sizeof info);
+  ssize_t n = sendmsg(fd, &msg, MSG_NOSIGNAL);
+  // The address may have gone away since the peer used it; the route's choice still reaches it.
+  if (n < 0 && (errno == EINVAL || errno == EADDRNOTAVAIL)) return udpSend(handle, ip, port, data, size);
+  return n < 0 ? -1 : static_cast<int>(n);
+}
+
+int udpSetReceiveBuffer(int handle, int bytes) {
+  int fd = fdOf(handle);
+  if (fd < 0 || bytes < 0) return -1;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  int granted = 0;
+  socklen_t len = sizeof granted;
+  if (getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &len) != 0) return -1;
+  // The kernel reports twice what it keeps for data; past its limit only a privileged process
+  // may ask for more.
+  if (granted < bytes) {
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes);
+    len = sizeof granted;
+    if (getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &len) != 0) return -1;
+  }
+  return granted;
 }
 
 int resolveHost(const std::string& host, Ipv4* out) {

@@ -22,6 +22,18 @@ bool udpWaiting(int handle);
 // Receives one waiting datagram into buffer (longer ones are cut to capacity); its length, or
 // −1 when nothing could be read. Never blocks.
 int udpReceive(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort);
+// Asks the kernel to tell each received datagram's local address (the one its sender sent
+// to), for udpReceiveTo. 0, or −1 when the socket cannot.
+int udpEnableLocalAddress(int handle);
+// As udpReceive, and the local address the datagram was sent to (0.0.0.0 when unknown). For a
+// datagram sent to a broadcast address this is the address of the interface it came in on.
+int udpReceiveTo(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort, Ipv4* localIp);
+// As udpSend, leaving from the local address localIp (0.0.0.0: the one the route picks). Falls
+// back to the route's choice when that address cannot be used any more.
+int udpSendFrom(int handle, const Ipv4& localIp, const Ipv4& ip, int port, const void* data, int size);
+// Asks for a receive buffer of bytes; the size the kernel grants (as it reports it), or −1.
+int udpSetReceiveBuffer(int handle, int bytes);
+
 // The first IPv4 address of a host name. 0, or −1 when it cannot be resolved.
 int resolveHost(const std::string& host, Ipv4* out);
 // Lets a socket send to broadcast addresses. 0, or −1.

@@ -47,7 +47,20 @@ void messageBox(const std::string& caption, const std::string& text, bool ownedB
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), owner);
 }
 
+namespace {
+std::string lastDiagLine;
+}  // namespace
+
+const std::string& lastDiagnostic() { return lastDiagLine; }
+
+std::string videoDriver() {
+  const char* name = started ? SDL_GetCurrentVideoDriver() : nullptr;
+  return name ? name : "";
+}
+
 void diagLog(const std::string& line) {
+  lastDiagLine = line;
+  while (!lastDiagLine.empty() && lastDiagLine.back() == '\n') lastDiagLine.pop_back();
   std::fputs(line.c_str(), stderr);
   if (line.empty() || line.back() != '\n') std::fputc('\n', stderr);
 }

@@ -20,5 +20,9 @@ void messageBox(const std::string& caption, const std::string& text, bool ownedB
 
 // Diagnostic lines for developers; never shown to players.
 void diagLog(const std::string& line);
+// The video driver the platform started with ("x11", "wayland", "offscreen" …), or "".
+std::string videoDriver();
+// The last diagnostic line (why the last platform call failed), without its line break.
+const std::string& lastDiagnostic();
 
 }  // namespace plat

@@ -31,6 +31,6 @@ class ServerFrontEnd {
 int portFromPromptText(const std::string& text);
 
 std::unique_ptr<ServerFrontEnd> makeTerminalFrontEnd();
-// The status window; nothing when no window can be opened (no display), and the caller falls
-// back to the terminal.
-std::unique_ptr<ServerFrontEnd> makeWindowFrontEnd(const std::string& title);
+// The status window; nothing when no window can be opened, and the caller falls back to the
+// terminal. When a display exists but the window still fails, whyNot tells why.
+std::unique_ptr<ServerFrontEnd> makeWindowFrontEnd(const std::string& title, std::string* whyNot);

@@ -6,6 +6,10 @@ void Server::stepGameState() {
   switch (state_) {
     case GameState::Waiting:
       if (playersInGame_ > 0) {
+        // Someone who came and went while the server waited has run the end-of-game test;
+        // the game that starts now must not inherit its verdict.
+        allDone_ = false;
+        allDoneFrames_ = 0;
         setState(GameState::Playing);
         log_.log("新しいゲームを開始");
       }

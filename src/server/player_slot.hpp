@@ -9,7 +9,9 @@ enum class SlotState : int { Free = 0, Connecting = 1, InGame = 2 };
 
 struct PlayerSlot {
   int index = 0;
-  std::string name;  // kept after the player leaves until the next one names the slot
+  std::string name;       // kept after the player leaves until the next one names the slot
+  std::string askedName;  // the name the present player sent, before it was made unique
+  bool named = false;     // the present player has sent a name
   SlotState state = SlotState::Free;
   bool present = false;  // the last PlayerState said the player takes part in the world
   int ping = 0;
@@ -18,8 +20,9 @@ struct PlayerSlot {
   int hitPoints = 0;  // sixteenths, from the last PlayerState; only its sign is used
   bool defeated = false;
   bool reachedBottom = false;
-  int voteState = 0;  // 0 not a participant, 1 eligible, 2 voted yes, 3 voted no
-  int frenzy = 0;     // frames of frenzy the last PlayerState carried, for the blast bonus
+  int voteState = 0;              // 0 not a participant, 1 eligible, 2 voted yes, 3 voted no
+  int frenzy = 0;                 // frames of frenzy the last PlayerState carried, for the blast bonus
+  bool heartbeatAnswered = true;  // the latest Heartbeat's reply has been counted
 
   bool occupied() const { return state != SlotState::Free; }
   bool inGame() const { return state == SlotState::InGame; }

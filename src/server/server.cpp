@@ -56,6 +56,7 @@ void Server::open(Transport& transport, int port) {
   log_.log("Port = " + std::to_string(port));
   log_.log("ログファイル名 : " + log_.path());
   logConfigNotice();
+  log_.flush();
 }
 
 void Server::shutdown() {
@@ -104,6 +105,7 @@ void Server::frame() {
   stepHeartbeat();
   stepTimeouts();
   ++framesInState_;
+  log_.flush();
 }
 
 void Server::setState(GameState s) {
@@ -121,10 +123,13 @@ void Server::stepConsole() {
 
 void Server::stepReceive() {
   if (!transport_) return;
-  // A receive that reports nothing ends the loop for this frame.
-  while (transport_->receive(scratch_)) {
+  // A receive that reports nothing ends the loop for this frame; so does the bound, so a
+  // flood cannot stretch the frame: the rest waits in the socket.
+  const int32_t start = clock_.millis();
+  for (int n = 0; n < kMaxDatagramsPerFrame && transport_->receive(scratch_); ++n) {
     receivedBytes_ += static_cast<int>(scratch_.packet.size) + kDatagramOverhead;
     handleDatagram(scratch_.from, scratch_.packet.view());
+    if (n % 256 == 255 && elapsedMillis(clock_.millis(), start) >= kReceiveMillisPerFrame) break;
   }
 }
 
@@ -133,7 +138,9 @@ void Server::stepTraffic() {
   trafficFrame_ = 0;
   sentPerSecond_ = sentBytes_;
   receivedPerSecond_ = receivedBytes_;
-  sentBytes_ = receivedBytes_ = 0;
+  droppedPerSecond_ = droppedInfo_;
+  sentBytes_ = receivedBytes_ = droppedInfo_ = 0;
+  logFoldedInfoLines();
 }
 
 uint8_t Server::heartbeatCode() const {
@@ -152,6 +159,8 @@ void Server::stepHeartbeat() {
   if (firstFrame || heartbeatCountdown_ < 1) {
     encode(Heartbeat{heartbeatCode(), static_cast<uint8_t>(difficulty())}, out_);
     sendToAll(out_);
+    for (PlayerSlot& s : slots_)
+      if (s.occupied()) s.heartbeatAnswered = false;
     lastHeartbeat_ = clock_.millis();
     heartbeatCountdown_ = kHeartbeatFrames;
   } else {

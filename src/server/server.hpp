@@ -13,6 +13,7 @@
 #include "protocol/transport.hpp"
 #include "server/map_server.hpp"
 #include "server/player_slot.hpp"
+#include "server/request_limits.hpp"
 #include "server/server_config.hpp"
 #include "server/server_log.hpp"
 
@@ -50,6 +51,18 @@ class Server {
   static constexpr int kVoteDecidedFrames = 30;
   static constexpr int kVoteActionDelay = 60;  // the action follows when the timer falls below −60
   static constexpr size_t kConsoleLineChars = 100;
+  // Receive work in one frame is bounded in count and time; what is left waits in the socket
+  // for the next frame.
+  static constexpr int kMaxDatagramsPerFrame = 2048;
+  static constexpr int kReceiveMillisPerFrame = 4;
+  // Status answers per source address: a small burst, then a few a second.
+  static constexpr int kInfoBurst = 4;
+  static constexpr int kInfoPerSecond = 4;
+  static constexpr size_t kInfoSources = 4096;
+  // All sources together: a spray of forged addresses, each new to the table, is bounded too.
+  static constexpr int kInfoAllBurst = 100;
+  static constexpr int kInfoAllPerSecond = 500;
+  static constexpr size_t kInfoLogSources = 64;
 
   explicit Server(Clock& clock, ServerPaths paths = {});
   ~Server();
@@ -103,6 +116,8 @@ class Server {
   int port() const { return port_; }
   int sentPerSecond() const { return sentPerSecond_; }
   int receivedPerSecond() const { return receivedPerSecond_; }
+  // Status requests left unanswered in the last second (a source asking too often).
+  int droppedPerSecond() const { return droppedPerSecond_; }
 
  private:
   // Sending; every datagram counts toward the traffic figures, sent or not.
@@ -133,6 +148,11 @@ class Server {
   void handleHeartbeatReply(PlayerSlot& s);
   void handleChat(PlayerSlot& s, Bytes bytes);
   void enterGame(PlayerSlot& s);
+  void handleInfoRequest(const NetAddress& from);
+  void logFoldedInfoLines();
+  // Names a slot with the name its player asked for, made unique among the present players.
+  void nameSlot(PlayerSlot& s, const std::string& asked);
+  std::string uniqueName(int index, const std::string& asked) const;
 
   // The world's side of the players' messages.
   void handleMapRequest(PlayerSlot& s, Bytes bytes);
@@ -178,6 +198,10 @@ class Server {
   int trafficFrame_ = 0;
   int sentBytes_ = 0, receivedBytes_ = 0;
   int sentPerSecond_ = 0, receivedPerSecond_ = 0;
+  int droppedInfo_ = 0, droppedPerSecond_ = 0;
+  SourceRateLimiter infoLimiter_{kInfoBurst, kInfoPerSecond, kInfoSources};
+  SourceRateLimiter allInfoLimiter_{kInfoAllBurst, kInfoAllPerSecond, 1};
+  LogLineFolder infoLog_{kInfoLogSources};
 
   std::deque<std::string> consoleLines_;
   ReceivedDatagram scratch_;  // one receive buffer for the whole run

@@ -9,16 +9,18 @@
 
 #include "common/clock.hpp"
 #include "common/data_folders.hpp"
+#include "common/frame_pacer.hpp"
 #include "common/number_text.hpp"
 #include "common/random.hpp"
 #include "common/version.hpp"
 #include "platform/console.hpp"
-#include "common/frame_pacer.hpp"
+#include "platform/udp_transport.hpp"
 #include "server/front_end.hpp"
 #include "server/server.hpp"
-#include "platform/udp_transport.hpp"
 
 namespace {
+
+constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 
 std::vector<std::string> splitAtBlanks(const std::string& text) {
   std::vector<std::string> out;
@@ -124,8 +126,11 @@ int runServerProgram(int argc, char** argv) {
 
   // 1–3: the window, or the terminal when asked for or when there is no display.
   std::unique_ptr<ServerFrontEnd> frontEnd;
-  if (!options.headless) frontEnd = makeWindowFrontEnd("Dolvek Server Ver" + versionText());
+  std::string windowFailure;
+  if (!options.headless) frontEnd = makeWindowFrontEnd("Dolvek Server Ver" + versionText(), &windowFailure);
   if (!frontEnd) frontEnd = makeTerminalFrontEnd();
+  // The operator expected a window: say once why the terminal serves instead.
+  const std::string windowLine = windowFailure.empty() ? "" : "ウィンドウを開けないので端末で動かす : " + windowFailure;
 
   // 4–6: the world's table, the slots and the configuration.
   if (options.seeded)
@@ -133,7 +138,7 @@ int runServerProgram(int argc, char** argv) {
   else
     seedRandomFromClock();
   Server server(clock);
-  if (frontEnd->echoesLog()) server.log().setEcho([](const std::string& line) { plat::consoleWriteLine(line); });
+  if (frontEnd->echoesLog()) server.log().setEcho([](const std::string& lines) { plat::consoleWrite(lines); });
   server.loadConfig(false);
 
   // 7: the port, asked for when the configuration and the command line leave it at −1.
@@ -153,7 +158,13 @@ int runServerProgram(int argc, char** argv) {
   UdpTransport transport;
   if (transport.open(port)) {
     server.open(transport, port);
+    if (!windowLine.empty()) server.log().log(windowLine);
+    // Room for bursts, so honest datagrams are not dropped while a flood is worked off.
+    const int granted = transport.setReceiveBuffer(kReceiveBufferBytes);
+    server.log().log("受信バッファ = " + std::to_string(granted / 1024) + " KiB (要求 " +
+                     std::to_string(kReceiveBufferBytes / 1024) + " KiB)");
   } else {
+    if (!windowLine.empty()) std::fprintf(stderr, "%s\n", windowLine.c_str());
     frontEnd->reportFatal("サーバーを建てられなかった！");
     quit = true;
   }

@@ -4,6 +4,14 @@
 #include <cstdio>
 
 #include "common/sjis.hpp"
+#include "server/safe_text.hpp"
+
+namespace {
+
+// A frame that logs more than this writes early, so the buffer stays small.
+constexpr size_t kFlushBytes = 64 * 1024;
+
+}  // namespace
 
 LocalTime ServerLog::now() const { return localTimeOf(static_cast<std::time_t>(clock_.unixSeconds())); }
 
@@ -21,6 +29,7 @@ void ServerLog::open(const std::string& folder) {
 }
 
 void ServerLog::close() {
+  flush();
   if (file_) std::fclose(file_);
   file_ = nullptr;
   open_ = false;
@@ -28,12 +37,9 @@ void ServerLog::close() {
 
 void ServerLog::writeLine(const LocalTime& t, const std::string& text) {
   const std::string line = logLineStamp(t) + text;
-  if (file_) {
-    const std::string bytes = utf8ToSjis(line) + "\n";
-    std::fwrite(bytes.data(), 1, bytes.size(), file_);
-    std::fflush(file_);
-  }
-  if (echo_) echo_(line);
+  if (file_) fileBuffer_ += utf8ToSjis(line) + "\n";
+  if (echo_) echoBuffer_ += line + "\n";
+  if (fileBuffer_.size() + echoBuffer_.size() > kFlushBytes) flush();
   char stamp[16];
   std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", t.hour, t.minute, t.second);
   window_.push_front(stamp + text);
@@ -48,9 +54,20 @@ void ServerLog::log(const std::string& text) {
     named_ = t;
     const std::string newPath = nameFor(t);
     writeLine(t, "ログファイルを変更した : " + newPath);  // still into the old file
+    flush();
     if (file_) std::fclose(file_);
     path_ = newPath;
     openFile();
   }
-  writeLine(t, text);
+  writeLine(t, withoutControls(text));
+}
+
+void ServerLog::flush() {
+  if (file_ && !fileBuffer_.empty()) {
+    std::fwrite(fileBuffer_.data(), 1, fileBuffer_.size(), file_);
+    std::fflush(file_);
+  }
+  fileBuffer_.clear();
+  if (echo_ && !echoBuffer_.empty()) echo_(echoBuffer_);
+  echoBuffer_.clear();
 }

@@ -1,5 +1,6 @@
 // The server's event log: time-stamped lines in a file per calendar day under ./log, and the
 // newest 19 lines for the status window. Lines can also be echoed (headless runs print them).
+// Writes are gathered and flushed once a frame, so a burst of events costs one write.
 #pragma once
 #include <cstdio>
 #include <deque>
@@ -25,13 +26,16 @@ class ServerLog {
   bool isOpen() const { return open_; }
   const std::string& path() const { return path_; }
 
-  // Writes one event. Before open (and after close) nothing at all happens.
+  // Writes one event. Before open (and after close) nothing at all happens. Control characters
+  // in the text become spaces, so one event is always one line.
   void log(const std::string& text);
+  // Hands the lines gathered since the last flush to the file and the echo.
+  void flush();
 
   // Newest first, each "[hh:mm:ss] text".
   const std::deque<std::string>& windowLines() const { return window_; }
 
-  // Called with every file line (UTF-8, without the line break).
+  // Called at each flush with the lines written since (UTF-8, each ending in a line break).
   void setEcho(std::function<void(const std::string&)> echo) { echo_ = std::move(echo); }
 
  private:
@@ -47,5 +51,7 @@ class ServerLog {
   std::FILE* file_ = nullptr;
   bool open_ = false;
   std::deque<std::string> window_;
+  std::string fileBuffer_;  // Shift-JIS bytes not yet written
+  std::string echoBuffer_;
   std::function<void(const std::string&)> echo_;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/sjis.hpp"
+#include "server/safe_text.hpp"
 #include "server/server.hpp"
 
 namespace {
@@ -45,13 +46,7 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   JoinRequest m;
   if (!decode(bytes, m)) return;
   if (m.subCode == kJoinSubInfo) {
-    log_.log("サーバー情報を送信  IP:" + from.ipText());
-    encode(InfoReply{.maxPlayers = static_cast<uint8_t>(std::clamp(maxPlayers_, 0, MAX_SLOTS)),
-                     .deepestRow = static_cast<int16_t>(map_->deepestRow),
-                     .difficulty = static_cast<uint8_t>(difficulty()),
-                     .playersInGame = static_cast<uint8_t>(playersInGame_)},
-           out_);
-    sendTo(from, out_);
+    handleInfoRequest(from);
     return;
   }
   if (m.subCode != kJoinSubJoin) return;
@@ -64,6 +59,15 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
     encode(reply, out_);
     sendTo(from, out_);
     log_.log("バージョン違いだからキック");
+    return;
+  }
+  // A repeated request (UDP may deliver one twice) is answered with the slot it already
+  // holds: a second slot would time out and its removal would send the live player away.
+  if (PlayerSlot* held = findSlot(from)) {
+    held->lastHeard = clock_.millis();
+    reply.result = static_cast<uint8_t>(held->index);
+    encode(reply, out_);
+    sendTo(from, out_);
     return;
   }
   if (playersInGame_ >= maxPlayers_) {
@@ -85,11 +89,66 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   s.present = s.defeated = s.reachedBottom = false;
   s.ping = 0;
   s.frenzy = 0;
+  s.named = false;
+  s.heartbeatAnswered = true;  // nothing to answer before the next Heartbeat
   s.lastHeard = clock_.millis();
   s.endpoint = from;
   reply.result = static_cast<uint8_t>(s.index);
   encode(reply, out_);
   sendTo(from, out_);
+}
+
+void Server::handleInfoRequest(const NetAddress& from) {
+  const int32_t now = clock_.millis();
+  const uint32_t source = ipKey(from.ip);
+  // Answers are rationed per address: the reply is larger than the request, and the source
+  // may be forged to aim the replies at someone else.
+  if (!infoLimiter_.allow(source, now) || !allInfoLimiter_.allow(0, now)) {
+    ++droppedInfo_;
+    return;
+  }
+  const int count = infoLog_.take(source, now);
+  if (count > 0) log_.log("サーバー情報を送信  IP:" + from.ipText() + (count > 1 ? " ×" + std::to_string(count) : ""));
+  encode(InfoReply{.maxPlayers = static_cast<uint8_t>(std::clamp(maxPlayers_, 0, MAX_SLOTS)),
+                   .deepestRow = static_cast<int16_t>(map_->deepestRow),
+                   .difficulty = static_cast<uint8_t>(difficulty()),
+                   .playersInGame = static_cast<uint8_t>(playersInGame_)},
+         out_);
+  sendTo(from, out_);
+}
+
+void Server::logFoldedInfoLines() {
+  for (const LogLineFolder::FoldedLine& l : infoLog_.sweep(clock_.millis())) {
+    NetAddress a;
+    a.ip = {uint8_t(l.ip >> 24), uint8_t(l.ip >> 16), uint8_t(l.ip >> 8), uint8_t(l.ip)};
+    log_.log("サーバー情報を送信  IP:" + (l.others ? std::string("*") : a.ipText()) + " ×" + std::to_string(l.count));
+  }
+}
+
+std::string Server::uniqueName(int index, const std::string& asked) const {
+  const std::string base = withoutControls(asked);
+  if (base.empty()) return base;
+  auto taken = [&](const std::string& name) {
+    for (const PlayerSlot& o : slots_)
+      if (o.index != index && o.occupied() && o.named && o.name == name) return true;
+    return false;
+  };
+  if (!taken(base)) return base;
+  // At most seven others hold a name, so one of the first eight numbers is free. The base is
+  // cut so the number still fits in the longest name a client keeps.
+  for (int n = 2;; ++n) {
+    const std::string suffix = " (" + std::to_string(n) + ")";
+    const std::string name = cutChars(base, kMaxNameChars - suffix.size()) + suffix;
+    if (!taken(name)) return name;
+  }
+}
+
+void Server::nameSlot(PlayerSlot& s, const std::string& asked) {
+  // The same name sent again (PlayerLook repeats it) keeps the name given the first time.
+  if (s.named && asked == s.askedName) return;
+  s.name = uniqueName(s.index, asked);
+  s.askedName = asked;
+  s.named = true;
 }
 
 void Server::enterGame(PlayerSlot& s) {
@@ -102,14 +161,13 @@ void Server::enterGame(PlayerSlot& s) {
 void Server::handleNameAnnounce(PlayerSlot& s, Bytes bytes) {
   NameAnnounce m;
   if (!decode(bytes, m) || m.slot != s.index) return;
-  s.name = m.name;
+  nameSlot(s, m.name);
   log_.log(std::to_string(s.index + 1) + "P : " + s.name + " が入室");
   s.state = SlotState::InGame;
   s.lastHeard = clock_.millis();
   recountPlayers();
-  std::copy(bytes.begin(), bytes.end(), out_.bytes.begin());
-  out_.size = bytes.size();
-  out_.bytes[0] = static_cast<uint8_t>(MessageKind::JoinNotice);
+  // Relayed with the name the server gave, at its own length.
+  encode(NameAnnounce{static_cast<uint8_t>(s.index), s.name}, out_, MessageKind::JoinNotice);
   sendToAllExcept(out_, s.index);
 }
 
@@ -157,8 +215,9 @@ void Server::handlePlayerState(PlayerSlot& s, Bytes bytes) {
   PlayerState m;
   if (!decode(bytes, m) || bytes.size() < kPlayerStateSize || m.slot != s.index) return;
   enterGame(s);
-  std::copy(bytes.begin(), bytes.end(), out_.bytes.begin());
-  out_.size = bytes.size();
+  // Relayed at the message's own length, whatever trailed it in the datagram.
+  std::copy(bytes.begin(), bytes.begin() + kPlayerStateSize, out_.bytes.begin());
+  out_.size = kPlayerStateSize;
   sendToAllExcept(out_, s.index);
   applyPlayerState(s, m);
 }
@@ -167,13 +226,19 @@ void Server::handlePlayerLook(PlayerSlot& s, Bytes bytes) {
   PlayerLook m;
   if (!decode(bytes, m) || m.slot != s.index) return;
   enterGame(s);
-  if (m.hasName) s.name = m.name;
-  std::copy(bytes.begin(), bytes.end(), out_.bytes.begin());
-  out_.size = bytes.size();
+  if (m.hasName) {
+    nameSlot(s, m.name);
+    m.name = s.name;
+  }
+  encode(m, out_);
   sendToAllExcept(out_, s.index);
 }
 
 void Server::handleHeartbeatReply(PlayerSlot& s) {
+  // Only the first reply to each Heartbeat measures and reports; repeats would make every
+  // player's client send eight reports for one datagram.
+  if (s.heartbeatAnswered) return;
+  s.heartbeatAnswered = true;
   s.ping = elapsedMillis(clock_.millis(), lastHeartbeat_);
   encode(PingReport{static_cast<uint8_t>(s.index), static_cast<int16_t>(std::min(s.ping, 32767))}, out_);
   sendToAll(out_);

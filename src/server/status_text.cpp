@@ -27,6 +27,8 @@ std::vector<StatusLine> statusRightLines(const Server& server, double fps) {
       lines.push_back({y, label + "(none)"});
     }
   }
+  // Unanswered status requests of the last second; shown only while some are turned away.
+  if (server.droppedPerSecond() > 0) lines.push_back({160, "DROP : " + std::to_string(server.droppedPerSecond())});
   lines.push_back({170, "RECV : " + twoDecimals(server.receivedPerSecond() / 1024.0)});
   lines.push_back({180, "SEND : " + twoDecimals(server.sentPerSecond() / 1024.0)});
   lines.push_back({190, "FPS : " + twoDecimals(fps)});

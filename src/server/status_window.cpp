@@ -2,13 +2,13 @@
 // the console line typed into it.
 #include <filesystem>
 
+#include "common/frame_pacer.hpp"
 #include "platform/console.hpp"
 #include "platform/draw.hpp"
 #include "platform/system.hpp"
 #include "platform/text.hpp"
 #include "platform/textbox.hpp"
 #include "platform/window.hpp"
-#include "common/frame_pacer.hpp"
 #include "server/front_end.hpp"
 #include "server/server.hpp"
 #include "server/status_text.hpp"
@@ -33,11 +33,25 @@ int openStatusFont() {
 
 class WindowFrontEnd final : public ServerFrontEnd {
  public:
-  bool start(const std::string& title) {
+  bool start(const std::string& title, std::string* whyNot) {
     // The video layer would fall back to an invisible window; the terminal serves better.
     if (!plat::displayAvailable()) return false;
-    if (plat::init(plat::RunOptions{}) != 0) return false;
+    if (plat::init(plat::RunOptions{}) != 0) {
+      if (whyNot) *whyNot = plat::lastDiagnostic();
+      return false;
+    }
+    // Unless the operator chose it, a driver that shows nothing means the desktop could not
+    // be reached (the video layer falls back to it silently).
+    const std::string driver = plat::videoDriver();
+    if (!plat::videoDriverChosen() && (driver == "offscreen" || driver == "dummy")) {
+      if (whyNot)
+        *whyNot =
+            "no desktop could be reached (" + plat::displayName() + "), only the " + driver + " video driver started";
+      plat::shutdown();
+      return false;
+    }
     if (plat::openWindow(plat::WindowConfig{kWidth, kHeight, title, /*fullScreen=*/false, /*resizable=*/false}) != 0) {
+      if (whyNot) *whyNot = plat::lastDiagnostic();
       plat::shutdown();
       return false;
     }
@@ -132,8 +146,8 @@ class WindowFrontEnd final : public ServerFrontEnd {
 
 }  // namespace
 
-std::unique_ptr<ServerFrontEnd> makeWindowFrontEnd(const std::string& title) {
+std::unique_ptr<ServerFrontEnd> makeWindowFrontEnd(const std::string& title, std::string* whyNot) {
   auto frontEnd = std::make_unique<WindowFrontEnd>();
-  if (!frontEnd->start(title)) return nullptr;
+  if (!frontEnd->start(title, whyNot)) return nullptr;
   return frontEnd;
 }

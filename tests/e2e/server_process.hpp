@@ -33,7 +33,10 @@ class ServerProcess {
  public:
   // Starts the server with the given words after --headless; configText, when given, is
   // written as save/server_config.ini first.
-  explicit ServerProcess(const std::vector<std::string>& words, const std::string& configText = "") {
+  // env holds "NAME=VALUE" to set and "NAME" to remove in the server's environment; without
+  // headless the server tries its window first.
+  explicit ServerProcess(const std::vector<std::string>& words, const std::string& configText = "",
+                         const std::vector<std::string>& env = {}, bool headless = true) {
     static int counter = 0;
     dir_ =
         fs::temp_directory_path() / ("dolvek_e2e_server_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
@@ -52,7 +55,15 @@ class ServerProcess {
       close(in[1]);
       close(out[0]);
       if (chdir(dir_.c_str()) != 0) _exit(127);
-      std::vector<std::string> args{DOLVEK_GAME_DIR "/Dolvek_Server", "--headless", "--seed", "7"};
+      for (const std::string& e : env) {
+        const size_t eq = e.find('=');
+        if (eq == std::string::npos)
+          unsetenv(e.c_str());
+        else
+          setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+      }
+      std::vector<std::string> args{DOLVEK_GAME_DIR "/Dolvek_Server", "--seed", "7"};
+      if (headless) args.insert(args.begin() + 1, "--headless");
       args.insert(args.end(), words.begin(), words.end());
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
@@ -143,7 +154,10 @@ class ServerProcess {
 // A player's socket.
 class UdpClient {
  public:
-  explicit UdpClient(int serverPort) : server_{{127, 0, 0, 1}, static_cast<uint16_t>(serverPort)} { t_.open(0); }
+  explicit UdpClient(int serverPort, std::array<uint8_t, 4> serverIp = {127, 0, 0, 1})
+      : server_{serverIp, static_cast<uint16_t>(serverPort)} {
+    t_.open(0);
+  }
 
   void send(const ByteVec& b) { t_.send(server_, b); }
 
@@ -154,6 +168,7 @@ class UdpClient {
     ReceivedDatagram d;
     while (std::chrono::steady_clock::now() < until) {
       while (t_.receive(d)) {
+        if (!(d.from == server_)) strangers_.push_back(d.from);
         ByteVec b(d.packet.bytes.begin(), d.packet.bytes.begin() + d.packet.size);
         if (!b.empty() && b[0] == kind) return b;
         skipped_.push_back(std::move(b));
@@ -183,10 +198,13 @@ class UdpClient {
   }
   void clearSkipped() { skipped_.clear(); }
   int slot() const { return slot_; }
+  // Sources other than the server's address and port that datagrams came from.
+  const std::vector<NetAddress>& strangers() const { return strangers_; }
 
  private:
   UdpTransport t_;
   NetAddress server_;
+  std::vector<NetAddress> strangers_;
   std::vector<ByteVec> skipped_;
   int slot_ = -1;
 };

@@ -83,3 +83,28 @@ TEST_F(LifecycleTest, TheOnlyPlayerLeavingResetsToWaitingWithConfiguredDifficult
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, SomeoneWhoCameAndWentWhileWaitingDoesNotEndTheNextGame) {
+  // A slot that connects and leaves while the server waits runs the end-of-game test.
+  TestClient& bot = addClient();
+  bot.send(ByteVec{0, 1, 0xBA, 0x04});
+  frames(1);
+  bot.send(ByteVec{255});
+  frames(1);
+  EXPECT_EQ(server_->state(), GameState::Waiting);
+
+  TestClient& a = joinedClient("A");
+  EXPECT_EQ(server_->state(), GameState::Playing);
+  EXPECT_FALSE(server_->allDone());
+  // Five seconds of an ordinary player still on the surface: the game goes on.
+  for (int i = 0; i < 300 / 9; ++i) {
+    a.send(stateOf(a.slot, 1600, -1, kPresenceConnected));
+    frames(9);
+  }
+  EXPECT_EQ(server_->state(), GameState::Playing);
+  EXPECT_EQ(logText().find("ゲームオーバー"), std::string::npos);
+}
+
+}  // namespace

@@ -14,15 +14,16 @@ TEST_F(SessionTest, JoinRefusalsAndGrants) {
   EXPECT_EQ(a.drain(), (std::vector<ByteVec>{{0x02, 0xFB, 0xBA, 0x04}}));
   EXPECT_NE(logText().find("バージョン違いだからキック"), std::string::npos);
 
-  // The same endpoint asking twice is given two slots.
+  // The same endpoint asking twice (a duplicated datagram) is given its one slot twice.
   a.send(ByteVec{0, 1, 0xBA, 0x04});
   a.send(ByteVec{0, 1, 0xBA, 0x04});
   frames(1);
   auto replies = a.drainKind(MessageKind::JoinReply);
   ASSERT_EQ(replies.size(), 2u);
   EXPECT_EQ(replies[0], (ByteVec{0x02, 0x00, 0xFF, 0xFF, 0x01}));
-  EXPECT_EQ(replies[1][1], 1);
-  EXPECT_EQ(server_->slot(1).state, SlotState::Connecting);
+  EXPECT_EQ(replies[1], replies[0]);
+  EXPECT_EQ(server_->slot(0).state, SlotState::Connecting);
+  EXPECT_EQ(server_->slot(1).state, SlotState::Free);
   EXPECT_EQ(server_->playersInGame(), 0);
 
   // An InfoRequest is answered from any source.
@@ -30,6 +31,26 @@ TEST_F(SessionTest, JoinRefusalsAndGrants) {
   b.send(ByteVec{0, 0});
   frames(1);
   EXPECT_EQ(b.drain(), (std::vector<ByteVec>{{0x01, 0xBA, 0x04, 8, 0xFF, 0xFF, 1, 0}}));
+}
+
+TEST_F(SessionTest, ARepeatedJoinOfAPlayerInGameKeepsItsOneSlot) {
+  TestClient& a = joinedClient("Ann");
+  TestClient& b = joinedClient("Ben");
+  a.send(ByteVec{0, 1, 0xBA, 0x04});
+  frames(1);
+  EXPECT_EQ(a.drainKind(MessageKind::JoinReply), (std::vector<ByteVec>{{0x02, 0x00, 0xFF, 0xFF, 0x01}}));
+  for (int i = 2; i < MAX_SLOTS; ++i) EXPECT_FALSE(server_->slot(i).occupied()) << i;
+  EXPECT_EQ(server_->playersInGame(), 2);
+  // Well past the connecting time-out, with both still talking, nobody is sent away.
+  for (int second = 0; second < 15; ++second) {
+    a.send(stateOf(a.slot));
+    b.send(stateOf(b.slot));
+    frames(60);
+  }
+  EXPECT_TRUE(a.drainKind(MessageKind::Leave).empty());
+  EXPECT_TRUE(server_->slot(0).inGame());
+  EXPECT_EQ(server_->playersInGame(), 2);
+  EXPECT_EQ(logText().find("が退室"), std::string::npos);
 }
 
 TEST_F(SessionTest, FullServerCountsOnlyPlayersInGame) {
@@ -230,6 +251,101 @@ TEST_F(SessionTest, FuzzedDatagramsAreSurvived) {
     if (i % 100 == 0) frames(1);
   }
   EXPECT_EQ(server_->slot(b.slot).state, SlotState::InGame);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionTest, FixedSizeMessagesAreRelayedAtTheirOwnLength) {
+  TestClient& a = joinedClient("A");
+  TestClient& b = joinedClient("B");
+  Packet p = stateOf(a.slot);
+  ByteVec padded(p.bytes.begin(), p.bytes.begin() + p.size);
+  const ByteVec exact = padded;
+  padded.resize(1000, 0xEE);
+  a.send(padded);
+  ByteVec look{18, uint8_t(a.slot), 1, 2, 3, 0, 4, 0, 2, 'A', 0};
+  const ByteVec lookExact = look;
+  look.resize(300, 0xEE);
+  a.send(look);
+  frames(1);
+  EXPECT_EQ(b.drain(), (std::vector<ByteVec>{exact, lookExact}));
+}
+
+TEST_F(SessionTest, OnlyTheFirstReplyToAHeartbeatIsReported) {
+  TestClient& a = joinedClient("A");
+  TestClient& b = joinedClient("B");
+  frames(181);  // the next heartbeat has gone out
+  drainAll();
+  for (int i = 0; i < 5; ++i) a.send(ByteVec{19});
+  b.send(ByteVec{19});
+  frames(1);
+  auto reports = b.drainKind(MessageKind::PingReport);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0][1], a.slot);
+  EXPECT_EQ(reports[1][1], b.slot);
+  a.send(ByteVec{19});  // still the same heartbeat: nothing
+  frames(1);
+  EXPECT_TRUE(b.drainKind(MessageKind::PingReport).empty());
+}
+
+// What others see of a name: the relayed notice and look, the chat line and the log.
+TEST_F(SessionTest, NamesAreUniqueAmongThePresentPlayers) {
+  struct Case {
+    std::vector<std::string> asked;  // in the order the players join
+    std::vector<std::string> given;
+  };
+  const Case cases[] = {
+      {{"Ann", "Bob"}, {"Ann", "Bob"}},
+      {{"Ann", "Ann", "Ann"}, {"Ann", "Ann (2)", "Ann (3)"}},
+      {{"Ann (2)", "Ann", "Ann"}, {"Ann (2)", "Ann", "Ann (3)"}},
+      {{std::string(64, 'x'), std::string(64, 'x')}, {std::string(64, 'x'), std::string(60, 'x') + " (2)"}},
+  };
+  for (const Case& c : cases) {
+    start();
+    std::vector<TestClient*> players;
+    for (const std::string& name : c.asked) players.push_back(&joinedClient(name));
+    TestClient& watcher = joinedClient("W");
+    for (size_t i = 0; i < players.size(); ++i) {
+      EXPECT_EQ(server_->slot(players[i]->slot).name, c.given[i]);
+      EXPECT_NE(logText().find(std::to_string(players[i]->slot + 1) + "P : " + c.given[i] + " が入室"),
+                std::string::npos);
+      Packet p;
+      encode(PlayerLook{.slot = uint8_t(players[i]->slot), .hasName = true, .name = c.asked[i]}, p);
+      players[i]->send(p);
+      encode(Chat{.text = "hi"}, p);
+      players[i]->send(p);
+      frames(1);
+      auto got = watcher.drain();
+      ASSERT_EQ(got.size(), 2u);
+      PlayerLook look;
+      ASSERT_TRUE(decode(got[0], look));
+      EXPECT_EQ(look.name, c.given[i]);
+      Chat chat;
+      ASSERT_TRUE(decode(got[1], chat));
+      EXPECT_EQ(chat.name, c.given[i]);
+    }
+  }
+}
+
+TEST_F(SessionTest, ANameIsFreeAgainOnceItsPlayerLeftAndATakenOneCannotBeLookedInto) {
+  TestClient& a = joinedClient("Ann");
+  TestClient& b = joinedClient("Bob");
+  TestClient& watcher = joinedClient("W");
+  Packet p;
+  encode(PlayerLook{.slot = uint8_t(b.slot), .hasName = true, .name = "Ann"}, p);
+  b.send(p);
+  frames(1);
+  EXPECT_EQ(server_->slot(b.slot).name, "Ann (2)");
+  PlayerLook look;
+  ASSERT_TRUE(decode(watcher.drainKind(MessageKind::PlayerLook).at(0), look));
+  EXPECT_EQ(look.name, "Ann (2)");
+  a.send(ByteVec{255});
+  frames(1);
+  TestClient& c = joinedClient("Ann");
+  EXPECT_EQ(server_->slot(c.slot).name, "Ann");
+  EXPECT_EQ(server_->slot(b.slot).name, "Ann (2)");  // a given name stays while its player does
 }
 
 }  // namespace

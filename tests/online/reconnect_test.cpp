@@ -143,7 +143,8 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   worldMap().setBlock(3, 10, static_cast<uint8_t>(server->map().getBlock(3, 10) == 0 ? 1 : 0));
 
   // Choosing it again with the server back: a new slot (the old one has not yet timed out on
-  // the server), the same name, and the world fetched from the top again.
+  // the server, so the name comes back marked as a second Alice), and the world fetched from
+  // the top again.
   serverRunning = true;
   tap(keyOf(kActionDig));
   frames(3);
@@ -152,7 +153,7 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   EXPECT_FALSE(reconnectScreen().shown());
   EXPECT_EQ(scenes().pauseState, 0) << "the cut paused the game; the reconnect resumes it";
   EXPECT_NE(link().mySlot(), firstSlot);
-  EXPECT_EQ(server->slot(link().mySlot()).name, "Alice");
+  EXPECT_EQ(server->slot(link().mySlot()).name, "Alice (2)");
   frames(60);
   EXPECT_TRUE(worldMap().bandLoaded(0));
   for (int column = 0; column < 25; ++column)

@@ -206,8 +206,7 @@ void ServerListScreen::draw(const std::string& currentAddress) const {
 
   if (!notice_.empty()) drawText(400, 475, kWarn, small, 0, 1.0, 1.0, notice_);
   drawText(400, 505, kDim, small, 0, 1.0, 1.0, tr(TextId::ServerListCurrentAddress, {currentAddress}));
-  const std::string keys1 =
-      tr(TextId::ServerListKeys, {keyOf(kActionDig), keyOf(kActionJump), keyOf(kActionPause)});
+  const std::string keys1 = tr(TextId::ServerListKeys, {keyOf(kActionDig), keyOf(kActionJump), keyOf(kActionPause)});
   const std::string keys2 = tr(TextId::ServerListEditKeys, {keyOf(kActionRight), keyOf(kActionLeft)});
   drawText(400, 545, kWhite, small, 0, 1.0, 1.0, keys1);
   drawText(400, 572, kWhite, small, 0, 1.0, 1.0, keys2);

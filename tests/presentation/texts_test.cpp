@@ -57,6 +57,9 @@ std::string withSamples(Language language, const TextRow& row) {
 // Texts that came with the English: they have no earlier Japanese to keep.
 const std::set<TextId> kNewTexts = {TextId::ConfigLanguageKey};
 
+// The game's own texts of plain ASCII, which the list of game texts leaves out.
+const std::set<std::string> kAsciiGameTexts = {"LAN ", "ping"};
+
 struct LanguageGuard {
   Language saved = currentLanguage();
   ~LanguageGuard() { setLanguage(saved); }
@@ -85,6 +88,10 @@ TEST(Texts, JapaneseIsTheGamesOwnWording) {
     const TextId id = static_cast<TextId>(i);
     const std::string ja = textIn(Language::Japanese, id);
     if (kNewTexts.count(id) || fillCount(ja) > 0) continue;
+    if (isAscii(ja)) {
+      EXPECT_TRUE(kAsciiGameTexts.count(ja)) << ja;
+      continue;
+    }
     EXPECT_TRUE(std::find(std::begin(kGameTexts), std::end(kGameTexts), ja) != std::end(kGameTexts)) << ja;
   }
   // Texts with fill-ins, filled, against the way the game has always put them together.
@@ -102,6 +109,23 @@ TEST(Texts, JapaneseIsTheGamesOwnWording) {
       {TextId::OnlineConnecting, {"127.0.0.1"}, std::string("127.0.0.1") + " に接続中"},
       {TextId::OnlineYourVersion, {"1210"}, std::string("あなた : ") + "1210"},
       {TextId::OnlineServerVersion, {"1209"}, std::string("サーバー : ") + "1209"},
+      {TextId::OnlineServerListKey, {"Q", "F1"}, std::string("Q") + " / " + "F1" + " : サーバーリスト"},
+      {TextId::ServerListMetres, {"120"}, std::string("120") + " m"},
+      {TextId::ServerListMilliseconds, {"35"}, std::string("35") + " ms"},
+      {TextId::ServerListOtherVersion, {"1.2.0.9"}, std::string("バージョン違い ") + "1.2.0.9"},
+      {TextId::ServerListCurrentAddress, {"127.0.0.1:5000"}, std::string("今のアドレス : ") + "127.0.0.1:5000"},
+      {TextId::ServerListKeys,
+       {"Z", "X", "Q"},
+       std::string("Z") + " : " + "接続" + "    " + "X" + " : " + "戻る" + "    " + "Q" + " : " + "更新"},
+      {TextId::ServerListEditKeys,
+       {"Right Arrow", "Left Arrow"},
+       std::string("Right Arrow") + " : " + "今のアドレスを追加" + "    " + "Left Arrow" + " : " + "削除"},
+      {TextId::ReconnectAttempt, {"5"}, std::string("5") + "回目の試行"},
+      {TextId::ReconnectNextIn, {"8"}, std::string("次の試行まで ") + "8" + " 秒"},
+      {TextId::ReconnectOfferKeys, {"Z", "X"}, std::string("Z") + " : " + "再接続" + "    " + "X" + " : " + "戻る"},
+      {TextId::ReconnectStopKey, {"X"}, std::string("X") + " : " + "やめる"},
+      {TextId::ReconnectBackKey, {"Z"}, std::string("Z") + " : " + "戻る"},
+      {TextId::ReconnectName, {"Bob"}, std::string("名前 : ") + "Bob"},
       {TextId::ChatLeft, {"Bob"}, std::string("Bob") + " は鉱脈を去った"},
       {TextId::ChatCame, {"Bob"}, std::string("Bob") + " が鉱脈にやってきた！"},
       {TextId::VoteStarted, {"Server"}, std::string("Server") + " が投票を開始"},
@@ -140,6 +164,8 @@ TEST(Texts, FillInsGoWhereEachLanguagePutsThem) {
   EXPECT_EQ(tr(TextId::VoteAskKick, {"Bob"}), "Kick Bob from the game?");
   EXPECT_EQ(tr(TextId::RecordsTime, {"2", "0"}), "2 min 0 s");
   EXPECT_EQ(tr(TextId::PressDigToStart, {"Z"}), "Press Z to join");
+  EXPECT_EQ(tr(TextId::ReconnectAttempt, {"5"}), "Attempt 5");
+  EXPECT_EQ(tr(TextId::ReconnectNextIn, {"8"}), "Next try in 8 s");
   EXPECT_EQ(tr(TextId::VoteAskRestart, {"unused"}), "Restart the game?");
   EXPECT_EQ(tr(TextId::VoteHowTo, {"F1"}), "F1=Yes   =No") << "a missing fill-in is left empty";
   EXPECT_EQ(tierName(11), "Orichal");
@@ -147,6 +173,7 @@ TEST(Texts, FillInsGoWhereEachLanguagePutsThem) {
   EXPECT_EQ(blockName(25), "Diamond");
   setLanguage(Language::Japanese);
   EXPECT_EQ(tr(TextId::PressDigToStart, {"Z"}), "掘りボタンを押してスタート");
+  EXPECT_EQ(tr(TextId::ReconnectAttempt, {"5"}), "5回目の試行");
   EXPECT_EQ(tierName(11), "オリハル");
   EXPECT_DOUBLE_EQ(trScale(TextId::RecordsTime), 1.0);
 }

@@ -28,6 +28,19 @@ constexpr TextPlace kOnlineItem{1, 0.9, 760};
 constexpr TextPlace kOnlineLine{1, 0.7, 760};
 constexpr TextPlace kOnlineValue{1, 1.0, 760};
 constexpr TextPlace kOnlineVersion{1, 0.6, 760};
+constexpr TextPlace kOnlineHint{0, 1.0, 760};
+constexpr TextPlace kListHeading{0, 1.0, 340};        // from x 40, clear of the players column
+constexpr TextPlace kListColumn{0, 1.0, 90};          // players and difficulty, centred 100 apart
+constexpr TextPlace kListDepthColumn{0, 1.0, 80};     // right at 680, clear of the difficulty
+constexpr TextPlace kListPingColumn{0, 1.0, 70};      // right at 765, clear of the depth
+constexpr TextPlace kListMark{1, 0.6, 52};            // before the address, 56 to its start
+constexpr TextPlace kListDepthValue{1, 0.6, 80};
+constexpr TextPlace kListPingValue{1, 0.6, 70};
+constexpr TextPlace kListStatus{1, 0.6, 300};         // centred at 600, clear of the address
+constexpr TextPlace kListLine{1, 0.6, 760};
+constexpr TextPlace kListFooter{0, 1.0, 760};
+constexpr TextPlace kReconnectLine{1, 0.6, 760};
+constexpr TextPlace kReconnectName{1, 0.5, 760};
 constexpr TextPlace kChatLine{3, 1.0, 720};           // from x 40
 constexpr TextPlace kVoteHead{1, 0.7, 540};           // left panel, clear of the right edge lines
 constexpr TextPlace kVoteLine{0, 1.0, 520};
@@ -36,6 +49,8 @@ constexpr TextPlace kTier{4, 1.0, 88};                // status panel and record
 constexpr TextPlace kBlock{0, 0.85, 110};             // under the dig cursor
 
 constexpr const char* kNames = "Nameless 8";
+constexpr const char* kKeys = "Enter(Return)";
+constexpr const char* kAddress = "play.example.net:12345";
 
 // clang-format off
 constexpr TextRow kRows[] = {
@@ -100,6 +115,42 @@ constexpr TextRow kRows[] = {
   {TextId::ReasonNoSocket, "通信を開始できませんでした", "Could not open the network", kOnlineLine},
   {TextId::ReasonByServer, "サーバーにより切断されました", "Disconnected by the server", kOnlineLine},
   {TextId::ReasonKicked, "キックされました", "You were kicked", kOnlineLine},
+  {TextId::OnlineServerListKey, "{} / {} : サーバーリスト", "{} / {} : Server list", kOnlineHint, kKeys},
+
+  {TextId::ServerListTitle, "サーバーリスト", "Server list", kOnlineTitle},
+  {TextId::ServerListAddress, "アドレス", "Address", kListHeading},
+  {TextId::ServerListPlayers, "人数", "Players", kListColumn},
+  {TextId::ServerListDifficulty, "難易度", "Difficulty", kListColumn},
+  {TextId::ServerListDepth, "深さ", "Depth", kListDepthColumn},
+  {TextId::ServerListPing, "ping", "Ping", kListPingColumn},
+  {TextId::ServerListLan, "LAN ", "LAN ", kListMark},
+  {TextId::ServerListMetres, "{} m", "{} m", kListDepthValue, "9999"},
+  {TextId::ServerListMilliseconds, "{} ms", "{} ms", kListPingValue, "999"},
+  {TextId::ServerListAsking, "確認中...", "Checking...", kListStatus},
+  {TextId::ServerListOffline, "応答なし", "Offline", kListStatus},
+  {TextId::ServerListOtherVersion, "バージョン違い {}", "Other version {}", kListStatus, "1.2.1.0"},
+  {TextId::ServerListNotFound, "見つかりません", "Not found", kListStatus},
+  {TextId::ServerListEmpty, "サーバーがありません", "No servers", kListLine},
+  {TextId::ServerListCurrentAddress, "今のアドレス : {}", "Current address : {}", kListFooter, kAddress},
+  {TextId::ServerListKeys, "{} : 接続    {} : 戻る    {} : 更新", "{} : Join    {} : Back    {} : Refresh",
+   kListFooter, kKeys},
+  {TextId::ServerListEditKeys, "{} : 今のアドレスを追加    {} : 削除", "{} : Add current address    {} : Remove",
+   kListFooter, kKeys},
+  {TextId::ServerListAdded, "追加しました", "Added", kListFooter},
+  {TextId::ServerListRemoved, "削除しました", "Removed", kListFooter},
+  {TextId::ServerListAlreadyListed, "もうリストにあります", "Already in the list", kListFooter},
+  {TextId::ServerListNotAnAddress, "このアドレスは追加できません", "This address cannot be added", kListFooter},
+  {TextId::ServerListFull, "リストがいっぱいです", "The list is full", kListFooter},
+  {TextId::ServerListLanNotRemoved, "LAN のサーバーは削除できません", "LAN servers cannot be removed", kListFooter},
+
+  {TextId::ReconnectTitle, "再接続", "Reconnect", kOnlineTitle},
+  {TextId::ReconnectAttempt, "{}回目の試行", "Attempt {}", kReconnectLine, "99"},
+  {TextId::ReconnectNextIn, "次の試行まで {} 秒", "Next try in {} s", kReconnectLine, "32"},
+  {TextId::ReconnectRefused, "再接続できませんでした", "Could not reconnect", kOnlineLine},
+  {TextId::ReconnectOfferKeys, "{} : 再接続    {} : 戻る", "{} : Reconnect    {} : Back", kReconnectLine, kKeys},
+  {TextId::ReconnectStopKey, "{} : やめる", "{} : Stop", kReconnectLine, kKeys},
+  {TextId::ReconnectBackKey, "{} : 戻る", "{} : Back", kReconnectLine, kKeys},
+  {TextId::ReconnectName, "名前 : {}", "Name : {}", kReconnectName, kNames},
 
   {TextId::ChatLeft, "{} は鉱脈を去った", "{} left the mine", kChatLine, kNames},
   {TextId::ChatCame, "{} が鉱脈にやってきた！", "{} came down the mine!", kChatLine, kNames},

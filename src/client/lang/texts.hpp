@@ -72,6 +72,40 @@ enum class TextId {
   ReasonNoSocket,
   ReasonByServer,
   ReasonKicked,
+  OnlineServerListKey,  // {} pause key of the first layout, {} of the second
+  // Server list
+  ServerListTitle,
+  ServerListAddress,
+  ServerListPlayers,
+  ServerListDifficulty,
+  ServerListDepth,
+  ServerListPing,
+  ServerListLan,
+  ServerListMetres,        // {} depth
+  ServerListMilliseconds,  // {} ping
+  ServerListAsking,
+  ServerListOffline,
+  ServerListOtherVersion,  // {} version
+  ServerListNotFound,
+  ServerListEmpty,
+  ServerListCurrentAddress,  // {} address
+  ServerListKeys,            // {} join key, {} back key, {} refresh key
+  ServerListEditKeys,        // {} add key, {} remove key
+  ServerListAdded,
+  ServerListRemoved,
+  ServerListAlreadyListed,
+  ServerListNotAnAddress,
+  ServerListFull,
+  ServerListLanNotRemoved,
+  // Reconnect screen (its title, cut line and connecting line are the online menu's)
+  ReconnectTitle,
+  ReconnectAttempt,  // {} attempt number
+  ReconnectNextIn,   // {} seconds
+  ReconnectRefused,
+  ReconnectOfferKeys,  // {} reconnect key, {} back key
+  ReconnectStopKey,    // {} key
+  ReconnectBackKey,    // {} key
+  ReconnectName,       // {} player name
   // Chat
   ChatLeft,  // {} name
   ChatCame,  // {} name

@@ -20,8 +20,6 @@ constexpr plat::Color kFailure = plat::rgb(200, 100, 100);
 constexpr TextId kItemLabels[kOnlineMenuItems] = {TextId::OnlineName, TextId::OnlineAddress, TextId::OnlineConnect,
                                                   TextId::Back};
 constexpr int kItemY[kOnlineMenuItems] = {240, 330, 420, 510};
-// The key that opens the server list, named under the items.
-constexpr const char* kServerListHint = " : サーバーリスト";
 constexpr plat::Color kHintColour = plat::rgb(200, 200, 200);
 
 bool pressed(int action) { return menuActionCount(action) == 1; }
@@ -103,8 +101,9 @@ void drawEditing() {
   }
   if (!menu.editing) {
     const auto& layouts = input().layouts;
+    // The key that opens the server list, named under the items.
     drawText(400, 568, kHintColour, fontHandle(0), 0, 1.0, 1.0,
-             keyName(layouts[0][kActionPause]) + " / " + keyName(layouts[1][kActionPause]) + kServerListHint);
+             tr(TextId::OnlineServerListKey, {keyName(layouts[0][kActionPause]), keyName(layouts[1][kActionPause])}));
   }
 }
 

@@ -5,27 +5,12 @@
 
 #include "client/assets/text.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/texts.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/server_link.hpp"
 #include "common/clock.hpp"
 
 namespace {
-
-// Every text of this screen.
-namespace texts {
-constexpr const char* kTitle = "オンライン";
-constexpr const char* kCut = "通信が切断されました";
-constexpr const char* kRetryTitle = "再接続";
-constexpr const char* kConnecting = " に接続中";
-constexpr const char* kAttempt = "回目の試行";
-constexpr const char* kNextIn = "次の試行まで ";
-constexpr const char* kSeconds = " 秒";
-constexpr const char* kRefused = "再接続できませんでした";
-constexpr const char* kReconnect = "再接続";
-constexpr const char* kBack = "戻る";
-constexpr const char* kStop = "やめる";
-constexpr const char* kAs = "名前 : ";
-}  // namespace texts
 
 constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Color kDim = plat::rgb(190, 190, 190);
@@ -120,27 +105,26 @@ void ReconnectScreen::draw(const ServerLink& link) const {
   const int big = fontHandle(2);
   switch (phase_) {
     case kOffered:
-      drawText(400, 120, kWhite, big, 0, 0.8, 0.8, texts::kTitle);
-      line(300, 0.7, kFailure, texts::kCut);
+      drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::OnlineTitle));
+      line(300, 0.7, kFailure, tr(TextId::OnlineCut));
       line(360, 0.7, kWhite, cutGameText(kReasonTimeout));
       line(420, 0.6, kDim, address_);
-      line(455, 0.5, kDim, texts::kAs + name_);
-      line(520, 0.6, kWhite,
-           keyOf(kActionDig) + " : " + texts::kReconnect + "    " + keyOf(kActionJump) + " : " + texts::kBack);
+      line(455, 0.5, kDim, tr(TextId::ReconnectName, {name_}));
+      line(520, 0.6, kWhite, tr(TextId::ReconnectOfferKeys, {keyOf(kActionDig), keyOf(kActionJump)}));
       break;
     case kTrying:
-      drawText(400, 120, kWhite, big, 0, 0.8, 0.8, texts::kRetryTitle);
-      line(300, 0.7, kWhite, address_ + texts::kConnecting);
-      line(360, 0.6, kDim, std::to_string(attempts_) + texts::kAttempt);
+      drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::ReconnectTitle));
+      line(300, 0.7, kWhite, tr(TextId::OnlineConnecting, {address_}));
+      line(360, 0.6, kDim, tr(TextId::ReconnectAttempt, {std::to_string(attempts_)}));
       if (!link.joined())
-        line(410, 0.6, kDim, texts::kNextIn + std::to_string((waitLeftMs() + 999) / 1000) + texts::kSeconds);
-      line(520, 0.6, kWhite, keyOf(kActionJump) + " : " + texts::kStop);
+        line(410, 0.6, kDim, tr(TextId::ReconnectNextIn, {std::to_string((waitLeftMs() + 999) / 1000)}));
+      line(520, 0.6, kWhite, tr(TextId::ReconnectStopKey, {keyOf(kActionJump)}));
       break;
     case kRefused:
-      drawText(400, 120, kWhite, big, 0, 0.8, 0.8, texts::kRetryTitle);
-      line(300, 0.7, kFailure, texts::kRefused);
+      drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::ReconnectTitle));
+      line(300, 0.7, kFailure, tr(TextId::ReconnectRefused));
       line(360, 0.7, kWhite, failedJoinText(refusal_));
-      line(520, 0.6, kWhite, keyOf(kActionDig) + " : " + texts::kBack);
+      line(520, 0.6, kWhite, tr(TextId::ReconnectBackKey, {keyOf(kActionDig)}));
       break;
     case kHidden: break;
   }

@@ -5,6 +5,7 @@
 
 #include "client/assets/text.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/texts.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/server_link.hpp"
 #include "common/sjis.hpp"
@@ -12,36 +13,6 @@
 #include "world/map.hpp"
 
 namespace {
-
-// Every text of this screen.
-namespace texts {
-constexpr const char* kTitle = "サーバーリスト";
-constexpr const char* kColumnAddress = "アドレス";
-constexpr const char* kColumnPlayers = "人数";
-constexpr const char* kColumnDifficulty = "難易度";
-constexpr const char* kColumnDepth = "深さ";
-constexpr const char* kColumnPing = "ping";
-constexpr const char* kLanMark = "LAN ";
-constexpr const char* kAsking = "確認中...";
-constexpr const char* kOffline = "応答なし";
-constexpr const char* kOtherVersion = "バージョン違い ";
-constexpr const char* kNotFound = "見つかりません";
-constexpr const char* kEmpty = "サーバーがありません";
-constexpr const char* kCurrentAddress = "今のアドレス : ";
-constexpr const char* kJoin = "接続";
-constexpr const char* kBack = "戻る";
-constexpr const char* kRefresh = "更新";
-constexpr const char* kAdd = "今のアドレスを追加";
-constexpr const char* kRemove = "削除";
-constexpr const char* kAdded = "追加しました";
-constexpr const char* kRemoved = "削除しました";
-constexpr const char* kAlreadyListed = "もうリストにあります";
-constexpr const char* kNotAnAddress = "このアドレスは追加できません";
-constexpr const char* kListFull = "リストがいっぱいです";
-constexpr const char* kLanNotRemoved = "LAN のサーバーは削除できません";
-constexpr const char* kMetres = " m";
-constexpr const char* kMilliseconds = " ms";
-}  // namespace texts
 
 constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Color kDim = plat::rgb(190, 190, 190);
@@ -104,23 +75,23 @@ void ServerListScreen::setServers(const std::vector<std::string>& addresses) {
 bool ServerListScreen::addServer(const std::string& text) {
   auto address = serverListAddress(text);
   if (!address) {
-    notice_ = texts::kNotAnAddress;
+    notice_ = tr(TextId::ServerListNotAnAddress);
     return false;
   }
   auto at = std::find(servers_.begin(), servers_.end(), *address);
   if (at != servers_.end()) {
-    notice_ = texts::kAlreadyListed;
+    notice_ = tr(TextId::ServerListAlreadyListed);
     cursor_ = static_cast<int>(at - servers_.begin());
     return false;
   }
   if (servers_.size() >= kMaxServerListEntries) {
-    notice_ = texts::kListFull;
+    notice_ = tr(TextId::ServerListFull);
     return false;
   }
   servers_.push_back(*address);
   query_.setServers(servers_);
   cursor_ = static_cast<int>(servers_.size()) - 1;
-  notice_ = texts::kAdded;
+  notice_ = tr(TextId::ServerListAdded);
   return true;
 }
 
@@ -128,14 +99,14 @@ bool ServerListScreen::removeServerAtCursor() {
   const auto& rows = query_.rows();
   if (cursor_ < 0 || cursor_ >= static_cast<int>(rows.size())) return false;
   if (rows[static_cast<size_t>(cursor_)].lan) {
-    notice_ = texts::kLanNotRemoved;
+    notice_ = tr(TextId::ServerListLanNotRemoved);
     return false;
   }
   // The player's servers come first, in the list's order.
   servers_.erase(servers_.begin() + cursor_);
   query_.setServers(servers_);
   cursor_ = std::max(0, std::min(cursor_, static_cast<int>(query_.rows().size()) - 1));
-  notice_ = texts::kRemoved;
+  notice_ = tr(TextId::ServerListRemoved);
   return true;
 }
 
@@ -195,7 +166,7 @@ void ServerListScreen::drawRow(const ServerRow& row, int y, bool selected) const
   const plat::Color base = selected ? kWhite : kDim;
   int x = 40;
   if (row.lan) {
-    drawText(x, y, kLan, font, -1, s, s, texts::kLanMark);
+    drawText(x, y, kLan, font, -1, s, s, tr(TextId::ServerListLan));
     x += 56;
   }
   drawText(x, y, base, font, -1, s, s, shortened(row.address));
@@ -204,41 +175,39 @@ void ServerListScreen::drawRow(const ServerRow& row, int y, bool selected) const
       drawText(440, y, base, font, 0, s, s,
                std::to_string(row.info.playersInGame) + " / " + std::to_string(row.info.maxPlayers));
       drawText(540, y, base, font, 0, s, s, difficultyName(row.info.difficulty));
-      drawText(680, y, base, font, 1, s, s, std::to_string(row.info.deepestRow + 1) + texts::kMetres);
-      drawText(765, y, base, font, 1, s, s, std::to_string(row.pingMs) + texts::kMilliseconds);
+      drawText(680, y, base, font, 1, s, s, tr(TextId::ServerListMetres, {std::to_string(row.info.deepestRow + 1)}));
+      drawText(765, y, base, font, 1, s, s, tr(TextId::ServerListMilliseconds, {std::to_string(row.pingMs)}));
       break;
     case ServerStatus::OtherVersion:
-      drawText(600, y, kWarn, font, 0, s, s, texts::kOtherVersion + versionNumberText(row.info.version));
+      drawText(600, y, kWarn, font, 0, s, s, tr(TextId::ServerListOtherVersion, {versionNumberText(row.info.version)}));
       break;
-    case ServerStatus::Offline: drawText(600, y, kBad, font, 0, s, s, texts::kOffline); break;
-    case ServerStatus::NotFound: drawText(600, y, kBad, font, 0, s, s, texts::kNotFound); break;
-    case ServerStatus::Asking: drawText(600, y, kGrey, font, 0, s, s, texts::kAsking); break;
+    case ServerStatus::Offline: drawText(600, y, kBad, font, 0, s, s, tr(TextId::ServerListOffline)); break;
+    case ServerStatus::NotFound: drawText(600, y, kBad, font, 0, s, s, tr(TextId::ServerListNotFound)); break;
+    case ServerStatus::Asking: drawText(600, y, kGrey, font, 0, s, s, tr(TextId::ServerListAsking)); break;
   }
 }
 
 void ServerListScreen::draw(const std::string& currentAddress) const {
-  drawText(400, 70, kWhite, fontHandle(2), 0, 0.8, 0.8, texts::kTitle);
+  drawText(400, 70, kWhite, fontHandle(2), 0, 0.8, 0.8, tr(TextId::ServerListTitle));
   const int small = fontHandle(0);
   const int headerY = 130;
-  drawText(40, headerY, kGrey, small, -1, 1.0, 1.0, texts::kColumnAddress);
-  drawText(440, headerY, kGrey, small, 0, 1.0, 1.0, texts::kColumnPlayers);
-  drawText(540, headerY, kGrey, small, 0, 1.0, 1.0, texts::kColumnDifficulty);
-  drawText(680, headerY, kGrey, small, 1, 1.0, 1.0, texts::kColumnDepth);
-  drawText(765, headerY, kGrey, small, 1, 1.0, 1.0, texts::kColumnPing);
+  drawText(40, headerY, kGrey, small, -1, 1.0, 1.0, tr(TextId::ServerListAddress));
+  drawText(440, headerY, kGrey, small, 0, 1.0, 1.0, tr(TextId::ServerListPlayers));
+  drawText(540, headerY, kGrey, small, 0, 1.0, 1.0, tr(TextId::ServerListDifficulty));
+  drawText(680, headerY, kGrey, small, 1, 1.0, 1.0, tr(TextId::ServerListDepth));
+  drawText(765, headerY, kGrey, small, 1, 1.0, 1.0, tr(TextId::ServerListPing));
 
   const auto& rows = query_.rows();
   const int count = static_cast<int>(rows.size());
-  if (count == 0) drawText(400, kFirstRowY + kRowStep, kGrey, fontHandle(1), 0, 0.6, 0.6, texts::kEmpty);
+  if (count == 0) drawText(400, kFirstRowY + kRowStep, kGrey, fontHandle(1), 0, 0.6, 0.6, tr(TextId::ServerListEmpty));
   const int first = firstShown(cursor_, count);
   for (int i = first; i < count && i < first + kRowsShown; ++i)
     drawRow(rows[static_cast<size_t>(i)], kFirstRowY + (i - first) * kRowStep, i == cursor_);
 
   if (!notice_.empty()) drawText(400, 475, kWarn, small, 0, 1.0, 1.0, notice_);
-  drawText(400, 505, kDim, small, 0, 1.0, 1.0, texts::kCurrentAddress + currentAddress);
-  const std::string keys1 = keyOf(kActionDig) + " : " + texts::kJoin + "    " + keyOf(kActionJump) + " : " +
-                            texts::kBack + "    " + keyOf(kActionPause) + " : " + texts::kRefresh;
-  const std::string keys2 =
-      keyOf(kActionRight) + " : " + texts::kAdd + "    " + keyOf(kActionLeft) + " : " + texts::kRemove;
+  drawText(400, 505, kDim, small, 0, 1.0, 1.0, tr(TextId::ServerListCurrentAddress, {currentAddress}));
+  const std::string keys1 = tr(TextId::ServerListKeys, {keyOf(kActionDig), keyOf(kActionJump), keyOf(kActionPause)});
+  const std::string keys2 = tr(TextId::ServerListEditKeys, {keyOf(kActionRight), keyOf(kActionLeft)});
   drawText(400, 545, kWhite, small, 0, 1.0, 1.0, keys1);
   drawText(400, 572, kWhite, small, 0, 1.0, 1.0, keys2);
 }

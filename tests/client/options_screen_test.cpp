@@ -8,6 +8,7 @@
 #include "client/core/app.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/language.hpp"
 #include "client/options/options_file.hpp"
 #include "client/options/preferences.hpp"
 
@@ -92,7 +93,7 @@ TEST_F(OptionsScreenTest, VolumesMoveInStepsOfFiveAndTheEffectIsHeardAtOnce) {
 TEST_F(OptionsScreenTest, BackRowClosesAndTheRowsWrap) {
   tap(kTab);
   tap(kUp);
-  EXPECT_EQ(optionsScreenRow(), 3);
+  EXPECT_EQ(optionsScreenRow(), 4);
   auto labels = optionsScreenLabels();
   EXPECT_EQ(labels.back().y, 540);
   tap(kOk);
@@ -101,6 +102,21 @@ TEST_F(OptionsScreenTest, BackRowClosesAndTheRowsWrap) {
   EXPECT_EQ(optionsScreenRow(), 0);  // opened afresh
   resetConfigScreen();
   EXPECT_FALSE(optionsScreenOpen());  // the main menu's reset closes it too
+}
+
+TEST_F(OptionsScreenTest, TheLanguageRowSwitchesAtOnceAndIsWrittenDown) {
+  setLanguage(Language::Japanese);
+  tap(kTab);
+  for (int i = 0; i < 3; ++i) tap(kDown);
+  EXPECT_EQ(optionsScreenLabels()[8].text, "日本語");
+  tap(kRight);
+  EXPECT_EQ(currentLanguage(), Language::English);
+  EXPECT_EQ(options().get("language"), "en");
+  EXPECT_EQ(optionsScreenLabels().front().text, "Options");
+  EXPECT_EQ(optionsScreenLabels()[8].text, "English") << "each language is named in its own words";
+  tap(kOk);
+  EXPECT_EQ(currentLanguage(), Language::Japanese);
+  EXPECT_EQ(options().get("language"), "ja");
 }
 
 }  // namespace

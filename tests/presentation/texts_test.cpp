@@ -58,7 +58,7 @@ std::string withSamples(Language language, const TextRow& row) {
 const std::set<TextId> kNewTexts = {TextId::ConfigLanguageKey};
 
 // The game's own texts of plain ASCII, which the list of game texts leaves out.
-const std::set<std::string> kAsciiGameTexts = {"LAN ", "ping"};
+const std::set<std::string> kAsciiGameTexts = {"LAN ", "ping", "ON", "OFF"};
 
 struct LanguageGuard {
   Language saved = currentLanguage();
@@ -77,8 +77,9 @@ TEST(Texts, EveryKeyHasBothLanguages) {
     EXPECT_FALSE(en.empty()) << i << " " << ja;
     // The English names the dig key where the Japanese speaks of the dig button.
     if (id != TextId::PressDigToStart) EXPECT_EQ(fillCount(ja), fillCount(en)) << ja << " / " << en;
-    // Nothing Japanese is left in the English, except the other language's own name.
-    if (id != TextId::ConfigLanguageKey) EXPECT_TRUE(isAscii(en)) << en;
+    // Nothing Japanese is left in the English, except the other language's own name (and the
+    // arrows that name the keys).
+    if (id != TextId::ConfigLanguageKey && id != TextId::OptionsHelp) EXPECT_TRUE(isAscii(en)) << en;
   }
   EXPECT_EQ(textIn(Language::Japanese, TextId::Count), "");
 }
@@ -126,6 +127,7 @@ TEST(Texts, JapaneseIsTheGamesOwnWording) {
       {TextId::ReconnectStopKey, {"X"}, std::string("X") + " : " + "やめる"},
       {TextId::ReconnectBackKey, {"Z"}, std::string("Z") + " : " + "戻る"},
       {TextId::ReconnectName, {"Bob"}, std::string("名前 : ") + "Bob"},
+      {TextId::OptionsKey, {"Tab"}, std::string("Tab") + " : オプション"},
       {TextId::ChatLeft, {"Bob"}, std::string("Bob") + " は鉱脈を去った"},
       {TextId::ChatCame, {"Bob"}, std::string("Bob") + " が鉱脈にやってきた！"},
       {TextId::VoteStarted, {"Server"}, std::string("Server") + " が投票を開始"},

@@ -41,6 +41,9 @@ constexpr TextPlace kListLine{1, 0.6, 760};
 constexpr TextPlace kListFooter{0, 1.0, 760};
 constexpr TextPlace kReconnectLine{1, 0.6, 760};
 constexpr TextPlace kReconnectName{1, 0.5, 760};
+constexpr TextPlace kOptionsLabel{1, 1.0, 360};       // centred at 300, the value at 520
+constexpr TextPlace kOptionsValue{1, 1.0, 200};
+constexpr TextPlace kOptionsKey{1, 0.7, 760};
 constexpr TextPlace kChatLine{3, 1.0, 720};           // from x 40
 constexpr TextPlace kVoteHead{1, 0.7, 540};           // left panel, clear of the right edge lines
 constexpr TextPlace kVoteLine{0, 1.0, 520};
@@ -151,6 +154,16 @@ constexpr TextRow kRows[] = {
   {TextId::ReconnectStopKey, "{} : やめる", "{} : Stop", kReconnectLine, kKeys},
   {TextId::ReconnectBackKey, "{} : 戻る", "{} : Back", kReconnectLine, kKeys},
   {TextId::ReconnectName, "名前 : {}", "Name : {}", kReconnectName, kNames},
+
+  {TextId::OptionsTitle, "オプション", "Options", kConfigTitle},
+  {TextId::OptionsKey, "{} : オプション", "{} : Options", kOptionsKey, "Tab"},
+  {TextId::OptionsMusicVolume, "BGM 音量", "Music volume", kOptionsLabel},
+  {TextId::OptionsEffectVolume, "効果音 音量", "Effects volume", kOptionsLabel},
+  {TextId::OptionsFullScreen, "フルスクリーン", "Full screen", kOptionsLabel},
+  {TextId::OptionsLanguage, "言語", "Language", kOptionsLabel},
+  {TextId::OptionsOn, "ON", "On", kOptionsValue},
+  {TextId::OptionsOff, "OFF", "Off", kOptionsValue},
+  {TextId::OptionsHelp, "← → : 変更", "← → : Change", kConfigHint},
 
   {TextId::ChatLeft, "{} は鉱脈を去った", "{} left the mine", kChatLine, kNames},
   {TextId::ChatCame, "{} が鉱脈にやってきた！", "{} came down the mine!", kChatLine, kNames},

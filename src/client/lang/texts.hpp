@@ -106,6 +106,16 @@ enum class TextId {
   ReconnectStopKey,    // {} key
   ReconnectBackKey,    // {} key
   ReconnectName,       // {} player name
+  // Options screen
+  OptionsTitle,
+  OptionsKey,  // {} the key that opens the screen
+  OptionsMusicVolume,
+  OptionsEffectVolume,
+  OptionsFullScreen,
+  OptionsLanguage,
+  OptionsOn,
+  OptionsOff,
+  OptionsHelp,
   // Chat
   ChatLeft,  // {} name
   ChatCame,  // {} name

@@ -5,23 +5,16 @@
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/language.hpp"
+#include "client/lang/texts.hpp"
+#include "client/options/options_file.hpp"
 #include "client/options/preferences.hpp"
 #include "platform/window.hpp"
 
 namespace {
 
-// Every text the screen shows, together, so a translation replaces this table only.
-namespace text {
-constexpr const char* kTitle = "オプション";
-constexpr const char* kMusicVolume = "BGM 音量";
-constexpr const char* kEffectVolume = "効果音 音量";
-constexpr const char* kFullScreen = "フルスクリーン";
-constexpr const char* kBack = "戻る";
-constexpr const char* kOn = "ON";
-constexpr const char* kOff = "OFF";
-constexpr const char* kHint = "Tab : オプション";
-constexpr const char* kHelp = "← → : 変更";
-}  // namespace text
+// The key that opens the screen from the configuration screen's top menu.
+constexpr const char* kOpenKeyName = "Tab";
 
 constexpr int kVolumeStep = 5;
 const plat::Color kWhite = plat::rgb(255, 255, 255);
@@ -36,7 +29,7 @@ ScreenState screen;
 // One row: its label, the value shown beside it (none for a plain item), what Left/Right
 // (−1/+1) and OK do. A new setting is one more line in kRows.
 struct Row {
-  const char* label;
+  TextId label;
   std::string (*value)();
   void (*change)(int direction);
   void (*confirm)();
@@ -51,16 +44,23 @@ void changeEffects(int d) {
   // The player hears the new level at once.
   if (preferences().effectVolume != before) playSound("menu_change", 1.0, 1.0, 0);
 }
+// Each language is named in its own words, so a player can find theirs whatever is shown.
+std::string languageText() { return currentLanguage() == Language::Japanese ? "日本語" : "English"; }
+void flipLanguage() {
+  chooseLanguage(options(), currentLanguage() == Language::Japanese ? Language::English : Language::Japanese);
+}
+void flipLanguageBy(int) { flipLanguage(); }
 void flipFullScreen(int) { toggleFullScreen(); }
 void flipFullScreenOk() { toggleFullScreen(); }
 void leave() { screen.open = false; }
 
 const Row kRows[] = {
-    {text::kMusicVolume, [] { return volumeText(preferences().musicVolume); }, changeMusic, nullptr},
-    {text::kEffectVolume, [] { return volumeText(preferences().effectVolume); }, changeEffects, nullptr},
-    {text::kFullScreen, [] { return std::string(plat::fullScreen() ? text::kOn : text::kOff); }, flipFullScreen,
-     flipFullScreenOk},
-    {text::kBack, nullptr, nullptr, leave},
+    {TextId::OptionsMusicVolume, [] { return volumeText(preferences().musicVolume); }, changeMusic, nullptr},
+    {TextId::OptionsEffectVolume, [] { return volumeText(preferences().effectVolume); }, changeEffects, nullptr},
+    {TextId::OptionsFullScreen, [] { return tr(plat::fullScreen() ? TextId::OptionsOn : TextId::OptionsOff); },
+     flipFullScreen, flipFullScreenOk},
+    {TextId::OptionsLanguage, languageText, flipLanguageBy, flipLanguage},
+    {TextId::Back, nullptr, nullptr, leave},
 };
 constexpr int kRowCount = static_cast<int>(std::size(kRows));
 
@@ -70,7 +70,7 @@ int wrap(int value, int count) { return (value % count + count) % count; }
 
 }  // namespace
 
-OptionsHint optionsScreenHint() { return {text::kHint, 400, 540}; }
+OptionsHint optionsScreenHint() { return {tr(TextId::OptionsKey, {kOpenKeyName}), 400, 540}; }
 
 void openOptionsScreen() { screen = ScreenState{true, 0}; }
 bool optionsScreenOpen() { return screen.open; }
@@ -95,19 +95,19 @@ void updateOptionsScreen() {
 
 std::vector<OptionsLabel> optionsScreenLabels() {
   std::vector<OptionsLabel> out;
-  out.push_back({text::kTitle, 400, 120, 2, 0.8, kWhite});
+  out.push_back({tr(TextId::OptionsTitle), 400, 120, 2, 0.8, kWhite});
   for (int i = 0; i < kRowCount; ++i) {
     const Row& row = kRows[i];
     double scale = i == screen.row ? 1.0 : 0.7;
     int y = 240 + 60 * i;
     if (row.value) {
-      out.push_back({row.label, 300, y, 1, scale, kWhite});
+      out.push_back({tr(row.label), 300, y, 1, scale, kWhite});
       out.push_back({row.value(), 520, y, 1, scale, kValueColour});
     } else {
-      out.push_back({row.label, 400, y, 1, scale, kWhite});
+      out.push_back({tr(row.label), 400, y, 1, scale, kWhite});
     }
   }
-  out.push_back({text::kHelp, 400, 540, 1, 0.6, kValueColour});
+  out.push_back({tr(TextId::OptionsHelp), 400, 540, 1, 0.6, kValueColour});
   return out;
 }
 

@@ -12,7 +12,7 @@
 constexpr int kOptionsScreenKey = 15;  // Tab
 // Shown under the configuration menu's items.
 struct OptionsHint {
-  const char* text;
+  std::string text;
   int x, y;
 };
 OptionsHint optionsScreenHint();

@@ -58,11 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FuzzInput in(data, size);
   OnlineSession& session = onlineSession();
-  // The server's answer to the join: a slot (maybe not a valid one), a difficulty, a depth.
-  int slot = in.byte();
+  // The server's answer to the join, as the link hands it on: a granted slot (the link turns
+  // anything else into a refusal), and the difficulty and depth just as the wire carries them.
+  int slot = in.byte() % MAX_SLOTS;
   int difficulty = in.byte();
   int deepest = static_cast<int16_t>(in.byte() | (in.byte() << 8));
-  session.onJoined(slot % 9, difficulty % 5, deepest);
+  session.onJoined(slot, difficulty, deepest);
 
   // Frames are what an input costs: a cap keeps every input quick without hiding a path.
   int framesLeft = 60;

@@ -13,8 +13,8 @@ work=$(mktemp -d)
 hz=$(getconf CLK_TCK)
 declare -A pids
 names=()
-for spec in "$@"; do
-  name=${spec%%=*}; cmd=${spec#*=}
+for server in "$@"; do
+  name=${server%%=*}; cmd=${server#*=}
   mkdir -p "$work/$name"
   (cd "$work/$name" && exec bash -c "exec $cmd" </dev/null >"$work/$name/out" 2>&1) &
   pids[$name]=$!

@@ -95,9 +95,9 @@ Canvas buildGlint(const Section& s) {
   const double reach = s.num("radius", 5.0);
   Colour col = colourOf(s, "colour", "ffffff");
   Canvas strip(size * frames, size);
-  for (const std::string& spec : s.all("sparkle")) {
+  for (const std::string& entry : s.all("sparkle")) {
     double sx = 0, sy = 0, peak = 0;
-    if (std::sscanf(spec.c_str(), "%lf %lf %lf", &sx, &sy, &peak) != 3) s.fail("sparkle needs x y peak");
+    if (std::sscanf(entry.c_str(), "%lf %lf %lf", &sx, &sy, &peak) != 3) s.fail("sparkle needs x y peak");
     for (int f = 0; f < lit; ++f) {
       // Rises over two frames, fades over three.
       double t = f - peak;

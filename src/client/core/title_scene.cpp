@@ -76,7 +76,7 @@ void updateLobby() {
   if (pressed(kActionRight)) changeDifficulty(+1);
 }
 
-std::string pressDigToStartText() { return tr(TextId::PressDigToStart, {keyName(input().layouts[0][kActionDig])}); }
+std::string pressDigToStartText() { return tr(TextId::PressDigToStart, {layoutKeyName(0, kActionDig)}); }
 
 void drawMainMenu() {
   drawText(400, 150, kWhite, fontHandle(2), 0, 1.5, 1.5, "Dolvek");

@@ -16,10 +16,6 @@ constexpr int kBackRow = kActionCount;  // the row after the eight actions
 const plat::Color kWhite = plat::rgb(255, 255, 255);
 const plat::Color kValueColour = plat::rgb(200, 200, 200);
 
-bool pressed(int action) { return menuActionCount(action) == 1; }
-// Held keys step the cursor on frames 1, 9, 17, … of the hold.
-bool repeating(int action) { return menuActionCount(action) % 8 == 1; }
-
 int wrap(int value, int count) { return (value % count + count) % count; }
 
 int targetCount() { return screen.menuIndex == 0 ? kKeyboardLayouts : kInputSources; }
@@ -30,9 +26,9 @@ void updateTopMenu() {
     openOptionsScreen();
     return;
   }
-  if (pressed(kActionUp)) screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
-  if (pressed(kActionDown)) screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
-  if (pressed(kActionOk)) {
+  if (menuPressed(kActionUp)) screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
+  if (menuPressed(kActionDown)) screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
+  if (menuPressed(kActionOk)) {
     if (screen.menuIndex == 2) {
       screen.leave = true;
     } else {
@@ -40,7 +36,7 @@ void updateTopMenu() {
       screen.actionIndex = 0;
       screen.target = 0;
     }
-  } else if (pressed(kActionNg)) {
+  } else if (menuPressed(kActionNg)) {
     screen.leave = true;
   }
   if (!app().textInputActive && keyCount(kLanguageSwitchKey) == 1) {
@@ -50,13 +46,13 @@ void updateTopMenu() {
 }
 
 void updateChoosing() {
-  if (repeating(kActionUp)) screen.actionIndex = wrap(screen.actionIndex - 1, kBackRow + 1);
-  if (repeating(kActionDown)) screen.actionIndex = wrap(screen.actionIndex + 1, kBackRow + 1);
-  if (pressed(kActionLeft)) screen.target = wrap(screen.target - 1, targetCount());
-  if (pressed(kActionRight)) screen.target = wrap(screen.target + 1, targetCount());
-  if (pressed(kActionOk)) {
+  if (menuRepeating(kActionUp, 8)) screen.actionIndex = wrap(screen.actionIndex - 1, kBackRow + 1);
+  if (menuRepeating(kActionDown, 8)) screen.actionIndex = wrap(screen.actionIndex + 1, kBackRow + 1);
+  if (menuPressed(kActionLeft)) screen.target = wrap(screen.target - 1, targetCount());
+  if (menuPressed(kActionRight)) screen.target = wrap(screen.target + 1, targetCount());
+  if (menuPressed(kActionOk)) {
     screen.step = screen.actionIndex == kBackRow ? 0 : 2;
-  } else if (pressed(kActionNg)) {
+  } else if (menuPressed(kActionNg)) {
     screen.step = 0;
   }
 }

@@ -162,6 +162,13 @@ int menuActionCount(int action) {
   return best;
 }
 
+bool menuPressed(int action) { return menuActionCount(action) == 1; }
+bool menuRepeating(int action, int every) { return menuActionCount(action) % every == 1; }
+
+std::string layoutKeyName(int layout, int action) {
+  return keyName(state.layouts[static_cast<size_t>(layout)][static_cast<size_t>(action)]);
+}
+
 const InputSource& sourceForSlot(int slot) {
   return slot >= 0 && slot < kInputSources ? state.sources[slot] : state.emptySource;
 }

@@ -87,9 +87,14 @@ int padButtonCount(int pad, int button);
 int actionCount(const InputSource& source, int action);
 // The largest hold count of the action over the four sources: what menus read.
 int menuActionCount(int action);
+// Menus: the action went down this frame, or is held and repeats every `every` frames.
+bool menuPressed(int action);
+bool menuRepeating(int action, int every);
 const InputSource& sourceForSlot(int slot);
 
 std::string keyName(int code);
+// The name of the key an action is bound to in a keyboard layout (0 or 1), for on-screen hints.
+std::string layoutKeyName(int layout, int action);
 std::string actionLabel(int action);
 // The key code for a key name of keyName's table, or −1.
 int keyCodeByName(const std::string& name);

@@ -100,10 +100,9 @@ void drawEditing() {
     drawLine(360, 1.0, kWhite, menu.address);
   }
   if (!menu.editing) {
-    const auto& layouts = input().layouts;
     // The key that opens the server list, named under the items.
     drawText(400, 568, kHintColour, fontHandle(0), 0, 1.0, 1.0,
-             tr(TextId::OnlineServerListKey, {keyName(layouts[0][kActionPause]), keyName(layouts[1][kActionPause])}));
+             tr(TextId::OnlineServerListKey, {layoutKeyName(0, kActionPause), layoutKeyName(1, kActionPause)}));
   }
 }
 

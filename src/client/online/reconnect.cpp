@@ -16,9 +16,6 @@ constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Color kDim = plat::rgb(190, 190, 190);
 constexpr plat::Color kFailure = plat::rgb(200, 100, 100);
 
-bool pressed(int action) { return menuActionCount(action) == 1; }
-std::string keyOf(int action) { return keyName(input().layouts[0][static_cast<size_t>(action)]); }
-
 bool isRefusal(int reason) {
   return reason == kReasonVersion || reason == kReasonFull || reason == kReasonBanned || reason == kReasonServer;
 }
@@ -77,13 +74,13 @@ ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
   const bool ready = frames_ > kGuardFrames;
   switch (phase_) {
     case kOffered:
-      if (ready && pressed(kActionOk))
+      if (ready && menuPressed(kActionOk))
         begin(link);
-      else if (ready && pressed(kActionNg))
+      else if (ready && menuPressed(kActionNg))
         return kLeave;
       break;
     case kTrying:
-      if (pressed(kActionNg)) {
+      if (menuPressed(kActionNg)) {
         cancel(link);
       } else if (link.state() == kLinkIdle && isRefusal(link.reason())) {
         refusal_ = link.reason();
@@ -94,7 +91,7 @@ ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
       }
       break;
     case kRefused:
-      if (ready && (pressed(kActionOk) || pressed(kActionNg))) return kLeave;
+      if (ready && (menuPressed(kActionOk) || menuPressed(kActionNg))) return kLeave;
       break;
     case kHidden: return kLeave;
   }
@@ -110,7 +107,7 @@ void ReconnectScreen::draw(const ServerLink& link) const {
       line(360, 0.7, kWhite, cutGameText(kReasonTimeout));
       line(420, 0.6, kDim, address_);
       line(455, 0.5, kDim, tr(TextId::ReconnectName, {name_}));
-      line(520, 0.6, kWhite, tr(TextId::ReconnectOfferKeys, {keyOf(kActionDig), keyOf(kActionJump)}));
+      line(520, 0.6, kWhite, tr(TextId::ReconnectOfferKeys, {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump)}));
       break;
     case kTrying:
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::ReconnectTitle));
@@ -118,13 +115,13 @@ void ReconnectScreen::draw(const ServerLink& link) const {
       line(360, 0.6, kDim, tr(TextId::ReconnectAttempt, {std::to_string(attempts_)}));
       if (!link.joined())
         line(410, 0.6, kDim, tr(TextId::ReconnectNextIn, {std::to_string((waitLeftMs() + 999) / 1000)}));
-      line(520, 0.6, kWhite, tr(TextId::ReconnectStopKey, {keyOf(kActionJump)}));
+      line(520, 0.6, kWhite, tr(TextId::ReconnectStopKey, {layoutKeyName(0, kActionJump)}));
       break;
     case kRefused:
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::ReconnectTitle));
       line(300, 0.7, kFailure, tr(TextId::ReconnectRefused));
       line(360, 0.7, kWhite, failedJoinText(refusal_));
-      line(520, 0.6, kWhite, tr(TextId::ReconnectBackKey, {keyOf(kActionDig)}));
+      line(520, 0.6, kWhite, tr(TextId::ReconnectBackKey, {layoutKeyName(0, kActionDig)}));
       break;
     case kHidden: break;
   }

@@ -26,12 +26,6 @@ constexpr int kFirstRowY = 170;
 constexpr int kRowStep = 32;
 constexpr size_t kAddressShownBytes = 26;
 
-bool pressed(int action) { return menuActionCount(action) == 1; }
-bool repeating(int action) { return menuActionCount(action) % 8 == 1; }
-
-// The keyboard key of an action in the first layout, as the configuration screen names it.
-std::string keyOf(int action) { return keyName(input().layouts[0][static_cast<size_t>(action)]); }
-
 std::string shortened(const std::string& address) {
   if (address.size() <= kAddressShownBytes) return address;
   size_t cut = kAddressShownBytes - 2;
@@ -135,17 +129,17 @@ void ServerListScreen::moveCursor(int delta) {
 
 ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddress) {
   if (!open_) return kBack;
-  if (repeating(kActionUp)) moveCursor(-1);
-  if (repeating(kActionDown)) moveCursor(1);
-  if (pressed(kActionRight)) addServer(currentAddress);
-  if (pressed(kActionLeft)) removeServerAtCursor();
-  if (pressed(kActionPause)) query_.refresh();
-  if (pressed(kActionOk) && cursor_ < static_cast<int>(query_.rows().size())) {
+  if (menuRepeating(kActionUp, 8)) moveCursor(-1);
+  if (menuRepeating(kActionDown, 8)) moveCursor(1);
+  if (menuPressed(kActionRight)) addServer(currentAddress);
+  if (menuPressed(kActionLeft)) removeServerAtCursor();
+  if (menuPressed(kActionPause)) query_.refresh();
+  if (menuPressed(kActionOk) && cursor_ < static_cast<int>(query_.rows().size())) {
     chosen_ = query_.rows()[static_cast<size_t>(cursor_)].address;
     close();
     return kJoin;
   }
-  if (pressed(kActionNg)) {
+  if (menuPressed(kActionNg)) {
     close();
     return kBack;
   }
@@ -206,8 +200,8 @@ void ServerListScreen::draw(const std::string& currentAddress) const {
 
   if (!notice_.empty()) drawText(400, 475, kWarn, small, 0, 1.0, 1.0, notice_);
   drawText(400, 505, kDim, small, 0, 1.0, 1.0, tr(TextId::ServerListCurrentAddress, {currentAddress}));
-  const std::string keys1 = tr(TextId::ServerListKeys, {keyOf(kActionDig), keyOf(kActionJump), keyOf(kActionPause)});
-  const std::string keys2 = tr(TextId::ServerListEditKeys, {keyOf(kActionRight), keyOf(kActionLeft)});
+  const std::string keys1 = tr(TextId::ServerListKeys, {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump), layoutKeyName(0, kActionPause)});
+  const std::string keys2 = tr(TextId::ServerListEditKeys, {layoutKeyName(0, kActionRight), layoutKeyName(0, kActionLeft)});
   drawText(400, 545, kWhite, small, 0, 1.0, 1.0, keys1);
   drawText(400, 572, kWhite, small, 0, 1.0, 1.0, keys2);
 }

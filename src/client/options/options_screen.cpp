@@ -64,8 +64,6 @@ const Row kRows[] = {
 };
 constexpr int kRowCount = static_cast<int>(std::size(kRows));
 
-bool pressed(int action) { return menuActionCount(action) == 1; }
-bool repeating(int action) { return menuActionCount(action) % 8 == 1; }
 int wrap(int value, int count) { return (value % count + count) % count; }
 
 }  // namespace
@@ -79,16 +77,16 @@ int optionsScreenRow() { return screen.row; }
 
 void updateOptionsScreen() {
   if (!screen.open) return;
-  if (repeating(kActionUp)) screen.row = wrap(screen.row - 1, kRowCount);
-  if (repeating(kActionDown)) screen.row = wrap(screen.row + 1, kRowCount);
+  if (menuRepeating(kActionUp, 8)) screen.row = wrap(screen.row - 1, kRowCount);
+  if (menuRepeating(kActionDown, 8)) screen.row = wrap(screen.row + 1, kRowCount);
   const Row& row = kRows[screen.row];
   if (row.change) {
-    if (repeating(kActionLeft)) row.change(-1);
-    if (repeating(kActionRight)) row.change(+1);
+    if (menuRepeating(kActionLeft, 8)) row.change(-1);
+    if (menuRepeating(kActionRight, 8)) row.change(+1);
   }
-  if (pressed(kActionOk)) {
+  if (menuPressed(kActionOk)) {
     if (row.confirm) row.confirm();
-  } else if (pressed(kActionNg)) {
+  } else if (menuPressed(kActionNg)) {
     leave();
   }
 }

@@ -17,11 +17,6 @@ constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Color kLabelGrey = plat::rgb(200, 200, 200);
 constexpr plat::Color kNewYellow = plat::rgb(255, 255, 0);
 
-bool pressed(int action) { return menuActionCount(action) == 1; }
-
-// A held direction moves on its first frame and then every fourth.
-bool repeating(int action) { return menuActionCount(action) % 4 == 1; }
-
 }  // namespace
 
 std::string ordinalText(int n) {
@@ -49,14 +44,15 @@ std::string recordDepthOrTimeText(const RankingEntry& entry, int endRow) {
 
 void updateRecordsScreen() {
   RankingState& r = rankings();
-  if (pressed(kActionLeft) && r.shownDifficulty > 0) r.shownDifficulty -= 1;
-  if (pressed(kActionRight) && r.shownDifficulty < 3) r.shownDifficulty += 1;
+  // Difficulty by presses; a held Up or Down scrolls on its first frame and then every fourth.
+  if (menuPressed(kActionLeft) && r.shownDifficulty > 0) r.shownDifficulty -= 1;
+  if (menuPressed(kActionRight) && r.shownDifficulty < 3) r.shownDifficulty += 1;
   if (r.shownDifficulty < 0 || r.shownDifficulty > 3) return;
 
   RankingTable& table = r.tables[r.shownDifficulty];
   int count = static_cast<int>(table.entries.size());
-  if (repeating(kActionUp) && table.firstShown > 0) table.firstShown -= 1;
-  if (repeating(kActionDown) && table.firstShown < count - kRankingRowsShown) table.firstShown += 1;
+  if (menuRepeating(kActionUp, 4) && table.firstShown > 0) table.firstShown -= 1;
+  if (menuRepeating(kActionDown, 4) && table.firstShown < count - kRankingRowsShown) table.firstShown += 1;
 }
 
 void drawRecordsScreen() {

@@ -1,6 +1,7 @@
-// Pictures of the HUD over the real art, for a person to look at: one miner, four local miners,
-// and the edge lines of an eight-player online game. Written beside the test program; skipped
-// when the game's resources have not been built.
+// Pictures of the game over the real art, for a person to look at: the HUD with one miner, four
+// local miners and the edge lines of an eight-player online game; a miner digging at 300, 800
+// and 1,500 m; the four swings in a dark cave; a wall of ores at the glint's brightest. Written
+// beside the test program; skipped when the game's resources have not been built.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,6 +95,27 @@ class HudPictures : public testing::Test {
     map.spreadLight(column, row, p.armour().light);
   }
 
+  // The world generated down to `row`, as the deepest miner's descent generates it.
+  static void generateDownTo(int row) {
+    CMapDraw& map = worldMap();
+    for (int y = 0; y <= row + 40; ++y) map.advanceDepth(y * 32.0, true);
+  }
+
+  // A shaft dug straight down column `column` to `row` by a miner with lamp `light`: open and lit
+  // along its last `length` rows, the way the miner left it.
+  static void digShaft(int column, int row, int length, int light) {
+    CMapDraw& map = worldMap();
+    for (int y = row - length; y <= row; ++y) {
+      map.setBlock(column, y, kBlockAir);
+      map.spreadLight(column, y, light);
+    }
+  }
+
+  static void swingHalfway(CPlayer& p) {
+    p.timers[kSwingLength] = 12;
+    p.timers[kSwingTimer] = 6;
+  }
+
   static void giveArmour(CPlayer& p, int tier) {
     p.armourTier = tier;
     p.maxHp = tierRow(tier).maxHp;
@@ -101,7 +123,7 @@ class HudPictures : public testing::Test {
   }
 
   // The layers of a game frame from the map to the HUD.
-  static void drawGameFrame(double camY, const char* file) {
+  static void drawGameFrame(double camY, const std::string& file) {
     // Moves the new players to the live list without running their update.
     scenes().scene = Leaderboard;
     updateObjects();
@@ -116,7 +138,7 @@ class HudPictures : public testing::Test {
     drawObjectsWorld();
     drawLight();
     drawObjectsOverlay();
-    ASSERT_EQ(plat::saveBackBufferPng(file), 0);
+    ASSERT_EQ(plat::saveBackBufferPng(file.c_str()), 0);
   }
 
   static std::string root;
@@ -126,49 +148,63 @@ std::string HudPictures::root;
 
 }  // namespace
 
+// The HUD is drawn over whatever is behind it: the sky, dirt near the surface, a dark cave.
+struct Backdrop {
+  const char* name;
+  int row;  // the miners' row
+};
+const Backdrop kBackdrops[] = {{"sky", -1}, {"dirt", 10}, {"cave", 130}};
+
 TEST_F(HudPictures, OneMinerWithExperienceAndBombs) {
-  CPlayer& p = miner(0, 12, 8);
-  p.pickTier = 3;
-  p.pickExp = 40;
-  giveArmour(p, 2);
-  p.armourExp = 12;
-  p.hp = 100;
-  p.bombs = 13;
-  p.aim = kAimRight;
-  worldMap().setBlock(13, 8, kBlockSilver);
-  drawGameFrame(8 * 32 - 300, "hud_one_miner.png");
+  generateDownTo(140);
+  for (Backdrop b : kBackdrops) {
+    CPlayer& p = miner(0, 12, b.row);
+    p.pickTier = 3;
+    p.pickExp = 40;
+    giveArmour(p, 2);
+    p.armourExp = 12;
+    p.hp = 100;
+    p.bombs = 13;
+    p.aim = kAimRight;
+    worldMap().setBlock(13, b.row, kBlockSilver);
+    drawGameFrame(b.row * 32 - 300, std::string("hud_one_miner_") + b.name + ".png");
+  }
 }
 
 TEST_F(HudPictures, FourLocalMiners) {
-  CPlayer& first = miner(0, 3, 10);
-  first.pickTier = 6;
-  first.pickExp = 300;
-  giveArmour(first, 5);
-  first.bombs = 11;
-  first.aim = kAimDown;
+  generateDownTo(140);
+  for (Backdrop b : kBackdrops) {
+    const int row = b.row;
+    CPlayer& first = miner(0, 3, row);
+    first.pickTier = 6;
+    first.pickExp = 300;
+    giveArmour(first, 5);
+    first.bombs = 11;
+    first.aim = kAimDown;
 
-  CPlayer& down = miner(1, 9, 10);
-  down.defeated = true;
-  down.hp = -12;
+    CPlayer& down = miner(1, 9, row);
+    down.defeated = true;
+    down.hp = -12;
 
-  CPlayer& frenzied = miner(2, 15, 10);
-  frenzied.pickTier = 12;
-  frenzied.pickExp = 999;
-  giveArmour(frenzied, 4);
-  frenzied.frenzy = 600;
-  frenzied.frenzyLength = 900;
-  frenzied.bombs = 4;
-  frenzied.aim = kAimLeft;
-  worldMap().setBlock(14, 10, kBlockHardRock);
+    CPlayer& frenzied = miner(2, 15, row);
+    frenzied.pickTier = 12;
+    frenzied.pickExp = 999;
+    giveArmour(frenzied, 4);
+    frenzied.frenzy = 600;
+    frenzied.frenzyLength = 900;
+    frenzied.bombs = 4;
+    frenzied.aim = kAimLeft;
+    worldMap().setBlock(14, row, kBlockHardRock);
 
-  CPlayer& low = miner(3, 21, 10);
-  giveArmour(low, 1);
-  low.hp = 24;
-  low.hudBlink = 12;
-  low.aim = kAimRight;
-  worldMap().setBlock(22, 10, kBlockRevive);
+    CPlayer& low = miner(3, 21, row);
+    giveArmour(low, 1);
+    low.hp = 24;
+    low.hudBlink = 12;
+    low.aim = kAimRight;
+    worldMap().setBlock(22, row, kBlockRevive);
 
-  drawGameFrame(10 * 32 - 300, "hud_four_miners.png");
+    drawGameFrame(row * 32 - 300, std::string("hud_four_miners_") + b.name + ".png");
+  }
 }
 
 TEST_F(HudPictures, OnlineEdgeLinesForEightPlayers) {
@@ -200,4 +236,71 @@ TEST_F(HudPictures, OnlineEdgeLinesForEightPlayers) {
   player(6).hp = -40;
   player(7).hp = player(7).maxHp * 0.2;
   drawGameFrame(14 * 32 - 300, "hud_online_edges.png");
+}
+
+// One miner deep in the world, swinging down at the bottom of the shaft it dug, with its
+// armour and pickaxe of that depth: what a player sees at 300, 800 and 1,500 m.
+TEST_F(HudPictures, MinerDeepInTheWorld) {
+  struct Depth {
+    int row, pickTier, armourTier;
+  };
+  for (Depth d : {Depth{300, 6, 5}, Depth{800, 11, 10}, Depth{1500, 16, 15}}) {
+    SCOPED_TRACE(d.row);
+    newWorldMap();
+    generateDownTo(d.row);
+    CPlayer& p = player(0);
+    p.setInputSource(&input().sources[0]);
+    p.joined = true;
+    p.nameBounce = 0;
+    p.invulnerable = 0;
+    p.pickTier = d.pickTier;
+    giveArmour(p, d.armourTier);
+    p.hp = p.maxHp * 0.7;
+    p.bombs = 6;
+    p.aim = kAimDown;
+    swingHalfway(p);
+    digShaft(12, d.row, 14, p.armour().light);
+    p.x = 12 * 32 + 16;
+    p.y = (d.row + 1) * 32 - 14;
+    p.onGround = true;
+    drawGameFrame(d.row * 32 - 300, "world_depth_" + std::to_string(d.row) + ".png");
+  }
+}
+
+// The four aims half-way through a swing: on the surface against the sky, and in a cave lit only
+// by a first armour's lamp.
+TEST_F(HudPictures, SwingsOnTheSurfaceAndInADarkCave) {
+  generateDownTo(140);
+  CMapDraw& map = worldMap();
+  const int caveRow = 130;
+  for (int y = caveRow - 6; y <= caveRow + 1; ++y)
+    for (int x = 0; x < 25; ++x) map.setBlock(x, y, kBlockStone);
+  const int aims[] = {kAimRight, kAimUp, kAimLeft, kAimDown};
+  for (int row : {-1, caveRow}) {
+    for (int s = 0; s < 4; ++s) {
+      CPlayer& p = miner(s, 3 + 6 * s, row);
+      giveArmour(p, 0);
+      p.aim = aims[s];
+      p.facingLeft = aims[s] == kAimLeft;
+      swingHalfway(p);
+    }
+    drawGameFrame(row * 32 - 300, row < 0 ? "world_swings_on_the_surface.png" : "world_swings_in_a_cave.png");
+  }
+}
+
+// Every ore and item of the world in one lit wall, drawn on the frame the glint is brightest.
+TEST_F(HudPictures, OresAtTheGlintPeak) {
+  CMapDraw& map = worldMap();
+  const uint8_t ores[] = {kBlockBauxite, kBlockCopper,   kBlockLead,     kBlockIron,      kBlockSilver,
+                          kBlockGold,    kBlockPlatinum, kBlockCobalt,   kBlockMithril,   kBlockTitanium,
+                          kBlockOrichalcum, kBlockAdamantite, kBlockRevive, kBlockGunpowder, kBlockDiamond};
+  const int top = 20;
+  int i = 0;
+  for (int y = top; y < top + 19; ++y)
+    for (int x = 0; x < 25; ++x) {
+      map.setBlock(x, y, ores[i++ % std::size(ores)]);
+      map.setLight(x, y, CMap::kMaxLight);
+    }
+  app().loopFrame = 10;  // the shine's middle picture
+  drawGameFrame(top * 32, "world_ores_at_glint_peak.png");
 }

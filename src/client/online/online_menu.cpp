@@ -90,7 +90,10 @@ void drawEditing() {
   }
   const int frame = app().loopFrame;
   if (menu.editing && menu.cursor == kItemName) {
-    menu.nameField.draw(400, 270, font, 1.0, 0, frame);
+    // The name being typed starts at the screen's middle, its top-left corner at (400, 270).
+    int dx = 0, dy = 0;
+    textOffsets(font, -1, 1.0, 1.0, "", &dx, &dy);
+    menu.nameField.draw(400, 270 + dy, font, 1.0, -1, frame);
   } else {
     drawLine(270, 1.0, kWhite, menu.name.empty() ? tr(TextId::OnlineNoName) : menu.name);
   }

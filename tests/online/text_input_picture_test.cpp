@@ -1,6 +1,7 @@
-// Where the open chat input is drawn, checked on real pixels: the label at (40, 470) by its
-// vertical centre and the typed text with its top-left corner at (96, 458). Skipped when the
-// game's resources have not been built.
+// Where the text inputs are drawn, checked on real pixels: the open chat input's label at
+// (40, 470) by its vertical centre and its typed text with its top-left corner at (96, 458); the
+// online menu's name, while it is edited, with its top-left corner at (400, 270). Skipped when
+// the game's resources have not been built.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,9 @@
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
 #include "client/online/chat.hpp"
+#include "client/online/online_menu.hpp"
+#include "client/online/online.hpp"
+#include "client/online/online_session.hpp"
 #include "platform/draw.hpp"
 #include "platform/system.hpp"
 #include "platform/window.hpp"
@@ -22,7 +26,7 @@ std::string fontRoot() {
   return std::filesystem::exists(root + "/font/pelora-P.ttf") ? root : std::string();
 }
 
-class ChatInputPicture : public testing::Test {
+class TextInputPicture : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     root = fontRoot();
@@ -46,7 +50,11 @@ class ChatInputPicture : public testing::Test {
     resetAppState();
     resetChat();
   }
-  void TearDown() override { resetChat(); }
+  void TearDown() override {
+    resetChat();
+    closeOnlineMenuFields();
+    resetOnlineMenu();
+  }
 
   // The band of the screen around the chat input.
   static std::vector<uint32_t> band() { return plat::readTargetPixels(0, 430, 800, 60); }
@@ -56,7 +64,7 @@ class ChatInputPicture : public testing::Test {
 
 }  // namespace
 
-TEST_F(ChatInputPicture, TypedTextHasItsTopLeftCornerAt96And458) {
+TEST_F(TextInputPicture, TypedTextHasItsTopLeftCornerAt96And458) {
   const std::string typed = "Ｈｅｌｌｏ 坑道 Mg";
   app().loopFrame = 0;  // the caret blinks off in this frame
   chat().open = true;
@@ -78,5 +86,33 @@ TEST_F(ChatInputPicture, TypedTextHasItsTopLeftCornerAt96And458) {
     differing += drawn[i] != expected[i];
   }
   EXPECT_GT(lit, 100) << "the text was drawn";
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(TextInputPicture, EditedNameHasItsTopLeftCornerAt400And270) {
+  const std::string typed = "ほりすけ Mg";
+  app().loopFrame = 0;  // the caret blinks off in this frame
+  resetOnlineMenu();
+  openOnlineMenu(kMenuEditing);
+  OnlineMenuScreen& menu = onlineMenu();
+  menu.cursor = kItemName;
+  menu.editing = true;
+  const ServerLink& link = onlineSession().link();
+
+  menu.nameField.setText(typed);
+  plat::clearTarget(0);
+  drawOnlineMenuScreen(link);
+  const std::vector<uint32_t> drawn = plat::readTargetPixels(0, 0, 800, 600);
+
+  // The same screen with an empty field, and the name put where it belongs by hand.
+  menu.nameField.setText("");
+  plat::clearTarget(0);
+  drawOnlineMenuScreen(link);
+  drawOutlinedText(400, 270, plat::rgb(255, 255, 255), fontHandle(1), 1.0, 1.0, typed);
+  const std::vector<uint32_t> expected = plat::readTargetPixels(0, 0, 800, 600);
+
+  ASSERT_EQ(drawn.size(), expected.size());
+  int differing = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != expected[i];
   EXPECT_EQ(differing, 0);
 }

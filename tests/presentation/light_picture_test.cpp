@@ -77,17 +77,19 @@ class LightPictureTest : public ::testing::Test {
   }
   void TearDown() override { resetImageRegistry(); }
 
-  // The scene under the overlay, then the overlay both ways; the two pictures.
+  // The scene under the overlay, then the overlay both ways; the two pictures. The old way
+  // drew every cell; the new one leaves out those its darkness covers in black.
   std::pair<std::vector<uint32_t>, std::vector<uint32_t>> bothWays(int loopFrame) {
-    auto scene = [&] {
+    auto scene = [&](bool skipBlackedOut) {
       plat::clearTarget(plat::rgb(0, 0, 0));
+      map->skipBlackedOut = skipBlackedOut;
       map->drawBackground();
       map->drawMap(loopFrame);
     };
-    scene();
+    scene(false);
     reference.draw(*map);
     std::vector<uint32_t> before = plat::readTargetPixels(0, 0, kW, kH);
-    scene();
+    scene(true);
     map->drawLight();
     return {before, plat::readTargetPixels(0, 0, kW, kH)};
   }

@@ -179,13 +179,21 @@ void CMapDraw::drawMap(int loopFrame) {
   // Solid cells go straight onto the picture. Translucent ones wait for the layer: blended
   // into a transparent layer and the layer over the picture, their alpha counts twice, and
   // that is how the fluids have always looked.
+  lightCellX0_ = cellX0;
+  lightCellY0_ = cellY0;
+  lightGrid_.fill(0);
+  for (int j = 0; j < kViewRows; ++j) {
+    for (int i = 0; i < kViewColumns; ++i)
+      lightGrid_[j * kLightColumns + i] = static_cast<uint8_t>(lightBrightness(getLight(cellX0 + i, cellY0 + j)));
+  }
+
   translucentQuarters_.clear();
   for (BlockLook& l : looks_) l.known = false;
   plat::setDrawTarget(plat::kBackBuffer);
   for (int cy = cellY0; cy < cellY0 + kViewRows; ++cy) {
     for (int cx = cellX0; cx < cellX0 + kViewColumns; ++cx) {
       uint8_t id = cy < 0 ? 0 : getBlock(cx, cy);
-      if (id == 0) continue;
+      if (id == 0 || (skipBlackedOut && blackedOut(cx - cellX0, cy - cellY0))) continue;
       const BlockLook& l = look(id);
       if (l.translucent) {
         for (int q = 0; q < 4; ++q) translucentQuarters_.push_back({2 * cx + q % 2, 2 * cy + q / 2});
@@ -219,13 +227,15 @@ void CMapDraw::drawMap(int loopFrame) {
     }
   }
 
-  lightCellX0_ = cellX0;
-  lightCellY0_ = cellY0;
-  lightGrid_.fill(0);
-  for (int j = 0; j < kViewRows; ++j) {
-    for (int i = 0; i < kViewColumns; ++i)
-      lightGrid_[j * kLightColumns + i] = static_cast<uint8_t>(lightBrightness(getLight(cellX0 + i, cellY0 + j)));
-  }
+}
+
+bool CMapDraw::blackedOut(int i, int j) const {
+  // A pixel of the darkness blends the two grid cells nearest it along each axis, so a cell
+  // whose neighbours and itself are all unlit comes out wholly black.
+  for (int b = std::max(j - 1, 0); b <= std::min(j + 1, kLightRows - 1); ++b)
+    for (int a = std::max(i - 1, 0); a <= std::min(i + 1, kLightColumns - 1); ++a)
+      if (lightGrid_[static_cast<size_t>(b) * kLightColumns + static_cast<size_t>(a)] != 0) return false;
+  return true;
 }
 
 void CMapDraw::buildDarkness(const LightGrid& grid, std::vector<uint32_t>& argb) {
@@ -273,19 +283,44 @@ void CMapDraw::buildDarkness(const LightGrid& grid, std::vector<uint32_t>& argb)
 
 void CMapDraw::rebuildDarkness() {
   constexpr int kW = kLightColumns * kCellSize, kH = kLightRows * kCellSize;
+  constexpr int kBlock = kCellSize / 2, kBlocksAcross = kW / kBlock;
   buildDarkness(lightGrid_, darknessPixels_);
-  darkX1_ = kW, darkY1_ = kH, darkX2_ = 0, darkY2_ = 0;
-  for (int y = 0; y < kH; ++y) {
-    const uint32_t* row = &darknessPixels_[static_cast<size_t>(y) * kW];
-    int first = 0;
-    while (first < kW && row[first] == 0) ++first;
-    if (first == kW) continue;
-    int last = kW - 1;
-    while (row[last] == 0) --last;
-    darkX1_ = std::min(darkX1_, first);
-    darkX2_ = std::max(darkX2_, last + 1);
-    darkY1_ = std::min(darkY1_, y);
-    darkY2_ = y + 1;
+  // Each 16 × 16 block is clear, black or in between; runs of alike blocks along a block row
+  // become one rectangle, and a rectangle the row below repeats exactly grows down instead.
+  enum Kind : uint8_t { kClear, kBlack, kBlend };
+  std::array<uint8_t, kBlocksAcross> kinds{};
+  darkSpans_.clear();
+  for (int by = 0; by < kH; by += kBlock) {
+    for (int bx = 0; bx < kBlocksAcross; ++bx) {
+      bool clear = true, black = true;
+      for (int y = by; y < by + kBlock && (clear || black); ++y) {
+        const uint32_t* p = &darknessPixels_[static_cast<size_t>(y) * kW + static_cast<size_t>(bx) * kBlock];
+        for (int x = 0; x < kBlock; ++x) {
+          clear = clear && p[x] == 0;
+          black = black && p[x] == 0xFF000000u;
+        }
+      }
+      kinds[static_cast<size_t>(bx)] = clear ? kClear : black ? kBlack : kBlend;
+    }
+    const size_t rowStart = darkSpans_.size();
+    for (int bx = 0; bx < kBlocksAcross;) {
+      const uint8_t kind = kinds[static_cast<size_t>(bx)];
+      int end = bx + 1;
+      while (end < kBlocksAcross && kinds[static_cast<size_t>(end)] == kind) ++end;
+      if (kind != kClear) {
+        DarkSpan span{bx * kBlock, by, (end - bx) * kBlock, kBlock, kind == kBlack};
+        bool grown = false;
+        for (size_t i = 0; i < rowStart && !grown; ++i) {
+          DarkSpan& above = darkSpans_[i];
+          if (above.black == span.black && above.x == span.x && above.w == span.w && above.y + above.h == by) {
+            above.h += kBlock;
+            grown = true;
+          }
+        }
+        if (!grown) darkSpans_.push_back(span);
+      }
+      bx = end;
+    }
   }
   plat::updateImagePixels(darknessImage, darknessPixels_.data());
   builtGrid_ = lightGrid_;
@@ -299,13 +334,19 @@ void CMapDraw::drawLight() {
   // The darkness depends only on the light and the camera's cell; the sub-cell part of the
   // camera just moves it.
   if (lightGrid_ != builtGrid_ || lightCellX0_ != builtCellX0_ || lightCellY0_ != builtCellY0_) rebuildDarkness();
-  // Only the part that is not fully lit and lies on the picture; nothing when all is lit.
-  int sx1 = std::max(darkX1_, -x0), sy1 = std::max(darkY1_, -y0);
-  int sx2 = std::min(darkX2_, kScreenW - x0), sy2 = std::min(darkY2_, kScreenH - y0);
-  if (sx1 >= sx2 || sy1 >= sy2) return;
   plat::setFilter(plat::Filter::Nearest);
   plat::setBlend(plat::Blend::None, 255);
-  plat::drawPart(x0 + sx1, y0 + sy1, sx1, sy1, sx2 - sx1, sy2 - sy1, darknessImage);
+  for (const DarkSpan& d : darkSpans_) {
+    // Only what lies on the picture.
+    int sx1 = std::max(d.x, -x0), sy1 = std::max(d.y, -y0);
+    int sx2 = std::min(d.x + d.w, kScreenW - x0), sy2 = std::min(d.y + d.h, kScreenH - y0);
+    if (sx1 >= sx2 || sy1 >= sy2) continue;
+    if (d.black) {
+      plat::fillRect(x0 + sx1, y0 + sy1, x0 + sx2, y0 + sy2, plat::rgb(0, 0, 0));
+    } else {
+      plat::drawPart(x0 + sx1, y0 + sy1, sx1, sy1, sx2 - sx1, sy2 - sy1, darknessImage);
+    }
+  }
 }
 
 int CMapDraw::surfaceOverSky(int surface, int w, int h) {

@@ -49,6 +49,9 @@ class CMapDraw : public CMap {
   // layer and composited once, so their alpha is applied as it always was.
   int mapScreen = -1;
   int darknessImage = -1;
+  // Cells the light pass will cover in black are not drawn; off, every cell is drawn (for a
+  // picture of the map without its light).
+  bool skipBlackedOut = true;
   int shineFrame = 0;
   double camX = 0.0;
   double camY = 0.0;
@@ -57,6 +60,8 @@ class CMapDraw : public CMap {
   void drawQuarter(int qx, int qy, int loopFrame, int breakImage, int shineImage);
   void drawQuarterTile(const BlockType& bt, int q, int px, int py, int loopFrame);
   void rebuildDarkness();
+  // Whether the darkness will cover view cell (i, j) in black, so drawing it can be skipped.
+  bool blackedOut(int i, int j) const;
   // The surface picture laid over the sky colour, made once per surface image.
   int surfaceOverSky(int surface, int w, int h);
   int surfaceOverSky_ = 0, surfaceSource_ = 0;
@@ -68,8 +73,13 @@ class CMapDraw : public CMap {
   LightGrid builtGrid_{};
   int builtCellX0_ = INT32_MIN, builtCellY0_ = INT32_MIN;
   int lightCellX0_ = 0, lightCellY0_ = 0;
-  // The part of the darkness image that is not fully lit, in its own pixels (empty: none).
-  int darkX1_ = 0, darkY1_ = 0, darkX2_ = 0, darkY2_ = 0;
+  // The darkness image as rectangles of its own pixels: those wholly black are filled, those
+  // in between blended, and the fully lit parts left out.
+  struct DarkSpan {
+    int x, y, w, h;
+    bool black;
+  };
+  std::vector<DarkSpan> darkSpans_;
   std::vector<uint32_t> darknessPixels_;
   bool backgroundCovers_ = false;
   struct Quarter {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -91,4 +92,8 @@ TEST(ClientHeadless, ATerminatedClientSavesLikeAClosedWindow) {
   std::string first;
   std::getline(conf, first);
   EXPECT_EQ(first, "[Version]");
+  // A first run keeps the start values: no name, the loopback server.
+  std::ifstream online(dir / "save" / "online.ini", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(online)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "[LastSession]\nname=\nconnect=localhost\n\n[ServerList]\n\n");
 }

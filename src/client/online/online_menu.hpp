@@ -4,9 +4,9 @@
 #pragma once
 #include <string>
 
+#include "client/online/server_link.hpp"
 #include "client/online/text_field.hpp"
 
-class ServerLink;
 
 enum OnlineMenuState : int { kMenuEditing = 0, kMenuWaiting = 1, kMenuFailed = 2, kMenuCut = 3, kMenuJoined = 4 };
 enum OnlineMenuItem : int { kItemName = 0, kItemAddress = 1, kItemConnect = 2, kItemBack = 3, kOnlineMenuItems = 4 };
@@ -23,7 +23,7 @@ struct OnlineMenuScreen {
   int frames = 0;
   bool finished = false;
   std::string name;
-  std::string address;
+  std::string address = kLoopbackHost;  // until online.ini names another
   TextField nameField{kNameChars, false};
   TextField addressField{kAddressChars, true};
 };

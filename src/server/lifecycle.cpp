@@ -43,7 +43,13 @@ void Server::newGame() {
   map_->newWorld();
   allDone_ = false;
   allDoneFrames_ = 0;
-  for (PlayerSlot& s : slots_) s.present = s.defeated = s.reachedBottom = false;
+  for (PlayerSlot& s : slots_) {
+    s.present = s.defeated = s.reachedBottom = false;
+    // A client keeps reporting its miner of the ended game until the new game's Heartbeat
+    // reaches it; a dead miner's state arriving now would end the new game within a second.
+    s.followsGame = false;
+  }
+  gameHeartbeatSent_ = false;
   if (playersInGame_ > 0) {
     setState(GameState::Playing);
     log_.log("新しいゲームを開始");

@@ -23,6 +23,9 @@ struct PlayerSlot {
   int voteState = 0;              // 0 not a participant, 1 eligible, 2 voted yes, 3 voted no
   int frenzy = 0;                 // frames of frenzy the last PlayerState carried, for the blast bonus
   bool heartbeatAnswered = true;  // the latest Heartbeat's reply has been counted
+  // The client has answered a Heartbeat of the current game, so it has left the one before:
+  // until then its states and defeats still describe the ended game and must not touch this one.
+  bool followsGame = true;
 
   bool occupied() const { return state != SlotState::Free; }
   bool inGame() const { return state == SlotState::InGame; }

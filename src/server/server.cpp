@@ -163,6 +163,7 @@ void Server::stepHeartbeat() {
       if (s.occupied()) s.heartbeatAnswered = false;
     lastHeartbeat_ = clock_.millis();
     heartbeatCountdown_ = kHeartbeatFrames;
+    gameHeartbeatSent_ = true;
   } else {
     --heartbeatCountdown_;
   }

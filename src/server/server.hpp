@@ -192,6 +192,7 @@ class Server {
   int allDoneFrames_ = 0;
   int heartbeatCountdown_ = 0;
   int32_t lastHeartbeat_ = 0;
+  bool gameHeartbeatSent_ = true;  // a Heartbeat has gone out since the current game began
   int timeoutCountdown_ = kTimeoutFrames;
   VoteRecord vote_;
 

@@ -91,6 +91,7 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   s.frenzy = 0;
   s.named = false;
   s.heartbeatAnswered = true;  // nothing to answer before the next Heartbeat
+  s.followsGame = true;        // a newcomer starts in the game that is running
   s.lastHeard = clock_.millis();
   s.endpoint = from;
   reply.result = static_cast<uint8_t>(s.index);
@@ -180,7 +181,7 @@ void Server::handleFromSlot(PlayerSlot& s, Bytes bytes) {
     case MessageKind::BlockBroken: handleBlockBroken(s, bytes); break;
     case MessageKind::BombBlast: handleBombBlast(s, bytes); break;
     case MessageKind::Defeated:
-      if (bytes.size() >= 2 && slotByte(bytes) == s.index) {
+      if (bytes.size() >= 2 && slotByte(bytes) == s.index && s.followsGame) {
         markDefeated(s);
         relayIfOwn(s, bytes, 2);
       }
@@ -215,6 +216,7 @@ void Server::handlePlayerState(PlayerSlot& s, Bytes bytes) {
   PlayerState m;
   if (!decode(bytes, m) || bytes.size() < kPlayerStateSize || m.slot != s.index) return;
   enterGame(s);
+  if (!s.followsGame) return;  // the miner of the ended game: neither counted nor shown
   // Relayed at the message's own length, whatever trailed it in the datagram.
   std::copy(bytes.begin(), bytes.begin() + kPlayerStateSize, out_.bytes.begin());
   out_.size = kPlayerStateSize;
@@ -235,6 +237,8 @@ void Server::handlePlayerLook(PlayerSlot& s, Bytes bytes) {
 }
 
 void Server::handleHeartbeatReply(PlayerSlot& s) {
+  // Replies come in the order the client sent them, after it has followed that Heartbeat.
+  if (gameHeartbeatSent_) s.followsGame = true;
   // Only the first reply to each Heartbeat measures and reports; repeats would make every
   // player's client send eight reports for one datagram.
   if (s.heartbeatAnswered) return;

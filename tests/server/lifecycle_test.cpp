@@ -31,6 +31,7 @@ TEST_F(LifecycleTest, HeartbeatOnTheFirstFrameOfEachStateButResetPending) {
   frames(1);  // new game with a player in it: playing, announced
   EXPECT_EQ(server_->state(), GameState::Playing);
   EXPECT_EQ(heartbeatCode(a), kHeartbeatPlaying);
+  a.send(ByteVec{19});  // the client answers it and follows the new game
 
   // Reaching the last row ends the game as a clear a second later.
   a.send(stateOf(a.slot, 1600, 1999));
@@ -105,6 +106,57 @@ TEST_F(LifecycleTest, SomeoneWhoCameAndWentWhileWaitingDoesNotEndTheNextGame) {
   }
   EXPECT_EQ(server_->state(), GameState::Playing);
   EXPECT_EQ(logText().find("ゲームオーバー"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A client learns of the next game from its first Heartbeat; until that reaches it, it still
+// reports its miner of the ended game. Those reports neither end the new game nor show.
+TEST_F(LifecycleTest, ReportsFromTheEndedGameDoNotReachTheNextOne) {
+  struct Case {
+    const char* what;
+    int hp16, row;
+    int lastMessage;  // 37 PlayerState, or 38 Defeated after it
+  };
+  const Case cases[] = {
+      {"a dead miner's state", 0, 40, 37},
+      {"a dead miner's defeat", 0, 40, 38},
+      {"a miner at the bottom of the cleared world", 1600, 1999, 37},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    TestClient& a = joinedClient("A");
+    TestClient& b = joinedClient("B");
+    server_->executeCommand("reset", kNoSender);
+    frames(423);  // game over, reset pending, and the first frame of the new game
+    ASSERT_EQ(server_->state(), GameState::Playing);
+    b.send(ByteVec{19});
+    frames(1);
+    drainAll();
+
+    // A has not seen the new game's Heartbeat yet.
+    a.send(stateOf(a.slot, c.hp16, c.row));
+    if (c.lastMessage == 38) a.send(ByteVec{38, uint8_t(a.slot)});
+    frames(120);
+    EXPECT_EQ(server_->state(), GameState::Playing);
+    EXPECT_FALSE(server_->allDone());
+    EXPECT_LT(server_->map().deepestRow, c.row);
+    EXPECT_TRUE(b.drainKind(MessageKind::PlayerState).empty());
+    EXPECT_TRUE(b.drainKind(MessageKind::Defeated).empty());
+
+    // Once A answers, its reports count again: its miner joins and later falls.
+    a.send(ByteVec{19});
+    a.send(stateOf(a.slot, 1600, 3));
+    frames(1);
+    EXPECT_EQ(b.drainKind(MessageKind::PlayerState).size(), 1u);
+    b.send(stateOf(b.slot, 0, 2));
+    a.send(stateOf(a.slot, 0, 3));
+    frames(62);
+    EXPECT_EQ(server_->state(), GameState::GameOver);
+  }
 }
 
 }  // namespace

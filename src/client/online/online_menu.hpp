@@ -7,7 +7,6 @@
 #include "client/online/server_link.hpp"
 #include "client/online/text_field.hpp"
 
-
 enum OnlineMenuState : int { kMenuEditing = 0, kMenuWaiting = 1, kMenuFailed = 2, kMenuCut = 3, kMenuJoined = 4 };
 enum OnlineMenuItem : int { kItemName = 0, kItemAddress = 1, kItemConnect = 2, kItemBack = 3, kOnlineMenuItems = 4 };
 

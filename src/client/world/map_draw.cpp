@@ -176,9 +176,8 @@ void CMapDraw::drawMap(int loopFrame) {
   int breakImage = image("breakpend");
   int shineImage = image("blockshine01");
 
-  // Solid cells go straight onto the picture. Translucent ones wait for the layer: blended
-  // into a transparent layer and the layer over the picture, their alpha counts twice, and
-  // that is how the fluids have always looked.
+  // The light of the view first: the light pass draws from it, and cells it leaves black are
+  // not worth drawing.
   lightCellX0_ = cellX0;
   lightCellY0_ = cellY0;
   lightGrid_.fill(0);
@@ -187,6 +186,9 @@ void CMapDraw::drawMap(int loopFrame) {
       lightGrid_[j * kLightColumns + i] = static_cast<uint8_t>(lightBrightness(getLight(cellX0 + i, cellY0 + j)));
   }
 
+  // Solid cells go straight onto the picture. Translucent ones wait for the layer: blended
+  // into a transparent layer and the layer over the picture, their alpha counts twice, and
+  // that is how the fluids have always looked.
   translucentQuarters_.clear();
   for (BlockLook& l : looks_) l.known = false;
   plat::setDrawTarget(plat::kBackBuffer);
@@ -226,7 +228,6 @@ void CMapDraw::drawMap(int loopFrame) {
       plat::drawPart(x1, y1, x1, y1, x2 - x1, y2 - y1, mapScreen);
     }
   }
-
 }
 
 bool CMapDraw::blackedOut(int i, int j) const {

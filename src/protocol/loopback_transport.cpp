@@ -29,7 +29,7 @@ int LoopbackTransport::send(const NetAddress& to, std::span<const uint8_t> bytes
 
 void LoopbackNetwork::deliver(const NetAddress& from, const NetAddress& to, std::span<const uint8_t> bytes) {
   auto it = endpoints_.find({to});
-  if (it == endpoints_.end()) return;
+  if (it == endpoints_.end() || (lose && lose(from, to, bytes))) return;
   ReceivedDatagram d;
   d.from = from;
   size_t n = std::min(bytes.size(), d.packet.bytes.size());

@@ -2,6 +2,7 @@
 // run clients and a server in one program without sockets or waiting.
 #pragma once
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -34,6 +35,8 @@ class LoopbackNetwork {
   // Datagrams to an address nobody holds are dropped, as UDP would.
   void deliver(const NetAddress& from, const NetAddress& to, std::span<const uint8_t> bytes);
   size_t delivered() const { return delivered_; }
+  // Datagrams for which this answers true are lost on the way (tests of a lossy network).
+  std::function<bool(const NetAddress& from, const NetAddress& to, std::span<const uint8_t> bytes)> lose;
 
  private:
   friend class LoopbackTransport;

@@ -40,6 +40,14 @@ void Server::stepGameState() {
 
 void Server::newGame() {
   if (playersInGame_ == 0) changeDifficulty(config_.difficulty);
+  // A client that answered none of the end's Heartbeats may never have seen the game end: it
+  // would take the new game's "playing" for the old one and keep its old world and miner. The
+  // reset code sends it through a fresh start first, as it does on a client that did see it.
+  encode(Heartbeat{kHeartbeatResetPending, static_cast<uint8_t>(difficulty())}, out_);
+  for (PlayerSlot& s : slots_) {
+    if (s.occupied() && !s.sawGameEnd) sendTo(s.endpoint, out_);
+    s.sawGameEnd = true;
+  }
   map_->newWorld();
   allDone_ = false;
   allDoneFrames_ = 0;
@@ -59,6 +67,8 @@ void Server::newGame() {
 }
 
 void Server::decideEnd() {
+  for (PlayerSlot& s : slots_) s.sawGameEnd = false;
+  endHeartbeatSent_ = false;
   if (map_->deepestRow < map_->endRow - 1) {
     setState(GameState::GameOver);
     log_.log("ゲームオーバー");

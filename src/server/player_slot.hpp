@@ -26,6 +26,8 @@ struct PlayerSlot {
   // The client has answered a Heartbeat of the current game, so it has left the one before:
   // until then its states and defeats still describe the ended game and must not touch this one.
   bool followsGame = true;
+  // The client answered a Heartbeat of the game's end, so it knows the game ended.
+  bool sawGameEnd = true;
 
   bool occupied() const { return state != SlotState::Free; }
   bool inGame() const { return state == SlotState::InGame; }

@@ -164,6 +164,7 @@ void Server::stepHeartbeat() {
     lastHeartbeat_ = clock_.millis();
     heartbeatCountdown_ = kHeartbeatFrames;
     gameHeartbeatSent_ = true;
+    if (state_ == GameState::GameOver || state_ == GameState::GameClear) endHeartbeatSent_ = true;
   } else {
     --heartbeatCountdown_;
   }

@@ -193,6 +193,7 @@ class Server {
   int heartbeatCountdown_ = 0;
   int32_t lastHeartbeat_ = 0;
   bool gameHeartbeatSent_ = true;  // a Heartbeat has gone out since the current game began
+  bool endHeartbeatSent_ = false;  // a Heartbeat of game over or clear has gone out for this end
   int timeoutCountdown_ = kTimeoutFrames;
   VoteRecord vote_;
 

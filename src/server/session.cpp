@@ -92,6 +92,7 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   s.named = false;
   s.heartbeatAnswered = true;  // nothing to answer before the next Heartbeat
   s.followsGame = true;        // a newcomer starts in the game that is running
+  s.sawGameEnd = true;         // and has no ended game to leave behind
   s.lastHeard = clock_.millis();
   s.endpoint = from;
   reply.result = static_cast<uint8_t>(s.index);
@@ -239,6 +240,7 @@ void Server::handlePlayerLook(PlayerSlot& s, Bytes bytes) {
 void Server::handleHeartbeatReply(PlayerSlot& s) {
   // Replies come in the order the client sent them, after it has followed that Heartbeat.
   if (gameHeartbeatSent_) s.followsGame = true;
+  if (endHeartbeatSent_ && state_ != GameState::Playing && state_ != GameState::Waiting) s.sawGameEnd = true;
   // Only the first reply to each Heartbeat measures and reports; repeats would make every
   // player's client send eight reports for one datagram.
   if (s.heartbeatAnswered) return;

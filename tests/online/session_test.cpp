@@ -277,6 +277,26 @@ TEST_F(OnlineTest, TheGameFollowsTheServersStateAndDifficulty) {
   EXPECT_EQ(worldMap().difficulty, 3);
 }
 
+// On a lossy network a client may miss every Heartbeat of a game's end. The next game still
+// starts afresh for it: a new world and its miner reset, not the ended game going on.
+TEST_F(OnlineTest, AClientThatMissedTheWholeEndStillStartsTheNextGameAfresh) {
+  joinDirectly("Alice");
+  pressStart();
+  frames(20);
+  ASSERT_TRUE(me().joined);
+  net.lose = [](const NetAddress&, const NetAddress& to, std::span<const uint8_t> bytes) {
+    return to == kClientAt && bytes.size() >= 2 && bytes[0] == static_cast<uint8_t>(MessageKind::Heartbeat) &&
+           (bytes[1] == kHeartbeatGameOver || bytes[1] == kHeartbeatGameClear);
+  };
+  server->executeCommand("reset", kNoSender);
+  frames(60);
+  EXPECT_EQ(scenes().scene, Playing) << "the end went by unseen";
+  frames(7 * 60);
+  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_FALSE(me().joined) << "the miners were reset for the new game";
+  EXPECT_EQ(worldMap().deepestRow, -1);
+}
+
 TEST_F(OnlineTest, RefusalsEndTheAttemptWithTheirReason) {
   struct Case {
     ByteVec reply;

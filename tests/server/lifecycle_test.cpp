@@ -160,3 +160,28 @@ TEST_F(LifecycleTest, ReportsFromTheEndedGameDoNotReachTheNextOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A client that answered none of the end's Heartbeats may not know the game ended; before the
+// next game's first Heartbeat it is sent the reset code. One that answered gets only the start.
+TEST_F(LifecycleTest, AClientThatMissedTheEndIsSentTheResetBeforeTheNextGame) {
+  TestClient& a = joinedClient("A");
+  TestClient& b = joinedClient("B");
+  server_->executeCommand("reset", kNoSender);
+  frames(1);
+  b.send(ByteVec{19});  // B answers the game over; A's answers are all lost
+  frames(422);
+  ASSERT_EQ(server_->state(), GameState::Playing);
+  auto codes = [](TestClient& c) {
+    std::vector<int> out;
+    for (const ByteVec& h : c.drainKind(MessageKind::Heartbeat)) out.push_back(h[1]);
+    return out;
+  };
+  EXPECT_EQ(codes(a), (std::vector<int>{kHeartbeatGameOver, kHeartbeatGameOver, kHeartbeatGameOver,
+                                        kHeartbeatResetPending, kHeartbeatPlaying}));
+  EXPECT_EQ(codes(b), (std::vector<int>{kHeartbeatGameOver, kHeartbeatGameOver, kHeartbeatGameOver,
+                                        kHeartbeatPlaying}));
+}
+
+}  // namespace

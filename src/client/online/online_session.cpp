@@ -246,6 +246,8 @@ void OnlineSession::followGameState(const Heartbeat& h) {
     case kHeartbeatResetPending: wanted = Restart; break;
     default: wanted = s.scene; break;
   }
+  // A reset waiting for its frame leads into the game anyway; the next Heartbeat must not skip it.
+  if (s.scene == Restart && wanted == Playing) wanted = Restart;
   if (wanted != s.scene) {
     // Out of an ended game the next one starts afresh: a new world and reset miners.
     if ((s.scene == Defeat || s.scene == WorldEnd) && wanted == Playing) wanted = Restart;

@@ -78,11 +78,11 @@ class LightPictureTest : public ::testing::Test {
   void TearDown() override { resetImageRegistry(); }
 
   // The scene under the overlay, then the overlay both ways; the two pictures. The old way
-  // drew every cell; the new one leaves out those its darkness covers in black.
+  // drew every cell and all the background; the new one leaves out what is never seen.
   std::pair<std::vector<uint32_t>, std::vector<uint32_t>> bothWays(int loopFrame) {
-    auto scene = [&](bool skipBlackedOut) {
+    auto scene = [&](bool skipHidden) {
       plat::clearTarget(plat::rgb(0, 0, 0));
-      map->skipBlackedOut = skipBlackedOut;
+      map->skipHidden = skipHidden;
       map->drawBackground();
       map->drawMap(loopFrame);
     };

@@ -178,13 +178,7 @@ void CMapDraw::drawMap(int loopFrame) {
 
   // The light of the view first: the light pass draws from it, and cells it leaves black are
   // not worth drawing.
-  lightCellX0_ = cellX0;
-  lightCellY0_ = cellY0;
-  lightGrid_.fill(0);
-  for (int j = 0; j < kViewRows; ++j) {
-    for (int i = 0; i < kViewColumns; ++i)
-      lightGrid_[j * kLightColumns + i] = static_cast<uint8_t>(lightBrightness(getLight(cellX0 + i, cellY0 + j)));
-  }
+  refreshLightGrid();
 
   // Solid cells go straight onto the picture. Translucent ones wait for the layer: blended
   // into a transparent layer and the layer over the picture, their alpha counts twice, and
@@ -195,7 +189,7 @@ void CMapDraw::drawMap(int loopFrame) {
   for (int cy = cellY0; cy < cellY0 + kViewRows; ++cy) {
     for (int cx = cellX0; cx < cellX0 + kViewColumns; ++cx) {
       uint8_t id = cy < 0 ? 0 : getBlock(cx, cy);
-      if (id == 0 || (skipBlackedOut && blackedOut(cx - cellX0, cy - cellY0))) continue;
+      if (id == 0 || (skipHidden && blackedOut(cx - cellX0, cy - cellY0))) continue;
       const BlockLook& l = look(id);
       if (l.translucent) {
         for (int q = 0; q < 4; ++q) translucentQuarters_.push_back({2 * cx + q % 2, 2 * cy + q / 2});
@@ -228,6 +222,38 @@ void CMapDraw::drawMap(int loopFrame) {
       plat::drawPart(x1, y1, x1, y1, x2 - x1, y2 - y1, mapScreen);
     }
   }
+}
+
+void CMapDraw::refreshLightGrid() {
+  const int cellX0 = floorToInt(camX / kCellSize), cellY0 = floorToInt(camY / kCellSize);
+  lightCellX0_ = cellX0;
+  lightCellY0_ = cellY0;
+  lightGrid_.fill(0);
+  for (int j = 0; j < kViewRows; ++j) {
+    for (int i = 0; i < kViewColumns; ++i)
+      lightGrid_[j * kLightColumns + i] = static_cast<uint8_t>(lightBrightness(getLight(cellX0 + i, cellY0 + j)));
+  }
+}
+
+bool CMapDraw::coveredByMap(double x, double y, int w, int h) {
+  // The pixels the picture may touch, a pixel wider for its fractional position.
+  const int left = floorToInt(x), top = floorToInt(y);
+  const int px1 = std::max(left, 0), py1 = std::max(top, 0);
+  const int px2 = std::min(left + w + 1, kScreenW), py2 = std::min(top + h + 1, kScreenH);
+  if (px1 >= px2 || py1 >= py2) return false;
+  // Cell cx starts at pixel 32·cx + ⌊−camX⌋, as drawMap places it.
+  const int fx = floorToInt(-camX), fy = floorToInt(-camY);
+  const int cellX0 = floorToInt(camX / kCellSize), cellY0 = floorToInt(camY / kCellSize);
+  for (int cy = floorDiv(py1 - fy, kCellSize); cy <= floorDiv(py2 - 1 - fy, kCellSize); ++cy) {
+    for (int cx = floorDiv(px1 - fx, kCellSize); cx <= floorDiv(px2 - 1 - fx, kCellSize); ++cx) {
+      const int i = cx - cellX0, j = cy - cellY0;
+      if (i < 0 || i >= kViewColumns || j < 0 || j >= kViewRows) return false;
+      if (blackedOut(i, j)) continue;
+      const uint8_t id = cy < 0 ? 0 : getBlock(cx, cy);
+      if (id == 0 || look(id).translucent) return false;
+    }
+  }
+  return true;
 }
 
 bool CMapDraw::blackedOut(int i, int j) const {
@@ -365,6 +391,9 @@ int CMapDraw::surfaceOverSky(int surface, int w, int h) {
 }
 
 void CMapDraw::drawBackground() {
+  // Stone the map's solid cells or the darkness will cover anyway is left out.
+  refreshLightGrid();
+  for (BlockLook& l : looks_) l.known = false;
   plat::setFilter(plat::Filter::Bilinear);
   int surface = background("surface01"), stone = background("stone01");
   int sw = 128, sh = 128, tw = 128, th = 128;
@@ -394,7 +423,10 @@ void CMapDraw::drawBackground() {
     float x0 = std::fmod((-W - cx) * kParallax + W / 2 - tw, static_cast<float>(-tw));
     float y0 = std::max(horizon, std::fmod(horizon, static_cast<float>(-th)));
     for (int i = 0; i < kScreenW / tw + 2; ++i) {
-      for (int j = 0; j < kScreenH / th + 2; ++j) plat::drawImageF(x0 + i * tw, y0 + j * th, stone);
+      for (int j = 0; j < kScreenH / th + 2; ++j) {
+        const float x = x0 + i * tw, y = y0 + j * th;
+        if (!skipHidden || !coveredByMap(x, y, tw, th)) plat::drawImageF(x, y, stone);
+      }
     }
   }
   plat::setFilter(plat::Filter::Nearest);

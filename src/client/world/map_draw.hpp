@@ -49,9 +49,9 @@ class CMapDraw : public CMap {
   // layer and composited once, so their alpha is applied as it always was.
   int mapScreen = -1;
   int darknessImage = -1;
-  // Cells the light pass will cover in black are not drawn; off, every cell is drawn (for a
-  // picture of the map without its light).
-  bool skipBlackedOut = true;
+  // What will not be seen is not drawn: cells the light pass covers in black, and background
+  // under solid cells or that darkness. Off, everything is drawn (a picture without the light).
+  bool skipHidden = true;
   int shineFrame = 0;
   double camX = 0.0;
   double camY = 0.0;
@@ -60,8 +60,13 @@ class CMapDraw : public CMap {
   void drawQuarter(int qx, int qy, int loopFrame, int breakImage, int shineImage);
   void drawQuarterTile(const BlockType& bt, int q, int px, int py, int loopFrame);
   void rebuildDarkness();
+  // The brightness of every view cell, from the camera's cell on.
+  void refreshLightGrid();
   // Whether the darkness will cover view cell (i, j) in black, so drawing it can be skipped.
   bool blackedOut(int i, int j) const;
+  // Whether a w × h picture at screen (x, y) lies wholly under opaque map cells or black
+  // darkness, so the background there is never seen.
+  bool coveredByMap(double x, double y, int w, int h);
   // The surface picture laid over the sky colour, made once per surface image.
   int surfaceOverSky(int surface, int w, int h);
   int surfaceOverSky_ = 0, surfaceSource_ = 0;

@@ -92,7 +92,8 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   s.named = false;
   s.heartbeatAnswered = true;  // nothing to answer before the next Heartbeat
   s.followsGame = true;        // a newcomer starts in the game that is running
-  s.sawGameEnd = true;         // and has no ended game to leave behind
+  // One that comes while a game is over was sent that world; it must leave it like the others.
+  s.sawGameEnd = state_ != GameState::GameOver && state_ != GameState::GameClear;
   s.lastHeard = clock_.millis();
   s.endpoint = from;
   reply.result = static_cast<uint8_t>(s.index);

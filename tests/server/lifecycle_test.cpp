@@ -163,25 +163,33 @@ TEST_F(LifecycleTest, ReportsFromTheEndedGameDoNotReachTheNextOne) {
 
 namespace {
 
-// A client that answered none of the end's Heartbeats may not know the game ended; before the
-// next game's first Heartbeat it is sent the reset code. One that answered gets only the start.
+// A client that answered none of the end's Heartbeats may not know the game ended, and one that
+// came after them holds the ended game's world; before the next game's first Heartbeat each is
+// sent the reset code. One that answered gets only the start.
 TEST_F(LifecycleTest, AClientThatMissedTheEndIsSentTheResetBeforeTheNextGame) {
+  auto codes = [](TestClient& c, std::vector<int>& out) {
+    for (const ByteVec& h : c.drainKind(MessageKind::Heartbeat)) out.push_back(h[1]);
+  };
+  std::vector<int> seenByA, seenByB, seenByC;
   TestClient& a = joinedClient("A");
   TestClient& b = joinedClient("B");
   server_->executeCommand("reset", kNoSender);
   frames(1);
   b.send(ByteVec{19});  // B answers the game over; A's answers are all lost
-  frames(422);
+  frames(400);
+  codes(a, seenByA);
+  codes(b, seenByB);
+  // C comes after the last Heartbeat of the game over, with the ended game's world.
+  TestClient& c = joinedClient("C");
+  frames(19);
   ASSERT_EQ(server_->state(), GameState::Playing);
-  auto codes = [](TestClient& c) {
-    std::vector<int> out;
-    for (const ByteVec& h : c.drainKind(MessageKind::Heartbeat)) out.push_back(h[1]);
-    return out;
-  };
-  EXPECT_EQ(codes(a), (std::vector<int>{kHeartbeatGameOver, kHeartbeatGameOver, kHeartbeatGameOver,
-                                        kHeartbeatResetPending, kHeartbeatPlaying}));
-  EXPECT_EQ(codes(b), (std::vector<int>{kHeartbeatGameOver, kHeartbeatGameOver, kHeartbeatGameOver,
-                                        kHeartbeatPlaying}));
+  codes(a, seenByA);
+  codes(b, seenByB);
+  codes(c, seenByC);
+  const int over = kHeartbeatGameOver;
+  EXPECT_EQ(seenByA, (std::vector<int>{over, over, over, kHeartbeatResetPending, kHeartbeatPlaying}));
+  EXPECT_EQ(seenByB, (std::vector<int>{over, over, over, kHeartbeatPlaying}));
+  EXPECT_EQ(seenByC, (std::vector<int>{kHeartbeatResetPending, kHeartbeatPlaying}));
 }
 
 }  // namespace

@@ -83,9 +83,6 @@ TEST_F(LifecycleTest, TheOnlyPlayerLeavingResetsToWaitingWithConfiguredDifficult
   EXPECT_EQ(a.drainKind(MessageKind::Leave).size(), 1u);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(LifecycleTest, SomeoneWhoCameAndWentWhileWaitingDoesNotEndTheNextGame) {
   // A slot that connects and leaves while the server waits runs the end-of-game test.
@@ -108,9 +105,6 @@ TEST_F(LifecycleTest, SomeoneWhoCameAndWentWhileWaitingDoesNotEndTheNextGame) {
   EXPECT_EQ(logText().find("ゲームオーバー"), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
 
 // A client learns of the next game from its first Heartbeat; until that reaches it, it still
 // reports its miner of the ended game. Those reports neither end the new game nor show.
@@ -159,9 +153,6 @@ TEST_F(LifecycleTest, ReportsFromTheEndedGameDoNotReachTheNextOne) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 // A client that answered none of the end's Heartbeats may not know the game ended, and one that
 // came after them holds the ended game's world; before the next game's first Heartbeat each is

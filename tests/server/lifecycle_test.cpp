@@ -83,7 +83,6 @@ TEST_F(LifecycleTest, TheOnlyPlayerLeavingResetsToWaitingWithConfiguredDifficult
   EXPECT_EQ(a.drainKind(MessageKind::Leave).size(), 1u);
 }
 
-
 TEST_F(LifecycleTest, SomeoneWhoCameAndWentWhileWaitingDoesNotEndTheNextGame) {
   // A slot that connects and leaves while the server waits runs the end-of-game test.
   TestClient& bot = addClient();
@@ -104,7 +103,6 @@ TEST_F(LifecycleTest, SomeoneWhoCameAndWentWhileWaitingDoesNotEndTheNextGame) {
   EXPECT_EQ(server_->state(), GameState::Playing);
   EXPECT_EQ(logText().find("ゲームオーバー"), std::string::npos);
 }
-
 
 // A client learns of the next game from its first Heartbeat; until that reaches it, it still
 // reports its miner of the ended game. Those reports neither end the new game nor show.
@@ -152,7 +150,6 @@ TEST_F(LifecycleTest, ReportsFromTheEndedGameDoNotReachTheNextOne) {
     EXPECT_EQ(server_->state(), GameState::GameOver);
   }
 }
-
 
 // A client that answered none of the end's Heartbeats may not know the game ended, and one that
 // came after them holds the ended game's world; before the next game's first Heartbeat each is

@@ -107,19 +107,34 @@ int udpEnableLocalAddress(int handle) {
   return setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) == 0 ? 0 : -1;
 }
 
+namespace {
+
+// Room for the one control message the local address travels in.
+struct PacketInfoControl {
+  alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+};
+
+// A message header over one buffer, a peer address and the control room.
+msghdr messageHeader(sockaddr_in& peer, iovec& iov, PacketInfoControl& control) {
+  msghdr msg{};
+  msg.msg_name = &peer;
+  msg.msg_namelen = sizeof peer;
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control.bytes;
+  msg.msg_controllen = sizeof control.bytes;
+  return msg;
+}
+
+}  // namespace
+
 int udpReceiveTo(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort, Ipv4* localIp) {
   int fd = fdOf(handle);
   if (fd < 0 || capacity < 0) return -1;
   sockaddr_in a{};
   iovec iov{buffer, static_cast<size_t>(capacity)};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
-  msghdr msg{};
-  msg.msg_name = &a;
-  msg.msg_namelen = sizeof a;
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
+  PacketInfoControl control;
+  msghdr msg = messageHeader(a, iov, control);
   ssize_t n = recvmsg(fd, &msg, MSG_DONTWAIT);
   if (n < 0) return -1;
   if (fromIp) std::memcpy(fromIp->data(), &a.sin_addr.s_addr, 4);
@@ -144,14 +159,8 @@ int udpSendFrom(int handle, const Ipv4& localIp, const Ipv4& ip, int port, const
   if (fd < 0 || size < 0 || port < 0 || port > 65535) return -1;
   sockaddr_in a = toSockaddr(ip, port);
   iovec iov{const_cast<void*>(data), static_cast<size_t>(size)};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-  msghdr msg{};
-  msg.msg_name = &a;
-  msg.msg_namelen = sizeof a;
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
+  PacketInfoControl control;
+  msghdr msg = messageHeader(a, iov, control);
   cmsghdr* c = CMSG_FIRSTHDR(&msg);
   c->cmsg_level = IPPROTO_IP;
   c->cmsg_type = IP_PKTINFO;

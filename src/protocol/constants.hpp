@@ -48,7 +48,7 @@ inline constexpr uint8_t kJoinSubJoin = 1;
 // JoinReply result codes beyond a granted slot 0–7.
 inline constexpr uint8_t kJoinVersionRefused = 251;
 inline constexpr uint8_t kJoinTimedOut = 252;  // understood by the client, never sent by our server
-inline constexpr uint8_t kJoinBanned = 253;    // likewise
+inline constexpr uint8_t kJoinBanned = 253;    // an address the operator banned
 inline constexpr uint8_t kJoinNoRoom = 255;
 
 // PlayerState presence byte.

@@ -1,5 +1,7 @@
 // The server's commands, typed by the operator or by players in chat after "/" or "!". The
 // operator's commands act at once; a player's can only start votes.
+#include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +68,24 @@ void reloadCommand(Server& server, const CommandCall& c) {
   server.log().log("コンフィグをリロードした");
 }
 
+// The second word of the line, as typed.
+std::string argumentText(const CommandCall& c) {
+  const std::string_view rest = c.rest.substr(0, c.rest.find(' '));
+  return std::string(rest);
+}
+
+void banCommand(Server& server, const CommandCall& c) {
+  if (c.fromConsole()) server.ban(argumentText(c));
+}
+
+void unbanCommand(Server& server, const CommandCall& c) {
+  if (c.fromConsole()) server.unban(argumentText(c));
+}
+
+void statusCommand(Server& server, const CommandCall& c) {
+  if (c.fromConsole()) server.logStatus();
+}
+
 struct Command {
   const char* name;
   CommandHandler handler;
@@ -74,6 +94,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"kick", kickCommand},       {"reset", resetCommand}, {"restart", resetCommand},   {"diff", difficultyCommand},
     {"hard", difficultyCommand}, {"say", sayCommand},     {"maxjoin", maxjoinCommand}, {"reload", reloadCommand},
+    {"ban", banCommand},         {"unban", unbanCommand}, {"status", statusCommand},
 };
 
 // Words of a line split at blanks; runs of blanks make no empty words.
@@ -133,4 +154,73 @@ void Server::announce(const std::string& text) {
   w.text(sjis);
   sendToAll(out_);
   log_.log("! Server > " + text);
+}
+
+namespace {
+
+// Dotted IPv4 text as four bytes; false for anything else.
+bool parseAddress(const std::string& text, std::array<uint8_t, 4>& ip) {
+  int part = 0, value = -1;
+  for (char ch : text + ".") {
+    if (ch >= '0' && ch <= '9') {
+      value = (value < 0 ? 0 : value * 10) + (ch - '0');
+      if (value > 255) return false;
+    } else if (ch == '.' && value >= 0 && part < 4) {
+      ip[static_cast<size_t>(part++)] = static_cast<uint8_t>(value);
+      value = -1;
+    } else {
+      return false;
+    }
+  }
+  return part == 4;
+}
+
+}  // namespace
+
+bool Server::banned(const NetAddress& from) const {
+  if (config_.bans.empty()) return false;
+  const std::string text = from.ipText();
+  return std::find(config_.bans.begin(), config_.bans.end(), text) != config_.bans.end();
+}
+
+void Server::ban(const std::string& address) {
+  NetAddress a;
+  if (!parseAddress(address, a.ip)) {
+    log_.log("BAN できないアドレス : " + address);
+    return;
+  }
+  const std::string text = a.ipText();
+  if (!banned(a)) config_.bans.push_back(text);
+  saveConfig();
+  log_.log("入室禁止にした  IP:" + text);
+  for (const PlayerSlot& s : slots_)
+    if (s.occupied() && s.endpoint.ip == a.ip) kick(s.index);
+}
+
+void Server::unban(const std::string& address) {
+  NetAddress a;
+  if (!parseAddress(address, a.ip)) {
+    log_.log("BAN できないアドレス : " + address);
+    return;
+  }
+  const std::string text = a.ipText();
+  std::erase(config_.bans, text);
+  saveConfig();
+  log_.log("入室禁止を解除した  IP:" + text);
+}
+
+void Server::logStatus() {
+  static const char* const kStates[] = {"空き", "接続中", "参加中"};
+  int shown = 0;
+  for (const PlayerSlot& s : slots_) {
+    if (!s.occupied()) continue;
+    ++shown;
+    log_.log(std::to_string(s.index + 1) + "P : " + s.name + "  IP:" + s.endpoint.ipText() + ":" +
+             std::to_string(s.endpoint.port) + "  " + kStates[static_cast<int>(s.state)] +
+             "  ping:" + std::to_string(s.ping) + "ms" + (s.muted ? "  ミュート中" : "") +
+             "  捨てた発言:" + std::to_string(s.mutedLines) + "  捨てた地図要求:" + std::to_string(s.droppedMaps) +
+             "  無視した報告:" + std::to_string(s.refusedClaims));
+  }
+  log_.log("参加者 " + std::to_string(playersInGame_) + " / " + std::to_string(maxPlayers_) + " 人  (枠 " +
+           std::to_string(shown) + " / 8)  捨てた参加要求:" + std::to_string(droppedJoins_));
 }

@@ -51,8 +51,10 @@ void Server::newGame() {
   map_->newWorld();
   allDone_ = false;
   allDoneFrames_ = 0;
+  const int32_t now = clock_.millis();
   for (PlayerSlot& s : slots_) {
     s.present = s.defeated = s.reachedBottom = false;
+    s.track.reset(map_->spawnPoint, now);
     // A client keeps reporting its miner of the ended game until the new game's Heartbeat
     // reaches it; a dead miner's state arriving now would end the new game within a second.
     s.followsGame = false;
@@ -107,8 +109,16 @@ void Server::applyPlayerState(PlayerSlot& s, const PlayerState& m) {
     s.defeated = false;
   }
   if (!s.active()) return;
-  map_->advanceDepth(m.maxDepthRow * 32.0 + 16.0, true);
-  if (!s.reachedBottom && m.maxDepthRow >= map_->endRow - 1) {
+  // The depth a miner claims must follow from where it was seen; a row or two more may lie
+  // between two states.
+  constexpr int kDepthSlack = 2;
+  int deepest = m.maxDepthRow;
+  if (deepest > s.track.deepestRow() + kDepthSlack) {
+    refuseClaim(s, "深さ");
+    deepest = s.track.deepestRow() + kDepthSlack;
+  }
+  map_->advanceDepth(deepest * 32.0 + 16.0, true);
+  if (!s.reachedBottom && deepest >= map_->endRow - 1) {
     s.reachedBottom = true;
     endOfGameTest();
   }

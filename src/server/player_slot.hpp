@@ -1,9 +1,12 @@
 // One of the server's eight player slots: who is behind it and how their game stands.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "protocol/transport.hpp"
+#include "server/miner_track.hpp"
+#include "server/request_limits.hpp"
 
 enum class SlotState : int { Free = 0, Connecting = 1, InGame = 2 };
 
@@ -28,6 +31,24 @@ struct PlayerSlot {
   bool followsGame = true;
   // The client answered a Heartbeat of the game's end, so it knows the game ended.
   bool sawGameEnd = true;
+
+  // Guards against a source that is not a player, or a player who floods or claims what its
+  // miner could not have done.
+  int32_t joinedAt = 0;  // clock milliseconds of the granted JoinRequest
+  // The endpoint has sent something besides JoinRequest: it answers, so it is no forged source
+  // that only reflects what the server sends.
+  bool spoke = false;
+  TokenBucket mapRequests{0, 0, 0};
+  int droppedMaps = 0;
+  MinerTrack track;
+  int refusedClaims = 0;
+  int refusedLogged = 0;  // refusedClaims when the last line about them was logged
+  int32_t refusedLoggedAt = 0;
+  std::array<int32_t, 5> chatTimes{};  // when the last five chat lines came, oldest replaced first
+  int chatNext = 0;
+  int32_t mutedAt = 0;
+  bool muted = false;
+  int mutedLines = 0;  // lines dropped while muted, since the slot was taken
 
   bool occupied() const { return state != SlotState::Free; }
   bool inGame() const { return state == SlotState::InGame; }

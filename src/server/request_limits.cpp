@@ -1,4 +1,4 @@
-// Per-source token buckets and log-line folding for status requests.
+// Token buckets per source and log-line folding.
 #include "server/request_limits.hpp"
 
 #include <algorithm>
@@ -8,36 +8,48 @@
 SourceRateLimiter::SourceRateLimiter(int burst, int perSecond, size_t capacity)
     : burst_(burst), perSecond_(perSecond), capacity_(std::max<size_t>(capacity, 1)) {}
 
-bool SourceRateLimiter::allow(uint32_t ip, int32_t now) {
+bool TokenBucket::available(int32_t now) {
   const int64_t full = int64_t{burst_} * 1000;
-  auto it = index_.find(ip);
-  if (it == index_.end()) {
-    if (index_.size() >= capacity_) {
-      index_.erase(order_.back().ip);
-      order_.pop_back();
-    }
-    order_.push_front(Bucket{ip, now, full});
-    it = index_.emplace(ip, order_.begin()).first;
-  } else {
-    order_.splice(order_.begin(), order_, it->second);
-  }
-  Bucket& b = *it->second;
-  const int64_t elapsed = elapsedMillis(now, b.last);
-  b.milliTokens = std::min(full, b.milliTokens + elapsed * perSecond_);
-  b.last = now;
-  if (b.milliTokens < 1000) return false;
-  b.milliTokens -= 1000;
+  const int64_t elapsed = elapsedMillis(now, last_);
+  milliTokens_ = std::min(full, milliTokens_ + elapsed * perSecond_);
+  last_ = now;
+  return milliTokens_ >= 1000;
+}
+
+bool TokenBucket::take(int32_t now) {
+  if (!available(now)) return false;
+  spend();
   return true;
 }
 
-int LogLineFolder::take(uint32_t ip, int32_t now) {
-  auto it = sources_.find(ip);
+bool SourceRateLimiter::available(uint64_t source, int32_t now) {
+  auto it = index_.find(source);
+  if (it == index_.end()) {
+    if (index_.size() >= capacity_) {
+      index_.erase(order_.back().source);
+      order_.pop_back();
+    }
+    order_.push_front(Entry{source, TokenBucket(burst_, perSecond_, now)});
+    it = index_.emplace(source, order_.begin()).first;
+  } else {
+    order_.splice(order_.begin(), order_, it->second);
+  }
+  return it->second->bucket.available(now);
+}
+
+void SourceRateLimiter::spend(uint64_t source) {
+  auto it = index_.find(source);
+  if (it != index_.end()) it->second->bucket.spend();
+}
+
+int LogLineFolder::take(uint64_t source, int32_t now) {
+  auto it = sources_.find(source);
   if (it == sources_.end()) {
     if (sources_.size() >= capacity_) {
       ++others_;
       return -1;
     }
-    sources_.emplace(ip, Source{now, 0});
+    sources_.emplace(source, Source{now, 0});
     return 1;
   }
   Source& s = it->second;

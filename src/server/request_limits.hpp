@@ -1,7 +1,6 @@
-// Limits on what one source address can make the server do with status requests: a token
-// bucket per address for the answers (so a forged source cannot turn the server into a
-// reflector), and folding of the log line so a flood writes one line a second per source.
-// Both remember a bounded number of addresses.
+// Limits on what one source can make the server do: token buckets for the answers (so a forged
+// source cannot turn the server into a reflector), and folding of log lines so a flood writes
+// one line a second per source. Both remember a bounded number of sources.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -10,25 +9,44 @@
 #include <unordered_map>
 #include <vector>
 
-// A token bucket per source address: burst answers at once, then perSecond a second. When
-// capacity addresses are known, the one heard from least recently is forgotten.
+// One token bucket: burst at once, then perSecond a second. A fresh bucket is full.
+class TokenBucket {
+ public:
+  TokenBucket(int burst, int perSecond, int32_t now)
+      : burst_(burst), perSecond_(perSecond), last_(now), milliTokens_(int64_t{burst} * 1000) {}
+  // Tops the bucket up to now; true when a whole token is there (none is taken).
+  bool available(int32_t now);
+  void spend() { milliTokens_ -= 1000; }
+  // available(now), then spend() when it was.
+  bool take(int32_t now);
+
+ private:
+  int burst_, perSecond_;
+  int32_t last_;         // when the tokens were last topped up
+  int64_t milliTokens_;  // thousandths of a token
+};
+
+// A token bucket per source: burst answers at once, then perSecond a second. When capacity
+// sources are known, the one heard from least recently is forgotten.
 class SourceRateLimiter {
  public:
   SourceRateLimiter(int burst, int perSecond, size_t capacity);
-  // True when a request from ip at now (clock milliseconds) may be answered; takes a token.
-  bool allow(uint32_t ip, int32_t now);
+  // True when a request from source at now (clock milliseconds) may be answered; takes a token.
+  bool allow(uint64_t source, int32_t now) { return available(source, now) && (spend(source), true); }
+  // The two halves of allow, for a request that must pass several limits before it spends.
+  bool available(uint64_t source, int32_t now);
+  void spend(uint64_t source);
   size_t size() const { return index_.size(); }
 
  private:
-  struct Bucket {
-    uint32_t ip;
-    int32_t last;         // when the tokens were last topped up
-    int64_t milliTokens;  // thousandths of a token
+  struct Entry {
+    uint64_t source;
+    TokenBucket bucket;
   };
   int burst_, perSecond_;
   size_t capacity_;
-  std::list<Bucket> order_;  // most recently heard first
-  std::unordered_map<uint32_t, std::list<Bucket>::iterator> index_;
+  std::list<Entry> order_;  // most recently heard first
+  std::unordered_map<uint64_t, std::list<Entry>::iterator> index_;
 };
 
 // Folds repeated log lines about the same source into one line a second. Each written line
@@ -38,13 +56,13 @@ class LogLineFolder {
   static constexpr int32_t kFoldMillis = 1000;
 
   explicit LogLineFolder(size_t capacity) : capacity_(capacity) {}
-  // A request from ip: −1 when it is folded into a later line; otherwise write a line now
+  // A request from source: −1 when it is folded into a later line; otherwise write a line now
   // standing for the returned number of requests (1 when nothing was folded before it).
-  int take(uint32_t ip, int32_t now);
+  int take(uint64_t source, int32_t now);
 
   struct FoldedLine {
     bool others;  // the sources that did not fit in the table, all together
-    uint32_t ip;
+    uint64_t source;
     int count;
   };
   // Called about once a second: a line for every source whose folded requests have waited a
@@ -58,11 +76,15 @@ class LogLineFolder {
     int folded;
   };
   size_t capacity_;
-  std::unordered_map<uint32_t, Source> sources_;
+  std::unordered_map<uint64_t, Source> sources_;
   int others_ = 0;
 };
 
 // An IPv4 address as one number, first octet highest.
 inline uint32_t ipKey(const std::array<uint8_t, 4>& ip) {
   return (uint32_t{ip[0]} << 24) | (uint32_t{ip[1]} << 16) | (uint32_t{ip[2]} << 8) | ip[3];
+}
+// An address and port as one number: players behind one router share the address.
+inline uint64_t endpointKey(const std::array<uint8_t, 4>& ip, uint16_t port) {
+  return (uint64_t{ipKey(ip)} << 16) | port;
 }

@@ -81,12 +81,19 @@ void Server::sendTo(const NetAddress& to, const Packet& p) {
 
 void Server::sendToAll(const Packet& p) {
   for (const PlayerSlot& s : slots_)
-    if (s.occupied()) sendTo(s.endpoint, p);
+    if (s.inGame()) sendTo(s.endpoint, p);
 }
 
 void Server::sendToAllExcept(const Packet& p, int except) {
   for (const PlayerSlot& s : slots_)
-    if (s.occupied() && s.index != except) sendTo(s.endpoint, p);
+    if (s.inGame() && s.index != except) sendTo(s.endpoint, p);
+}
+
+void Server::sendHeartbeat(const Packet& p) {
+  // A connecting slot gets heartbeats once it has answered anything: a client whose name was
+  // lost on the way still learns the game state, a source that never answers learns nothing.
+  for (const PlayerSlot& s : slots_)
+    if (s.inGame() || (s.occupied() && s.spoke)) sendTo(s.endpoint, p);
 }
 
 void Server::sendToParticipants(const Packet& p) {
@@ -140,7 +147,7 @@ void Server::stepTraffic() {
   receivedPerSecond_ = receivedBytes_;
   droppedPerSecond_ = droppedInfo_;
   sentBytes_ = receivedBytes_ = droppedInfo_ = 0;
-  logFoldedInfoLines();
+  logFoldedLines();
 }
 
 uint8_t Server::heartbeatCode() const {
@@ -158,7 +165,7 @@ void Server::stepHeartbeat() {
   const bool firstFrame = state_ != GameState::ResetPending && framesInState_ == 0;
   if (firstFrame || heartbeatCountdown_ < 1) {
     encode(Heartbeat{heartbeatCode(), static_cast<uint8_t>(difficulty())}, out_);
-    sendToAll(out_);
+    sendHeartbeat(out_);
     for (PlayerSlot& s : slots_)
       if (s.occupied()) s.heartbeatAnswered = false;
     lastHeartbeat_ = clock_.millis();

@@ -55,14 +55,34 @@ class Server {
   // for the next frame.
   static constexpr int kMaxDatagramsPerFrame = 2048;
   static constexpr int kReceiveMillisPerFrame = 4;
-  // Status answers per source address: a small burst, then a few a second.
+  // Status answers per source (address and port): a small burst, then a few a second; and per
+  // address, for everyone behind one router together.
   static constexpr int kInfoBurst = 4;
   static constexpr int kInfoPerSecond = 4;
+  static constexpr int kInfoAddressBurst = 32;
+  static constexpr int kInfoAddressPerSecond = 16;
   static constexpr size_t kInfoSources = 4096;
   // All sources together: a spray of forged addresses, each new to the table, is bounded too.
   static constexpr int kInfoAllBurst = 100;
   static constexpr int kInfoAllPerSecond = 500;
   static constexpr size_t kInfoLogSources = 64;
+  // Join requests per address (players behind one router share it) and from everyone together;
+  // the rest are dropped unanswered, so a flood costs neither replies nor log lines.
+  static constexpr int kJoinBurst = 16;
+  static constexpr int kJoinPerSecond = 8;
+  static constexpr int kJoinAllBurst = 200;
+  static constexpr int kJoinAllPerSecond = 1000;
+  // A slot still connecting this long after its request yields to a newcomer when none is free.
+  static constexpr int kSquatMillis = 2000;
+  // Band answers per slot: a client asks for about eleven a second at most.
+  static constexpr int kMapBurst = 16;
+  static constexpr int kMapPerSecond = 30;
+  // Chat faster than anyone types mutes the sender for a while.
+  static constexpr int kChatLines = 5;
+  static constexpr int kChatWindowMs = 5000;
+  static constexpr int kMuteMillis = 30000;
+  // Refused claims are logged at most once a minute per player.
+  static constexpr int kClaimLogMillis = 60000;
 
   explicit Server(Clock& clock, ServerPaths paths = {});
   ~Server();
@@ -118,12 +138,23 @@ class Server {
   int receivedPerSecond() const { return receivedPerSecond_; }
   // Status requests left unanswered in the last second (a source asking too often).
   int droppedPerSecond() const { return droppedPerSecond_; }
+  // Join requests dropped unanswered since start (a flood).
+  int droppedJoins() const { return droppedJoins_; }
+  bool banned(const NetAddress& from) const;
+  // The operator's door list, kept in the configuration file.
+  void ban(const std::string& address);
+  void unban(const std::string& address);
+  // One log line per occupied slot: address, state, ping, mutes and refused claims.
+  void logStatus();
 
  private:
   // Sending; every datagram counts toward the traffic figures, sent or not.
   void sendTo(const NetAddress& to, const Packet& p);
+  // Relayed and broadcast traffic reaches the players in game only: a slot that has not yet
+  // named itself (perhaps a forged source) gets its JoinReply and heartbeats, nothing more.
   void sendToAll(const Packet& p);
   void sendToAllExcept(const Packet& p, int except);
+  void sendHeartbeat(const Packet& p);
   void sendToParticipants(const Packet& p);
 
   // The frame's steps.
@@ -149,7 +180,13 @@ class Server {
   void handleChat(PlayerSlot& s, Bytes bytes);
   void enterGame(PlayerSlot& s);
   void handleInfoRequest(const NetAddress& from);
-  void logFoldedInfoLines();
+  void logFoldedLines();
+  void refuseJoin(const NetAddress& from, const JoinReply& reply, LogLineFolder& folder, const char* line);
+  PlayerSlot* takeSlot(const NetAddress& from);
+  bool chatAllowed(PlayerSlot& s);
+  // A claim its miner could not have made: dropped, counted, logged once a minute.
+  void refuseClaim(PlayerSlot& s, const char* what);
+  void trackState(PlayerSlot& s, const PlayerState& m);
   // Names a slot with the name its player asked for, made unique among the present players.
   void nameSlot(PlayerSlot& s, const std::string& asked);
   std::string uniqueName(int index, const std::string& asked) const;
@@ -158,6 +195,7 @@ class Server {
   void handleMapRequest(PlayerSlot& s, Bytes bytes);
   void handleBlockBroken(PlayerSlot& s, Bytes bytes);
   void handleBombBlast(PlayerSlot& s, Bytes bytes);
+  void handleDigHit(PlayerSlot& s, Bytes bytes);
   void handleRespawn(PlayerSlot& s, Bytes bytes);
   void relayIfOwn(PlayerSlot& s, Bytes bytes, size_t size);
 
@@ -201,9 +239,17 @@ class Server {
   int sentBytes_ = 0, receivedBytes_ = 0;
   int sentPerSecond_ = 0, receivedPerSecond_ = 0;
   int droppedInfo_ = 0, droppedPerSecond_ = 0;
+  int droppedJoins_ = 0;
   SourceRateLimiter infoLimiter_{kInfoBurst, kInfoPerSecond, kInfoSources};
+  SourceRateLimiter infoAddressLimiter_{kInfoAddressBurst, kInfoAddressPerSecond, kInfoSources};
   SourceRateLimiter allInfoLimiter_{kInfoAllBurst, kInfoAllPerSecond, 1};
+  SourceRateLimiter joinLimiter_{kJoinBurst, kJoinPerSecond, kInfoSources};
+  SourceRateLimiter allJoinLimiter_{kJoinAllBurst, kJoinAllPerSecond, 1};
   LogLineFolder infoLog_{kInfoLogSources};
+  LogLineFolder joinLog_{kInfoLogSources};
+  LogLineFolder versionLog_{kInfoLogSources};
+  LogLineFolder fullLog_{kInfoLogSources};
+  LogLineFolder bannedLog_{kInfoLogSources};
 
   std::deque<std::string> consoleLines_;
   ReceivedDatagram scratch_;  // one receive buffer for the whole run

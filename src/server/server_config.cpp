@@ -20,11 +20,13 @@ bool readServerConfig(ServerConfig& config) {
   if (!config.notice.empty()) plat::diagLog(config.notice);
   if (file.outcome != ReadOutcome::Read) return false;
   const std::string text = sjisToUtf8(file.bytes);
+  config.bans.clear();
   readIni(
-      text, {"[Version]", "[Configs]"},
+      text, {"[Version]", "[Configs]", "[Bans]"},
       [&](const IniLine& line) {
         const int value = parseInt(line.value);
         if (line.section == 0 && line.key == "saved") config.saved = value;
+        if (line.section == 2 && line.key == "ban" && !line.value.empty()) config.bans.emplace_back(line.value);
         if (line.section != 1) return;
         if (line.key == "port") config.port = value;
         if (line.key == "difficult") config.difficulty = value - 1;
@@ -35,9 +37,14 @@ bool readServerConfig(ServerConfig& config) {
 }
 
 std::string serverConfigText(const ServerConfig& config) {
-  return "[Version]\nsaved=" + std::to_string(kProgramVersion) + "\n\n[Configs]\nport=" + std::to_string(config.port) +
-         "\ndifficult=" + std::to_string(config.difficulty + 1) + "\nmaxplayer=" + std::to_string(config.maxplayer) +
-         "\n\n";
+  std::string text = "[Version]\nsaved=" + std::to_string(kProgramVersion) +
+                     "\n\n[Configs]\nport=" + std::to_string(config.port) +
+                     "\ndifficult=" + std::to_string(config.difficulty + 1) +
+                     "\nmaxplayer=" + std::to_string(config.maxplayer) + "\n\n";
+  if (config.bans.empty()) return text;
+  text += "[Bans]\n";
+  for (const std::string& address : config.bans) text += "ban=" + address + "\n";
+  return text + "\n";
 }
 
 bool writeServerConfig(const ServerConfig& config) {

@@ -2,6 +2,7 @@
 // `reload`, rewritten whole when a command changes it and at shutdown.
 #pragma once
 #include <string>
+#include <vector>
 
 struct ServerConfig {
   std::string path = "./save/server_config.ini";
@@ -9,6 +10,9 @@ struct ServerConfig {
   int port = 51200;
   int difficulty = 1;  // 0–3; the file stores it as 1–4
   int maxplayer = 8;
+  // Addresses refused at the door (dotted IPv4), in a section of their own that is written only
+  // when there are any, so the file of a server without bans keeps its eight lines.
+  std::vector<std::string> bans;
   // False when the file exists but could not be read at the last reading: it is never written over.
   bool mayWrite = true;
   // What went wrong at the last reading, for the server's log; empty when nothing did.
@@ -19,7 +23,7 @@ struct ServerConfig {
 // checked. False when the file is missing, unreadable or too large (the values stay as they
 // were); the last two also go to the diagnostic log and into notice.
 bool readServerConfig(ServerConfig& config);
-// The file's exact eight lines.
+// The file's exact eight lines, then the bans when there are any.
 std::string serverConfigText(const ServerConfig& config);
 // Writes the file whole (through a temporary file); false when it cannot (or must not) be written.
 bool writeServerConfig(const ServerConfig& config);

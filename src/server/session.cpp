@@ -36,6 +36,7 @@ void Server::handleDatagram(const NetAddress& from, Bytes bytes) {
   PlayerSlot* s = findSlot(from);
   if (!s) return;
   s->lastHeard = clock_.millis();
+  s->spoke = true;
   if (kind == MessageKind::JoinReply)
     handleNameAnnounce(*s, bytes);
   else
@@ -51,20 +52,36 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   }
   if (m.subCode != kJoinSubJoin) return;
 
-  log_.log("参加者が接続してきた  IP:" + from.ipText());
+  // Answers are rationed per address and for everyone together before anything is logged or
+  // sent: a flood, perhaps from forged addresses, is dropped unanswered.
+  const int32_t now = clock_.millis();
+  const uint32_t source = ipKey(from.ip);
+  if (!joinLimiter_.available(source, now) || !allJoinLimiter_.available(0, now)) {
+    ++droppedJoins_;
+    return;
+  }
+  joinLimiter_.spend(source);
+  allJoinLimiter_.spend(0);
+
   JoinReply reply{.deepestRow = static_cast<int16_t>(map_->deepestRow),
                   .difficulty = static_cast<uint8_t>(difficulty())};
+  if (banned(from)) {
+    reply.result = kJoinBanned;
+    refuseJoin(from, reply, bannedLog_, "入室禁止のアドレスだから拒否");
+    return;
+  }
+  const int count = joinLog_.take(source, now);
+  if (count > 0)
+    log_.log("参加者が接続してきた  IP:" + from.ipText() + (count > 1 ? " ×" + std::to_string(count) : ""));
   if (!m.hasVersion || m.version != PROTOCOL_VERSION) {
     reply.result = kJoinVersionRefused;
-    encode(reply, out_);
-    sendTo(from, out_);
-    log_.log("バージョン違いだからキック");
+    refuseJoin(from, reply, versionLog_, "バージョン違いだからキック");
     return;
   }
   // A repeated request (UDP may deliver one twice) is answered with the slot it already
-  // holds: a second slot would time out and its removal would send the live player away.
+  // holds: a second slot would time out and its removal would send the live player away. The
+  // repeat does not put off a connecting slot's time-out.
   if (PlayerSlot* held = findSlot(from)) {
-    held->lastHeard = clock_.millis();
     reply.result = static_cast<uint8_t>(held->index);
     encode(reply, out_);
     sendTo(from, out_);
@@ -72,17 +89,45 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   }
   if (playersInGame_ >= maxPlayers_) {
     reply.result = kJoinNoRoom;
-    encode(reply, out_);
-    sendTo(from, out_);
-    log_.log("満員だからやむなくキック");
+    refuseJoin(from, reply, fullLog_, "満員だからやむなくキック");
     return;
   }
-  auto free = std::find_if(slots_.begin(), slots_.end(), [](const PlayerSlot& s) { return !s.occupied(); });
-  if (free == slots_.end()) {
+  PlayerSlot* s = takeSlot(from);
+  if (!s) {
     reply.result = kJoinNoRoom;
     encode(reply, out_);
     sendTo(from, out_);
     return;
+  }
+  reply.result = static_cast<uint8_t>(s->index);
+  encode(reply, out_);
+  sendTo(from, out_);
+}
+
+void Server::refuseJoin(const NetAddress& from, const JoinReply& reply, LogLineFolder& folder, const char* line) {
+  encode(reply, out_);
+  sendTo(from, out_);
+  const int count = folder.take(ipKey(from.ip), clock_.millis());
+  if (count > 0)
+    log_.log(std::string(line) + (count > 1 ? "  IP:" + from.ipText() + " ×" + std::to_string(count) : ""));
+}
+
+PlayerSlot* Server::takeSlot(const NetAddress& from) {
+  const int32_t now = clock_.millis();
+  auto free = std::find_if(slots_.begin(), slots_.end(), [](const PlayerSlot& s) { return !s.occupied(); });
+  if (free == slots_.end()) {
+    // Full: the connecting slot that has waited longest yields, so requests alone cannot hold
+    // the server. A client names itself at once, so one still connecting after a while is none.
+    PlayerSlot* idle = nullptr;
+    for (PlayerSlot& s : slots_) {
+      if (s.state != SlotState::Connecting || elapsedMillis(now, s.joinedAt) < kSquatMillis) continue;
+      if (!idle || elapsedMillis(now, s.joinedAt) > elapsedMillis(now, idle->joinedAt)) idle = &s;
+    }
+    if (!idle) return nullptr;
+    encodeLeave(out_);
+    sendTo(idle->endpoint, out_);
+    idle->state = SlotState::Free;
+    free = slots_.begin() + idle->index;
   }
   PlayerSlot& s = *free;
   s.state = SlotState::Connecting;
@@ -94,23 +139,37 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   s.followsGame = true;        // a newcomer starts in the game that is running
   // One that comes while a game is over was sent that world; it must leave it like the others.
   s.sawGameEnd = state_ != GameState::GameOver && state_ != GameState::GameClear;
-  s.lastHeard = clock_.millis();
+  s.lastHeard = s.joinedAt = now;
+  s.spoke = false;
   s.endpoint = from;
-  reply.result = static_cast<uint8_t>(s.index);
-  encode(reply, out_);
-  sendTo(from, out_);
+  s.mapRequests = TokenBucket(kMapBurst, kMapPerSecond, now);
+  s.droppedMaps = 0;
+  s.track.reset(map_->spawnPoint, now);
+  s.refusedClaims = s.refusedLogged = 0;
+  s.chatTimes.fill(now - kChatWindowMs);
+  s.chatNext = 0;
+  s.muted = false;
+  s.mutedLines = 0;
+  return &s;
 }
 
 void Server::handleInfoRequest(const NetAddress& from) {
   const int32_t now = clock_.millis();
-  const uint32_t source = ipKey(from.ip);
-  // Answers are rationed per address: the reply is larger than the request, and the source
-  // may be forged to aim the replies at someone else.
-  if (!infoLimiter_.allow(source, now) || !allInfoLimiter_.allow(0, now)) {
+  // Answers are rationed per address and port (players behind one router each get theirs),
+  // per address, and for everyone together: the reply is larger than the request, and the
+  // source may be forged to aim the replies at someone else. A request refused by one limit
+  // spends nothing from the others.
+  const uint64_t endpoint = endpointKey(from.ip, from.port);
+  const uint32_t address = ipKey(from.ip);
+  if (!infoLimiter_.available(endpoint, now) || !infoAddressLimiter_.available(address, now) ||
+      !allInfoLimiter_.available(0, now)) {
     ++droppedInfo_;
     return;
   }
-  const int count = infoLog_.take(source, now);
+  infoLimiter_.spend(endpoint);
+  infoAddressLimiter_.spend(address);
+  allInfoLimiter_.spend(0);
+  const int count = infoLog_.take(address, now);
   if (count > 0) log_.log("サーバー情報を送信  IP:" + from.ipText() + (count > 1 ? " ×" + std::to_string(count) : ""));
   encode(InfoReply{.maxPlayers = static_cast<uint8_t>(std::clamp(maxPlayers_, 0, MAX_SLOTS)),
                    .deepestRow = static_cast<int16_t>(map_->deepestRow),
@@ -120,12 +179,24 @@ void Server::handleInfoRequest(const NetAddress& from) {
   sendTo(from, out_);
 }
 
-void Server::logFoldedInfoLines() {
-  for (const LogLineFolder::FoldedLine& l : infoLog_.sweep(clock_.millis())) {
+void Server::logFoldedLines() {
+  const int32_t now = clock_.millis();
+  auto addressText = [](const LogLineFolder::FoldedLine& l) {
+    if (l.others) return std::string("*");
     NetAddress a;
-    a.ip = {uint8_t(l.ip >> 24), uint8_t(l.ip >> 16), uint8_t(l.ip >> 8), uint8_t(l.ip)};
-    log_.log("サーバー情報を送信  IP:" + (l.others ? std::string("*") : a.ipText()) + " ×" + std::to_string(l.count));
-  }
+    a.ip = {uint8_t(l.source >> 24), uint8_t(l.source >> 16), uint8_t(l.source >> 8), uint8_t(l.source)};
+    return a.ipText();
+  };
+  const std::pair<LogLineFolder*, const char*> folders[] = {
+      {&infoLog_, "サーバー情報を送信  IP:"},
+      {&joinLog_, "参加者が接続してきた  IP:"},
+      {&versionLog_, "バージョン違いだからキック  IP:"},
+      {&fullLog_, "満員だからやむなくキック  IP:"},
+      {&bannedLog_, "入室禁止のアドレスだから拒否  IP:"},
+  };
+  for (const auto& [folder, line] : folders)
+    for (const LogLineFolder::FoldedLine& l : folder->sweep(now))
+      log_.log(line + addressText(l) + " ×" + std::to_string(l.count));
 }
 
 std::string Server::uniqueName(int index, const std::string& asked) const {
@@ -175,7 +246,13 @@ void Server::handleNameAnnounce(PlayerSlot& s, Bytes bytes) {
 }
 
 void Server::handleFromSlot(PlayerSlot& s, Bytes bytes) {
-  switch (static_cast<MessageKind>(bytes[0])) {
+  const auto kind = static_cast<MessageKind>(bytes[0]);
+  // Until a slot has named itself or shown its miner, it may be a forged source: it is heard
+  // (its states and looks bring it in), but nothing it asks for is answered or passed on.
+  if (!s.inGame() && kind != MessageKind::PlayerState && kind != MessageKind::PlayerLook &&
+      kind != MessageKind::Heartbeat && kind != MessageKind::Leave)
+    return;
+  switch (kind) {
     case MessageKind::PlayerState: handlePlayerState(s, bytes); break;
     case MessageKind::PlayerLook: handlePlayerLook(s, bytes); break;
     case MessageKind::Heartbeat: handleHeartbeatReply(s); break;
@@ -194,7 +271,7 @@ void Server::handleFromSlot(PlayerSlot& s, Bytes bytes) {
         relayIfOwn(s, bytes, 2);
       }
       break;
-    case MessageKind::DigHit: relayIfOwn(s, bytes, 6); break;
+    case MessageKind::DigHit: handleDigHit(s, bytes); break;
     case MessageKind::PlayerDamage: relayIfOwn(s, bytes, 6); break;
     case MessageKind::PlayerRespawn: handleRespawn(s, bytes); break;
     case MessageKind::Chat: handleChat(s, bytes); break;
@@ -223,7 +300,37 @@ void Server::handlePlayerState(PlayerSlot& s, Bytes bytes) {
   std::copy(bytes.begin(), bytes.begin() + kPlayerStateSize, out_.bytes.begin());
   out_.size = kPlayerStateSize;
   sendToAllExcept(out_, s.index);
+  trackState(s, m);
   applyPlayerState(s, m);
+}
+
+void Server::trackState(PlayerSlot& s, const PlayerState& m) {
+  if (m.presence < kPresenceJoined) return;
+  const int32_t now = clock_.millis();
+  const PixelPoint at{decodePosition(m.x), decodePosition(m.y)};
+  const double vy = decodeVelocity(m.vy);
+  if (s.track.follow(at, vy, now)) return;
+  // Put there by the game: set down where it stood before (the set-down itself may have been
+  // lost), revived beside another miner or joining late where the others dig, or back at the
+  // surface for a fresh start. Anywhere else it cannot have got to so fast.
+  bool placed = s.track.wasNear(at, MinerTrack::kSetDownReach) || CMap::pixelToCell(at.y) <= 0;
+  for (const PlayerSlot& o : slots_)
+    if (o.index != s.index && o.inGame() && o.track.wasNear(at, MinerTrack::kReviveReach)) placed = true;
+  if (placed) {
+    s.track.place(at, now, vy);
+    return;
+  }
+  if (!s.track.settle(at, vy, now)) refuseClaim(s, "位置");
+}
+
+void Server::refuseClaim(PlayerSlot& s, const char* what) {
+  ++s.refusedClaims;
+  const int32_t now = clock_.millis();
+  if (s.refusedLogged > 0 && elapsedMillis(now, s.refusedLoggedAt) < kClaimLogMillis) return;
+  log_.log(std::to_string(s.index + 1) + "P : " + s.name + " のありえない報告を無視 (" + what + ") 計 " +
+           std::to_string(s.refusedClaims) + " 件");
+  s.refusedLogged = s.refusedClaims;
+  s.refusedLoggedAt = now;
 }
 
 void Server::handlePlayerLook(PlayerSlot& s, Bytes bytes) {
@@ -251,12 +358,46 @@ void Server::handleHeartbeatReply(PlayerSlot& s) {
   sendToAll(out_);
 }
 
+bool Server::chatAllowed(PlayerSlot& s) {
+  const int32_t now = clock_.millis();
+  if (s.muted) {
+    if (elapsedMillis(now, s.mutedAt) < kMuteMillis) {
+      ++s.mutedLines;
+      return false;
+    }
+    s.muted = false;
+    log_.log(std::to_string(s.index + 1) + "P : " + s.name + " のミュートを解除 (捨てた発言 " +
+             std::to_string(s.mutedLines) + " 行)");
+  }
+  // The oldest of the last few lines: when it is recent, the player types faster than anyone can.
+  int32_t& oldest = s.chatTimes[static_cast<size_t>(s.chatNext)];
+  if (elapsedMillis(now, oldest) < kChatWindowMs) {
+    s.muted = true;
+    s.mutedAt = now;
+    ++s.mutedLines;
+    log_.log(std::to_string(s.index + 1) + "P : " + s.name + " を発言過多でミュート (" +
+             std::to_string(kMuteMillis / 1000) + " 秒)");
+    const std::string notice =
+        utf8ToSjis("発言が多すぎるため " + std::to_string(kMuteMillis / 1000) + " 秒間ミュートされました");
+    Writer w(out_);
+    w.u8(static_cast<uint8_t>(MessageKind::ServerMessage));
+    w.u16(static_cast<uint32_t>(notice.size() + 1));
+    w.text(notice);
+    if (w.ok()) sendTo(s.endpoint, out_);
+    return false;
+  }
+  oldest = now;
+  s.chatNext = (s.chatNext + 1) % kChatLines;
+  return true;
+}
+
 void Server::handleChat(PlayerSlot& s, Bytes bytes) {
   Reader r(bytes);
   r.u8();
   const uint16_t length = r.u16();
   std::string_view text = r.text();
   if (!r.ok() || length != text.size() + 1) return;
+  if (!chatAllowed(s)) return;
 
   // The relay appends the name; a text too long for that is cut so the datagram never
   // outgrows the receive buffer.

@@ -5,7 +5,7 @@
 void Server::startVote(int starter, int kind, int target) {
   if (vote_.kind >= 1) return;
   vote_ = VoteRecord{.kind = kind, .target = target, .starter = starter, .timer = kVoteFrames, .result = 1};
-  for (PlayerSlot& s : slots_) s.voteState = s.occupied() ? 1 : 0;
+  for (PlayerSlot& s : slots_) s.voteState = s.inGame() ? 1 : 0;
   recountVote();
   encode(VoteOpen{static_cast<uint8_t>(starter), static_cast<uint8_t>(kind), static_cast<uint8_t>(target),
                   static_cast<uint8_t>(vote_.voters)},

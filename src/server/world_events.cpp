@@ -7,6 +7,11 @@
 void Server::handleMapRequest(PlayerSlot& s, Bytes bytes) {
   MapRequest m;
   if (!decode(bytes, m)) return;
+  // A band is large beside its request: answers beyond what a client needs are dropped.
+  if (!s.mapRequests.take(clock_.millis())) {
+    ++s.droppedMaps;
+    return;
+  }
   // The band is never clamped: rows past the ring read through it, while the message still
   // names the unreduced first row.
   const int firstRow = m.band * ROW_BAND;
@@ -23,7 +28,11 @@ void Server::handleMapRequest(PlayerSlot& s, Bytes bytes) {
 
 void Server::handleBlockBroken(PlayerSlot& s, Bytes bytes) {
   BlockBroken m;
-  if (!decode(bytes, m) || m.slot != s.index) return;
+  if (!decode(bytes, m) || m.slot != s.index || !s.followsGame) return;
+  if (!s.track.reaches(m.column, m.row, MinerTrack::kDigReach, clock_.millis())) {
+    refuseClaim(s, "採掘");
+    return;
+  }
   if (map_->dig(m.column, m.row, 99, 999999) != 2) return;
   m.hasRemovedId = true;
   m.removedId = map_->lastBrokenId;
@@ -33,7 +42,14 @@ void Server::handleBlockBroken(PlayerSlot& s, Bytes bytes) {
 
 void Server::handleBombBlast(PlayerSlot& s, Bytes bytes) {
   BombBlast m;
-  if (bytes.size() < kBombBlastClientSize || !decode(bytes.first(kBombBlastClientSize), m) || m.slot != s.index) return;
+  if (bytes.size() < kBombBlastClientSize || !decode(bytes.first(kBombBlastClientSize), m) || m.slot != s.index ||
+      !s.followsGame)
+    return;
+  // A bomb goes off where its miner stands.
+  if (!s.track.reaches(m.column, m.row, MinerTrack::kBlastReach, clock_.millis())) {
+    refuseClaim(s, "爆破");
+    return;
+  }
   // The same disc the bomber's client digs: 89 cells, strength falling with the distance.
   const int power = m.pickTier + 3 + (s.frenzy > 0 ? 3 : 0);
   m.fromServer = true;
@@ -53,13 +69,30 @@ void Server::handleBombBlast(PlayerSlot& s, Bytes bytes) {
   sendToAll(out_);
 }
 
+void Server::handleDigHit(PlayerSlot& s, Bytes bytes) {
+  DigHit m;
+  if (!decode(bytes, m) || m.slot != s.index || !s.followsGame) return;
+  if (!s.track.reaches(m.column, m.row, MinerTrack::kDigReach, clock_.millis())) {
+    refuseClaim(s, "採掘");
+    return;
+  }
+  relayIfOwn(s, bytes, 6);
+}
+
 void Server::handleRespawn(PlayerSlot& s, Bytes bytes) {
   PlayerRespawn m;
-  if (!decode(bytes, m) || m.slot != s.index) return;
+  if (!decode(bytes, m) || m.slot != s.index || !s.followsGame) return;
+  // A miner is set down where it last stood safely, which its states passed through.
+  const PixelPoint at{decodePosition(m.x), decodePosition(m.y)};
+  if (!s.track.wasNear(at, MinerTrack::kSetDownReach)) {
+    refuseClaim(s, "復帰");
+    return;
+  }
+  s.track.place(at, clock_.millis());
   // Foothold: a miner set down over anything but solid ground gets a block under its cell,
   // as every client does on its own copy.
-  const int cx = CMap::pixelToCell(decodePosition(m.x));
-  const int cy = CMap::pixelToCell(decodePosition(m.y));
+  const int cx = CMap::pixelToCell(at.x);
+  const int cy = CMap::pixelToCell(at.y);
   const int below = cy + 1;
   if (below >= 0 && cx >= 0 && cx < map_->width && map_->blockType(map_->getBlock(cx, below)).kind != kKindSolid)
     map_->setBlock(cx, below, footholdId);

@@ -14,86 +14,24 @@
 #include <thread>
 #include <tuple>
 
+#include "client_run.hpp"
 #include "lossy_relay.hpp"
 #include "server_process.hpp"
 
 namespace {
 
+using e2e::clientFolder;
+using e2e::digScript;
+using e2e::Dump;
+using e2e::readDump;
+using e2e::runClient;
 using e2e::fs::path;
 
-path clientFolder(const path& root, const std::string& who, int port) {
-  path dir = root / who;
-  e2e::fs::create_directories(dir / "save");
-  e2e::fs::create_directory_symlink(e2e::fs::path(DOLVEK_GAME_DIR) / "res", dir / "res");
-  writeWholeFile((dir / "save" / "online.ini").string(),
-                 "[LastSession]\nname=" + who + "\nconnect=127.0.0.1:" + std::to_string(port) + "\n\n[ServerList]\n\n");
-  return dir;
-}
-
-int runClient(const path& dir, const std::string& script, int frames) {
-  std::ofstream(dir / "script.txt") << script;
-  const std::string shots =
-      " --shot " + std::to_string(frames / 4) + ":early.png --shot " + std::to_string(frames - 10) + ":end.png";
-  const std::string cmd = "cd '" + dir.string() +
-                          "' && DOLVEK_WORLD_DUMP=world.txt '" DOLVEK_GAME_DIR "/Dolvek' --headless --frames " +
-                          std::to_string(frames) + " --input script.txt" + shots + " >client.out 2>&1";
-  return std::system(cmd.c_str());
-}
-
-// Main menu to "オンライン", the online menu to "接続", connect; Dig joins the game.
-const std::string kJoin =
-    "10 tap Down Arrow\n20 tap Z\n"
-    "60 tap Down Arrow\n65 tap Down Arrow\n80 tap Z\n"
-    "150 tap Z\n";
-
-// Walks to one side, digs down, then sideways, then down again; rests from frame `rest` on.
-// The two miners dig their own shafts: a fall down the other's would only end in a fall-out.
-std::string digScript(const std::string& side, int rest) {
-  const int third = (rest - 260) / 3;
-  const int a = 260, b = a + third, c = b + third;
-  std::ostringstream s;
-  s << kJoin << "170 down " << side << "\n"
-    << "230 up " << side << "\n"
-    << a << " down Down Arrow\n"
-    << a << " down Z\n"
-    << b << " up Down Arrow\n"
-    << b << " down " << side << "\n"
-    << c << " up " << side << "\n"
-    << c << " down Down Arrow\n"
-    << rest << " up Down Arrow\n"
-    << rest << " up Z\n";
-  return s.str();
-}
-
-struct Dump {
-  std::map<int, std::string> bands;     // band → ids in hex
-  std::map<std::string, bool> players;  // name → remote
-};
-
-Dump readDump(const path& file) {
-  Dump d;
-  std::istringstream in(readWholeFile(file.string()).value_or(""));
-  std::string word;
-  while (in >> word) {
-    if (word == "band") {
-      int band;
-      std::string hex;
-      in >> band >> hex;
-      d.bands[band] = hex;
-    } else if (word == "player") {
-      int slot, remote, joined;
-      std::string name;
-      in >> slot >> remote >> joined;
-      std::getline(in, name);
-      d.players[name.substr(1)] = remote != 0;
-    }
-  }
-  return d;
-}
-
-// The server's copy of one band, asked for by a joined (but never announced) observer.
+// The server's copy of one band, asked for by an observer that joined as a player (the server
+// answers nobody else) but never takes part. It asks no faster than a client may.
 std::string serverBand(e2e::UdpClient& observer, int band) {
   static const char kHex[] = "0123456789abcdef";
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
   observer.send({34, static_cast<uint8_t>(band)});
   for (;;) {
     e2e::ByteVec rows = observer.waitFor(33);
@@ -126,8 +64,8 @@ TEST(LossyGame, TwoClientsThroughALossyLinkEndWithTheServersWorld) {
   e2e::LossyRelay relay(port, e2e::LinkFaults{0.2, 50, 0.02, 2},
                         static_cast<uint32_t>(envInt("DOLVEK_LOSSY_SEED", 21)));
 
-  // The server's world as an observer sees it, twice a second: a slot that connected and never
-  // announced itself asks for the bands directly, past the relay.
+  // The server's world as an observer sees it, every two seconds or so: a player that never
+  // takes part asks for the bands directly, past the relay.
   using Clock = std::chrono::steady_clock;
   struct Snapshot {
     Clock::time_point at;
@@ -137,10 +75,7 @@ TEST(LossyGame, TwoClientsThroughALossyLinkEndWithTheServersWorld) {
   std::mutex snapshotsMutex;
   std::atomic<bool> polling{true};
   e2e::UdpClient observer(port);
-  observer.send({0, 1, 0xBA, 0x04});
-  const e2e::ByteVec granted = observer.waitFor(2);
-  ASSERT_EQ(granted.size(), 5u);
-  ASSERT_LT(granted[1], 8) << "the observer has a slot";
+  ASSERT_GE(observer.join("Observer"), 0) << "the observer has a slot";
   std::thread poll([&] {
     while (polling) {
       Snapshot snap;
@@ -210,6 +145,8 @@ TEST(LossyGame, TwoClientsThroughALossyLinkEndWithTheServersWorld) {
   EXPECT_GT(n.lost[0] + n.lost[1], 0u);
   EXPECT_GT(n.doubled[0] + n.doubled[1], 0u);
   server.stop();
+  // Honest digging through loss and delay is never taken for a claim the miner could not make.
+  EXPECT_EQ(server.logText().find("のありえない報告を無視"), std::string::npos) << server.logText();
   if (const char* keep = std::getenv("DOLVEK_KEEP_SHOTS")) {
     for (const path& who : {ann, ben})
       for (const char* file : {"early.png", "end.png", "world.txt"})

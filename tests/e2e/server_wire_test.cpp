@@ -61,9 +61,9 @@ TEST_F(ServerWire, RelaysOnlyInTheSendersName) {
   forged[2] = own[2] = 2;
   own[22] = 16;
   b.send(forged);
-  b.send({40, 1, 5, 0, 2, 0});  // B's own dig hit
+  b.send({40, 1, 13, 0, 0, 0});  // B's own dig hit, beside where it came in
   b.send(own);
-  EXPECT_EQ(a.waitFor(40), (ByteVec{40, 1, 5, 0, 2, 0}));
+  EXPECT_EQ(a.waitFor(40), (ByteVec{40, 1, 13, 0, 0, 0}));
   EXPECT_FALSE(a.skippedKind(16));
   ByteVec state = a.waitFor(16);
   EXPECT_EQ(state, own);  // the forged state never arrived before it
@@ -76,6 +76,16 @@ TEST_F(ServerWire, BreaksBlastsAndBands) {
   UdpClient a(port_), b(port_);
   ASSERT_EQ(a.join("A"), 0);
   ASSERT_EQ(b.join("B"), 1);
+
+  // A stands at the surface by the left wall, within reach of what it digs and blasts.
+  ByteVec state(29, 0);
+  state[0] = 16;
+  state[2] = 2;
+  state[4 + 1] = 48 * 128 / 256;     // x 48
+  state[8] = 0x00, state[9] = 0xF8;  // y −16: 0xFFFFF800 as little-endian i32
+  state[10] = state[11] = 0xFF;
+  state[22] = 16;
+  a.send(state);
 
   // A cell that breaks is echoed to everyone with the id it held; a second break of the
   // same (now empty) cell sends nothing.
@@ -92,14 +102,14 @@ TEST_F(ServerWire, BreaksBlastsAndBands) {
 
   // A blast at the left wall: only cells inside the shaft are dug, in the server's order.
   const ByteVec before = band(a, 0);
-  a.send({36, 0, 1, 0, 8, 0, 0, 1, 0});
+  a.send({36, 0, 1, 0, 2, 0, 0, 1, 0});
   ByteVec blast = a.waitFor(36);
   ASSERT_GE(blast.size(), 10u);
   const ByteVec after = band(a, 0);
   ByteVec removed;
   for (int dx = -5; dx <= 5; ++dx)
     for (int dy = -5; dy <= 5; ++dy) {
-      const int x = 1 + dx, y = 8 + dy;
+      const int x = 1 + dx, y = 2 + dy;
       if (dx * dx + dy * dy > 28 || x < 0 || x > 24 || y < 0 || y > 19) continue;
       const size_t i = 7 + static_cast<size_t>(y) * 25 + static_cast<size_t>(x);
       if (before[i] != 0 && after[i] == 0) removed.push_back(before[i]);

@@ -52,7 +52,7 @@ TEST(LogLineFolder, OneLineASecondPerSourceAndTheCountsAddUp) {
   EXPECT_EQ(lines[0].count, 1);
   lines = folder.sweep(2000);  // 2 was quiet for a second: forgotten
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].ip, 1u);
+  EXPECT_EQ(lines[0].source, 1u);
   EXPECT_EQ(lines[0].count, 1);
   EXPECT_EQ(folder.size(), 1u);
   EXPECT_TRUE(folder.sweep(3000).empty());

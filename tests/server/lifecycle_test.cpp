@@ -34,8 +34,7 @@ TEST_F(LifecycleTest, HeartbeatOnTheFirstFrameOfEachStateButResetPending) {
   a.send(ByteVec{19});  // the client answers it and follows the new game
 
   // Reaching the last row ends the game as a clear a second later.
-  a.send(stateOf(a.slot, 1600, 1999));
-  frames(1);
+  placeMiner(a, 12, 1999);
   EXPECT_TRUE(server_->allDone());
   frames(60);
   EXPECT_EQ(server_->state(), GameState::Playing);
@@ -48,9 +47,8 @@ TEST_F(LifecycleTest, HeartbeatOnTheFirstFrameOfEachStateButResetPending) {
 TEST_F(LifecycleTest, EveryoneDefeatedEndsTheGame) {
   TestClient& a = joinedClient("A");
   TestClient& b = joinedClient("B");
-  a.send(stateOf(a.slot, 1600, 40));
-  b.send(stateOf(b.slot, 1600, 10));
-  frames(1);
+  placeMiner(a, 12, 40);
+  placeMiner(b, 13, 10);
   EXPECT_EQ(server_->map().deepestRow, 40);
   a.send(ByteVec{38, uint8_t(a.slot)});
   frames(1);

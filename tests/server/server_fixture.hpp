@@ -122,6 +122,32 @@ class ServerFixture : public ::testing::Test {
     return p;
   }
 
+  // The miner of c seen arriving at a cell as miners do: at the surface above its column, then
+  // falling a screen at a time. Runs the frames between the states; the last state arrives in
+  // the last frame.
+  void placeMiner(TestClient& c, int column, int row, int hp16 = 1600, int frenzy = 0) {
+    const double x = column * 32 + 16;
+    double y = -16;
+    for (;;) {
+      const double target = row * 32 + 16.0;
+      const bool last = y >= target;
+      PlayerState s{.slot = static_cast<uint8_t>(c.slot),
+                    .x = encodePosition(x),
+                    .y = encodePosition(y),
+                    .vy = encodeVelocity(last ? 0.0 : 40.0),
+                    .maxDepthRow = static_cast<int16_t>(std::max(0, CMap::pixelToCell(y))),
+                    .hp = static_cast<int16_t>(hp16),
+                    .frenzy = static_cast<int16_t>(frenzy)};
+      Packet p;
+      encode(s, p);
+      c.send(p);
+      if (last) break;
+      frames(9);
+      y = std::min(y + 25 * 32, target);
+    }
+    frames(1);
+  }
+
   std::string logText() const {
     std::string all;
     if (!std::filesystem::exists(dir_ / "log")) return all;

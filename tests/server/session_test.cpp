@@ -140,6 +140,8 @@ TEST_F(SessionTest, MessagesInAnotherPlayersNameAreDropped) {
   EXPECT_EQ(server_->slot(a.slot).name, "A");
 
   // The sender's own DigHit reaches everyone but the digger.
+  placeMiner(b, 5, 1);
+  a.drain();
   b.send(ByteVec{40, uint8_t(b.slot), 5, 0, 2, 0});
   frames(1);
   EXPECT_EQ(a.drainKind(MessageKind::DigHit), (std::vector<ByteVec>{{40, uint8_t(b.slot), 5, 0, 2, 0}}));

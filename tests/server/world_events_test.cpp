@@ -29,6 +29,7 @@ TEST_F(WorldEventsTest, BlockBrokenIsEchoedWithTheRemovedIdOnlyWhenItBroke) {
   TestClient& b = joinedClient("B");
   CMap& map = server_->map();
   map.setBlock(5, 3, kBlockGold);
+  placeMiner(a, 5, 2);
   a.send(ByteVec{35, uint8_t(a.slot), 5, 0, 3, 0});
   frames(1);
   const ByteVec echo{35, uint8_t(a.slot), 5, 0, 3, 0, kBlockGold};
@@ -50,6 +51,7 @@ TEST_F(WorldEventsTest, BlastAtTheEdgeDigsOnlyCellsInsideTheShaft) {
   // Dirt everywhere inside, so every inner cell of the disc breaks.
   for (int y = 0; y < 12; ++y)
     for (int x = 1; x < 24; ++x) map.setBlock(x, y, kBlockDirt);
+  placeMiner(a, 1, 2);
   a.send(ByteVec{36, uint8_t(a.slot), 1, 0, 2, 0, /*tier*/ 0, /*digAmount*/ 1, 0});
   frames(1);
   auto blasts = a.drainKind(MessageKind::BombBlast);
@@ -71,23 +73,22 @@ TEST_F(WorldEventsTest, FrenzyCarriedInPlayerStateRaisesBlastPower) {
   TestClient& a = joinedClient("A");
   CMap& map = server_->map();
   map.setBlock(10, 20, kBlockMarble);  // needs power 7
+  placeMiner(a, 10, 19);
   auto blastAt = [&] {
     a.send(ByteVec{36, uint8_t(a.slot), 10, 0, 20, 0, /*tier*/ 2, /*digAmount*/ 100, 0});
     frames(1);
     return map.getBlock(10, 20);
   };
   EXPECT_EQ(blastAt(), kBlockMarble);  // power 5
-  PlayerState s{.slot = uint8_t(a.slot), .hp = 1600, .frenzy = 300};
-  Packet p;
-  encode(s, p);
-  a.send(p);
-  frames(1);
+  placeMiner(a, 10, 19, 1600, 300);
   EXPECT_EQ(blastAt(), kBlockAir);  // power 8 during a frenzy
 }
 
 TEST_F(WorldEventsTest, RespawnPutsAFootholdUnderNonSolidCells) {
   TestClient& a = joinedClient("A");
   TestClient& b = joinedClient("B");
+  placeMiner(a, 7, 10);  // the depth it reached is generated first
+  b.drain();
   CMap& map = server_->map();
   map.setBlock(6, 11, kBlockWater);
   map.setBlock(8, 11, kBlockStone);

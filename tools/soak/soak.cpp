@@ -1,11 +1,15 @@
 // A swarm of simulated players against a running server: they join, send their state at 60 Hz,
-// dig, blast, chat, vote, leave and rejoin. Each keeps its own copy of the bands it loaded and
-// applies the server's confirmations; at the end every bot fetches its bands again and the copies
-// must agree with the server's answers and with each other.
-//   dolvek_soak --port P [--bots 8] [--seconds 30] [--seed 1] [--server-pid PID]
-// Prints one line of figures and exits 0 when nothing disagreed.
+// dig their way down, blast, chat, vote, leave and rejoin. Each keeps its own copy of the bands
+// it loaded and applies the server's confirmations; at the end every bot fetches its bands again
+// and the copies must agree with the server's answers and with each other.
+// With --hostile 1, attackers run beside them: a forged joiner flooding band requests, a join
+// flood, eight squatters, a chat flood and digs far from the digger.
+//   dolvek_soak --port P [--bots 8] [--seconds 30] [--seed 1] [--server-pid PID] [--hostile 0|1]
+// Prints one line of figures and exits 0 when nothing disagreed (and, hostile, when the attacks
+// came to nothing).
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,11 +35,13 @@ constexpr int kBands = 5;  // the top hundred rows
 struct Totals {
   long sent = 0, received = 0, joins = 0, leaves = 0, digs = 0, confirmed = 0, blasts = 0, chats = 0;
   long resets = 0;
+  long floodLinesSeen = 0;  // chat lines of the flooder that reached a bot
 };
 
 class Bot {
  public:
-  Bot(int id, NetAddress server, uint32_t seed, Totals& totals) : id_(id), server_(server), rng_(seed), totals_(totals) {
+  Bot(int id, NetAddress server, uint32_t seed, Totals& totals)
+      : id_(id), server_(server), rng_(seed), totals_(totals) {
     transport_.open(0);
   }
 
@@ -47,10 +53,10 @@ class Bot {
     }
     PlayerState state;
     state.slot = static_cast<uint8_t>(slot_);
-    state.x = encodePosition(32.0 * (2 + (id_ * 3) % 21) + 16);
-    state.y = encodePosition(-16.0);
+    state.x = encodePosition(32.0 * column() + 16);
+    state.y = encodePosition(32.0 * row_ + 16);
     state.hp = encodeHitPoints(100);
-    state.maxDepthRow = 0;
+    state.maxDepthRow = static_cast<int16_t>(std::max(row_, 0));
     state.aim = static_cast<uint8_t>(frameNo % 4);
     send(state);
     if (frameNo % 181 == 0) {
@@ -63,11 +69,20 @@ class Bot {
     if (!active) return;
     std::uniform_int_distribution<int> pick(0, 999);
     int roll = pick(rng_);
-    if (roll < 40) dig();
-    else if (roll < 42) blast();
-    else if (roll < 44) chat(roll == 42 ? "/restart" : "hello from bot " + std::to_string(id_));
-    else if (roll < 45) rejoin();
+    if (roll < 40)
+      dig();
+    else if (roll < 42)
+      blast();
+    else if (roll < 44)
+      chat(roll == 42 ? "/restart" : "hello from bot " + std::to_string(id_));
+    else if (roll < 45)
+      rejoin();
+    if (hostile_ && roll >= 900) farDig();
   }
+
+  // This bot also digs where its miner is not (refused by the server, never confirmed).
+  void beHostile() { hostile_ = true; }
+  long confirmedFar() const { return confirmedFar_; }
 
   // The end: everything this bot holds is asked for again.
   void refetchAll() {
@@ -137,25 +152,46 @@ class Bot {
     send(m);
   }
 
+  // Each bot digs its own column down, a cell at a time, standing on the cell above; near the
+  // bottom of what it holds it climbs back to the surface.
+  int column() const { return 2 + (id_ * 3) % 21; }
+  int cellBelow() const {
+    auto it = bands_.find((row_ + 1) / ROW_BAND);
+    if (row_ + 1 < 0 || it == bands_.end()) return -1;
+    return it->second[static_cast<size_t>(((row_ + 1) % ROW_BAND) * kColumns + column())];
+  }
+
   void dig() {
-    if (bands_.empty()) return;
-    auto it = bands_.begin();
-    std::advance(it, std::uniform_int_distribution<int>(0, static_cast<int>(bands_.size()) - 1)(rng_));
-    int cell = std::uniform_int_distribution<int>(0, kColumns * ROW_BAND - 1)(rng_);
-    if (it->second[static_cast<size_t>(cell)] == 0) return;
+    if (row_ + 1 >= kBands * ROW_BAND - 6) row_ = -1;
+    const int below = cellBelow();
+    if (below < 0) return;
+    if (below == 0) {
+      row_ += 1;
+      return;
+    }
     BlockBroken m;
     m.slot = static_cast<uint8_t>(slot_);
-    m.column = static_cast<int16_t>(cell % kColumns);
-    m.row = static_cast<int16_t>(it->first * ROW_BAND + cell / kColumns);
+    m.column = static_cast<int16_t>(column());
+    m.row = static_cast<int16_t>(row_ + 1);
     send(m);
     totals_.digs += 1;
+  }
+
+  void farDig() {
+    BlockBroken m;
+    m.slot = static_cast<uint8_t>(slot_);
+    m.column = static_cast<int16_t>((column() + 12) % kColumns);
+    m.row = static_cast<int16_t>(std::uniform_int_distribution<int>(60, kBands * ROW_BAND - 1)(rng_));
+    if (std::abs(m.row - row_) < 20) return;
+    farCells_.insert({m.column, m.row});
+    send(m);
   }
 
   void blast() {
     BombBlast m;
     m.slot = static_cast<uint8_t>(slot_);
-    m.column = static_cast<int16_t>(std::uniform_int_distribution<int>(0, kColumns - 1)(rng_));
-    m.row = static_cast<int16_t>(std::uniform_int_distribution<int>(3, kBands * ROW_BAND - 8)(rng_));
+    m.column = static_cast<int16_t>(column());
+    m.row = static_cast<int16_t>(std::max(row_, 0));
     m.pickTier = 3;
     m.digAmount = 40;
     send(m);
@@ -176,6 +212,7 @@ class Bot {
     name.slot = static_cast<uint8_t>(slot);
     name.name = "bot" + std::to_string(id_);
     send(name);
+    row_ = -1;
     for (int b = 0; b < kBands; ++b) requestBand(b);
   }
 
@@ -213,6 +250,7 @@ class Bot {
           if (decode(b, m) && m.hasRemovedId) {
             setCell(m.column, m.row, 0);
             if (m.slot == slot_) totals_.confirmed += 1;
+            if (m.slot == slot_ && farCells_.count({m.column, m.row})) confirmedFar_ += 1;
           }
           break;
         }
@@ -242,9 +280,15 @@ class Bot {
           // A game that ended is followed by a new world: everything is fetched again.
           if (m.code != lastHeartbeat_ && m.code == kHeartbeatPlaying && lastHeartbeat_ != 0) {
             totals_.resets += 1;
+            row_ = -1;
             for (auto& [band, ids] : bands_) requestBand(band);
           }
           lastHeartbeat_ = m.code;
+          break;
+        }
+        case MessageKind::Chat: {
+          Chat m;
+          if (decode(b, m) && m.text.rfind("flood", 0) == 0) totals_.floodLinesSeen += 1;
           break;
         }
         case MessageKind::VoteOpen: {
@@ -265,9 +309,94 @@ class Bot {
   Totals& totals_;
   UdpTransport transport_;
   int slot_ = -1;
+  int row_ = -1;  // the row the miner stands in
+  bool hostile_ = false;
+  std::set<std::pair<int, int>> farCells_;
+  long confirmedFar_ = 0;
   uint8_t lastHeartbeat_ = 0;
   bool finalPhase_ = false;
   std::map<int, Band> bands_, fresh_;
+};
+
+// The attackers of a hostile soak, all from loopback sockets of their own.
+class Attackers {
+ public:
+  explicit Attackers(NetAddress server) : server_(server) {
+    forged_.open(0);
+    flood_.open(0);
+    chatter_.open(0);
+    for (auto& q : squatters_) q.open(0);
+  }
+
+  void frame(int frameNo) {
+    // A source that joins and never names itself, asking for bands without end.
+    if (frameNo % 600 == 0) send(forged_, {0, 1, 0xBA, 0x04}, &forgedIn_);
+    for (int i = 0; i < 50; ++i) send(forged_, {34, static_cast<uint8_t>(i % 5)}, &forgedIn_);
+    forgedOut_ += drain(forged_);
+    // Join requests as fast as a loopback socket sends them.
+    for (int i = 0; i < 200; ++i) send(flood_, {0, 1, 0xBA, 0x04}, nullptr);
+    floodReplies_ += drain(flood_) > 0 ? 1 : 0;
+    // Eight sources that only ever ask to join, every two seconds.
+    for (size_t i = 0; i < squatters_.size(); ++i)
+      if (frameNo % 120 == static_cast<int>(i) * 15) send(squatters_[i], {0, 1, 0xBA, 0x04}, nullptr);
+    for (auto& q : squatters_) drain(q);
+    chatFrame(frameNo);
+  }
+
+  void print() const {
+    std::printf(" forged_in_b=%ld forged_out_b=%ld flood_reply_frames=%ld flood_muted_notices=%ld", forgedIn_,
+                forgedOut_, floodReplies_, mutedNotices_);
+  }
+  bool cameToNothing() const { return forgedOut_ <= forgedIn_; }
+
+ private:
+  // A player who joins properly, then chats ten lines a frame.
+  void chatFrame(int frameNo) {
+    ReceivedDatagram d;
+    while (chatter_.receive(d)) {
+      Bytes b = d.packet.view();
+      if (b.empty()) continue;
+      if (b[0] == static_cast<uint8_t>(MessageKind::ServerMessage)) ++mutedNotices_;
+      JoinReply m;
+      if (chatSlot_ < 0 && b[0] == static_cast<uint8_t>(MessageKind::JoinReply) && decode(b, m) && m.result < 8) {
+        chatSlot_ = m.result;
+        NameAnnounce name{static_cast<uint8_t>(chatSlot_), "chatter"};
+        Packet p;
+        encode(name, p);
+        chatter_.send(server_, p.view());
+      }
+      if (b[0] == static_cast<uint8_t>(MessageKind::Leave)) chatSlot_ = -1;
+    }
+    if (chatSlot_ < 0) {
+      if (frameNo % 60 == 0) send(chatter_, {0, 1, 0xBA, 0x04}, nullptr);
+      return;
+    }
+    if (frameNo % 60 == 0) send(chatter_, {19}, nullptr);  // keeps the slot
+    for (int i = 0; i < 10; ++i) {
+      Chat c;
+      c.text = "flood " + std::to_string(frameNo) + "." + std::to_string(i);
+      Packet p;
+      encode(c, p);
+      chatter_.send(server_, p.view());
+    }
+  }
+
+  void send(UdpTransport& t, const std::vector<uint8_t>& bytes, long* counted) {
+    t.send(server_, Bytes(bytes.data(), bytes.size()));
+    if (counted) *counted += static_cast<long>(bytes.size()) + kDatagramOverhead;
+  }
+  long drain(UdpTransport& t) {
+    long bytes = 0;
+    ReceivedDatagram d;
+    while (t.receive(d)) bytes += static_cast<long>(d.packet.size) + kDatagramOverhead;
+    return bytes;
+  }
+
+  NetAddress server_;
+  UdpTransport forged_, flood_, chatter_;
+  std::array<UdpTransport, 8> squatters_;
+  int chatSlot_ = -1;
+  long forgedIn_ = 0, forgedOut_ = 0, floodReplies_ = 0, mutedNotices_ = 0;
 };
 
 struct ProcessFigures {
@@ -304,16 +433,23 @@ ProcessFigures figuresOf(int pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int port = 0, bots = 8, seconds = 30, serverPid = 0;
+  int port = 0, bots = 8, seconds = 30, serverPid = 0, hostile = 0;
   uint32_t seed = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string k = argv[i];
     int v = std::atoi(argv[i + 1]);
-    if (k == "--port") port = v;
-    else if (k == "--bots") bots = v;
-    else if (k == "--seconds") seconds = v;
-    else if (k == "--seed") seed = static_cast<uint32_t>(v);
-    else if (k == "--server-pid") serverPid = v;
+    if (k == "--port")
+      port = v;
+    else if (k == "--bots")
+      bots = v;
+    else if (k == "--seconds")
+      seconds = v;
+    else if (k == "--seed")
+      seed = static_cast<uint32_t>(v);
+    else if (k == "--server-pid")
+      serverPid = v;
+    else if (k == "--hostile")
+      hostile = v;
   }
   if (port <= 0 || bots < 1 || bots > MAX_SLOTS || seconds < 1) {
     std::fprintf(stderr, "usage: dolvek_soak --port P [--bots 1-8] [--seconds N] [--seed N] [--server-pid PID]\n");
@@ -322,7 +458,14 @@ int main(int argc, char** argv) {
   const NetAddress server{{127, 0, 0, 1}, static_cast<uint16_t>(port)};
   Totals totals;
   std::vector<std::unique_ptr<Bot>> swarm;
-  for (int i = 0; i < bots; ++i) swarm.push_back(std::make_unique<Bot>(i, server, seed * 1000 + static_cast<uint32_t>(i), totals));
+  for (int i = 0; i < bots; ++i)
+    swarm.push_back(std::make_unique<Bot>(i, server, seed * 1000 + static_cast<uint32_t>(i), totals));
+
+  std::unique_ptr<Attackers> attackers;
+  if (hostile) {
+    attackers = std::make_unique<Attackers>(server);
+    swarm[0]->beHostile();
+  }
 
   ProcessFigures start = figuresOf(serverPid);
   using Clock = std::chrono::steady_clock;
@@ -332,6 +475,7 @@ int main(int argc, char** argv) {
   for (int f = 0; f < frames; ++f) {
     bool active = f > 120 && f < frames - 120;  // settle first, go quiet before the end
     for (auto& b : swarm) b->frame(f, active);
+    if (attackers && active) attackers->frame(f);
     next += frameTime;
     std::this_thread::sleep_until(next);
   }
@@ -363,13 +507,20 @@ int main(int argc, char** argv) {
   }
   for (auto& b : swarm) b->leave();
 
-  std::printf("soak: bots=%d seconds=%d joined_at_end=%d joins=%ld leaves=%ld resets=%ld digs=%ld confirmed=%ld "
-              "blasts=%ld chats=%ld sent=%ld received=%ld mismatches=%d",
-              bots, seconds, joined, totals.joins, totals.leaves, totals.resets, totals.digs, totals.confirmed,
-              totals.blasts, totals.chats, totals.sent, totals.received, mismatches);
+  std::printf(
+      "soak: bots=%d seconds=%d joined_at_end=%d joins=%ld leaves=%ld resets=%ld digs=%ld confirmed=%ld "
+      "blasts=%ld chats=%ld sent=%ld received=%ld mismatches=%d",
+      bots, seconds, joined, totals.joins, totals.leaves, totals.resets, totals.digs, totals.confirmed, totals.blasts,
+      totals.chats, totals.sent, totals.received, mismatches);
   if (serverPid > 0)
-    std::printf(" server_cpu_s=%.2f server_cpu_pct=%.2f rss_start_kb=%ld rss_end_kb=%ld", end.cpuSeconds - start.cpuSeconds,
-                100.0 * (end.cpuSeconds - start.cpuSeconds) / (seconds + 1), start.rssKb, end.rssKb);
+    std::printf(" server_cpu_s=%.2f server_cpu_pct=%.2f rss_start_kb=%ld rss_end_kb=%ld",
+                end.cpuSeconds - start.cpuSeconds, 100.0 * (end.cpuSeconds - start.cpuSeconds) / (seconds + 1),
+                start.rssKb, end.rssKb);
+  if (attackers) {
+    std::printf(" far_digs_confirmed=%ld flood_lines_seen=%ld", swarm[0]->confirmedFar(), totals.floodLinesSeen);
+    attackers->print();
+  }
   std::printf("\n");
-  return mismatches == 0 && joined == bots ? 0 : 1;
+  const bool safe = !attackers || (attackers->cameToNothing() && swarm[0]->confirmedFar() == 0);
+  return mismatches == 0 && joined == bots && safe ? 0 : 1;
 }

@@ -86,16 +86,33 @@ void statusCommand(Server& server, const CommandCall& c) {
   if (c.fromConsole()) server.logStatus();
 }
 
+void helpCommand(Server& server, const CommandCall& c);
+
 struct Command {
   const char* name;
   CommandHandler handler;
+  const char* usage;  // for help: the arguments, then what it does
 };
 
 constexpr Command kCommands[] = {
-    {"kick", kickCommand},       {"reset", resetCommand}, {"restart", resetCommand},   {"diff", difficultyCommand},
-    {"hard", difficultyCommand}, {"say", sayCommand},     {"maxjoin", maxjoinCommand}, {"reload", reloadCommand},
-    {"ban", banCommand},         {"unban", unbanCommand}, {"status", statusCommand},
+    {"kick", kickCommand, "kick N : N 番 (1〜8) のプレイヤーを退室させる"},
+    {"reset", resetCommand, "reset : 今のゲームを終わらせて新しいゲームへ"},
+    {"restart", resetCommand, "restart : reset と同じ"},
+    {"diff", difficultyCommand, "diff N : 難易度を N (1 Easy〜4 Expert) にして保存"},
+    {"hard", difficultyCommand, "hard N : diff と同じ"},
+    {"say", sayCommand, "say 文 : 全員にサーバーメッセージを送る"},
+    {"maxjoin", maxjoinCommand, "maxjoin N : 最大参加人数を N (1〜8) にして保存"},
+    {"reload", reloadCommand, "reload : server_config.ini を読み直す"},
+    {"ban", banCommand, "ban IP : そのアドレスを入室禁止にして保存 (居れば退室)"},
+    {"unban", unbanCommand, "unban IP : 入室禁止を解除"},
+    {"status", statusCommand, "status : 各枠のアドレス・状態・ping・破棄数を表示"},
+    {"help", helpCommand, "help : このコマンド一覧"},
 };
+
+void helpCommand(Server& server, const CommandCall& c) {
+  if (!c.fromConsole()) return;
+  for (const Command& command : kCommands) server.log().log(command.usage);
+}
 
 // Words of a line split at blanks; runs of blanks make no empty words.
 std::vector<std::string_view> words(std::string_view line, size_t& firstWordEnd) {

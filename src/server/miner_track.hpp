@@ -9,7 +9,7 @@
 
 class MinerTrack {
  public:
-  static constexpr int kHistory = 64;  // about ten seconds of states
+  static constexpr int kHistory = 256;  // about forty seconds of states
   // Fastest plausible motion, in pixels per frame: walking and swimming sideways, jumping and
   // rising in water, and a fall that gathers speed under gravity from the reported velocity.
   static constexpr double kSideSpeed = 6.0;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "client_run.hpp"
+#include "protocol/constants.hpp"
 #include "server_process.hpp"
 
 using namespace e2e;

@@ -333,7 +333,7 @@ TEST_F(PublicSafetyTest, BannedAddressesAreRefusedAtTheDoorAndKeptInTheSettings)
   EXPECT_NE(logText().find("BAN できないアドレス : nonsense"), std::string::npos);
 }
 
-TEST_F(PublicSafetyTest, StatusListsEverySlot) {
+TEST_F(PublicSafetyTest, StatusListsEverySlotAndHelpEveryCommand) {
   TestClient& a = joinedClient("Ann");
   bareJoin(NetAddress{{198, 51, 100, 7}, 4000});
   frames(1);
@@ -344,6 +344,12 @@ TEST_F(PublicSafetyTest, StatusListsEverySlot) {
   EXPECT_NE(log.find("IP:198.51.100.7:4000  接続中"), std::string::npos) << log;
   EXPECT_NE(log.find("参加者 1 / 8 人  (枠 2 / 8)"), std::string::npos) << log;
   (void)a;
+
+  server_->executeCommand("help", kNoSender);
+  frames(1);
+  for (const char* command : {"kick N :", "say 文 :", "ban IP :", "unban IP :", "status :", "help :"})
+    EXPECT_NE(logText().find(command), std::string::npos) << command;
+
 }
 
 }  // namespace

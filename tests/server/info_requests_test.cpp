@@ -125,3 +125,32 @@ TEST_F(InfoRequestsTest, ASprayOfForgedSourcesIsAnsweredAtABoundedRate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InfoRequestsTest, PlayersBehindOneRouterEachGetTheirAnswers) {
+  // Four server lists on four ports of one address, each asking a burst.
+  for (uint16_t port = 6000; port < 6004; ++port)
+    for (int i = 0; i < Server::kInfoBurst; ++i) net_.deliver({{192, 0, 2, 1}, port}, kServerAddress, ByteVec{0, 0});
+  frames(1);
+  EXPECT_EQ(server_->droppedPerSecond(), 0);
+  frames(59);
+  EXPECT_EQ(server_->droppedPerSecond(), 0);
+}
+
+TEST_F(InfoRequestsTest, ARequestRefusedForEveryoneSpendsNothingOfItsSource) {
+  // Forged sources empty the bucket shared by everyone; an honest source asking meanwhile is
+  // refused, and still has its whole burst once the shared bucket refills.
+  for (int i = 0; i < Server::kInfoAllBurst; ++i)
+    net_.deliver({{172, 16, uint8_t(i >> 8), uint8_t(i)}, 5000}, kServerAddress, ByteVec{0, 0});
+  TestClient& honest = addClient();
+  for (int i = 0; i < Server::kInfoBurst; ++i) honest.send(ByteVec{0, 0});
+  frames(1);
+  EXPECT_TRUE(honest.drainKind(MessageKind::InfoReply).empty());
+  frames(30);  // the shared bucket refills at its rate; the honest source's own would not have yet
+  for (int i = 0; i < Server::kInfoBurst; ++i) honest.send(ByteVec{0, 0});
+  frames(1);
+  EXPECT_EQ(honest.drainKind(MessageKind::InfoReply).size(), size_t(Server::kInfoBurst));
+}
+
+}  // namespace

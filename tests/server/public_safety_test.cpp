@@ -349,7 +349,6 @@ TEST_F(PublicSafetyTest, StatusListsEverySlotAndHelpEveryCommand) {
   frames(1);
   for (const char* command : {"kick N :", "say 文 :", "ban IP :", "unban IP :", "status :", "help :"})
     EXPECT_NE(logText().find(command), std::string::npos) << command;
-
 }
 
 }  // namespace

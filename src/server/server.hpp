@@ -66,10 +66,13 @@ class Server {
   static constexpr int kInfoAllBurst = 100;
   static constexpr int kInfoAllPerSecond = 500;
   static constexpr size_t kInfoLogSources = 64;
-  // Join requests per address (players behind one router share it) and from everyone together;
-  // the rest are dropped unanswered, so a flood costs neither replies nor log lines.
-  static constexpr int kJoinBurst = 16;
-  static constexpr int kJoinPerSecond = 8;
+  // Join requests per source (address and port), per address (players behind one router share
+  // it) and from everyone together; the rest are dropped unanswered, so a flood costs neither
+  // replies nor log lines.
+  static constexpr int kJoinBurst = 4;
+  static constexpr int kJoinPerSecond = 2;
+  static constexpr int kJoinAddressBurst = 64;
+  static constexpr int kJoinAddressPerSecond = 32;
   static constexpr int kJoinAllBurst = 200;
   static constexpr int kJoinAllPerSecond = 1000;
   // A slot still connecting this long after its request yields to a newcomer when none is free.
@@ -244,6 +247,7 @@ class Server {
   SourceRateLimiter infoAddressLimiter_{kInfoAddressBurst, kInfoAddressPerSecond, kInfoSources};
   SourceRateLimiter allInfoLimiter_{kInfoAllBurst, kInfoAllPerSecond, 1};
   SourceRateLimiter joinLimiter_{kJoinBurst, kJoinPerSecond, kInfoSources};
+  SourceRateLimiter joinAddressLimiter_{kJoinAddressBurst, kJoinAddressPerSecond, kInfoSources};
   SourceRateLimiter allJoinLimiter_{kJoinAllBurst, kJoinAllPerSecond, 1};
   LogLineFolder infoLog_{kInfoLogSources};
   LogLineFolder joinLog_{kInfoLogSources};

@@ -55,12 +55,15 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   // Answers are rationed per address and for everyone together before anything is logged or
   // sent: a flood, perhaps from forged addresses, is dropped unanswered.
   const int32_t now = clock_.millis();
+  const uint64_t endpoint = endpointKey(from.ip, from.port);
   const uint32_t source = ipKey(from.ip);
-  if (!joinLimiter_.available(source, now) || !allJoinLimiter_.available(0, now)) {
+  if (!joinLimiter_.available(endpoint, now) || !joinAddressLimiter_.available(source, now) ||
+      !allJoinLimiter_.available(0, now)) {
     ++droppedJoins_;
     return;
   }
-  joinLimiter_.spend(source);
+  joinLimiter_.spend(endpoint);
+  joinAddressLimiter_.spend(source);
   allJoinLimiter_.spend(0);
 
   JoinReply reply{.deepestRow = static_cast<int16_t>(map_->deepestRow),

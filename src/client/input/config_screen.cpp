@@ -3,6 +3,7 @@
 
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/key_hints.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
 #include "client/options/options_file.hpp"
@@ -171,4 +172,14 @@ void drawConfigScreen() {
     OptionsHint hint = optionsScreenHint();
     drawText(hint.x, hint.y, kValueColour, fontHandle(1), 0, 0.7, 0.7, hint.text);
   }
+  drawKeyHints(configScreenHints());
+}
+
+std::vector<std::string> configScreenHints() {
+  switch (screen.step) {
+    case 0: return {chooseHint(), okHint(), backHint()};
+    case 1: return {chooseHint(), tr(TextId::HintSwitch, {leftRightKeys()}), okHint(), backHint()};
+  }
+  const std::string cancel = shortKeyName(input().hotKeys.superend);
+  return {tr(screen.menuIndex == 0 ? TextId::HintPressKey : TextId::HintPressButton, {cancel})};
 }

@@ -145,7 +145,7 @@ void CPlayer::update() {
   SceneState& sc = scenes();
   if (sc.scene == Leaderboard || absent()) return;
   if (!joined) {
-    if (!isOnlineGame() && (sc.scene == Lobby || sc.scene == Playing) && held(kActionDig) == 1) join();
+    if (!isOnlineGame() && (sc.scene == Lobby || sc.scene == Playing) && joinCount(*input) == 1) join();
     return;
   }
   if (hazardCooldown > 0) hazardCooldown -= 1;
@@ -224,6 +224,7 @@ void CPlayer::move() {
   }
 
   handleInput();
+  slideOverHole();
 
   double rx, ry;
   collideWithGrid(rx, ry);
@@ -231,6 +232,23 @@ void CPlayer::move() {
   vy = ry;
   x += vx;
   y += vy;
+  keepInShaft();
+}
+
+void CPlayer::keepInShaft() {
+  // Below the surface the bedrock columns hold the miner in; above it the sky is open at the
+  // sides, and a miner walking out of the shaft could neither dig nor be seen.
+  const double hw = width / 2;
+  const double right = gameMap().width * static_cast<double>(CMap::kCellSize);
+  if (x < hw) {
+    x = hw;
+    if (vx < 0) vx = 0;
+    hitLeft = true;
+  } else if (x > right - hw) {
+    x = right - hw;
+    if (vx > 0) vx = 0;
+    hitRight = true;
+  }
 }
 
 void CPlayer::drawWorld() {

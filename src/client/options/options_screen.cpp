@@ -4,6 +4,7 @@
 
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
+#include "client/core/key_hints.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/language.hpp"
 #include "client/lang/texts.hpp"
@@ -113,4 +114,5 @@ void drawOptionsScreen() {
   for (const auto& l : optionsScreenLabels()) {
     drawText(l.x, l.y, l.colour, fontHandle(l.fontKey), 0, l.scale, l.scale, l.text);
   }
+  drawKeyHints({chooseHint(), changeHint(), backHint()});
 }

@@ -251,8 +251,14 @@ void CPlayer::keepInShaft() {
   }
 }
 
+bool CPlayer::waitingHidden() const {
+  // A local miner that has not joined stands on the lobby as an invitation; over the menus it
+  // would cover their items, and during a game it would hang in the sky beside the players.
+  return !joined && !isOnlineGame() && scenes().scene != Lobby;
+}
+
 void CPlayer::drawWorld() {
-  if (absent() || spattered) return;
+  if (absent() || spattered || waitingHidden()) return;
   PlayerColour tint = playerColour(slot, -64);
   plat::setBrightness(tint.r, tint.g, tint.b);
 

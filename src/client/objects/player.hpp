@@ -98,6 +98,8 @@ class CPlayer : public CChar {
   // This machine decides about this miner: every miner of a local game, the own one online.
   bool isLocal() const;
   bool isOnlineLocal() const;
+  // A local miner waiting to join is shown only in the lobby.
+  bool waitingHidden() const;
   void vibrate(int strength, int ms) const;
   void playAt(const std::string& sound, double volume, double jitter = 0.0) const;
 

@@ -64,6 +64,8 @@ ScreenCanvas screen;
 HudCanvas* canvas = &screen;
 
 constexpr plat::Color kInviteColour = plat::rgb(200, 200, 200);
+// From just under the head's health bar to just over it.
+constexpr double kHeadBarLift = 30.0;
 
 std::string slotLabel(int slot) { return std::to_string(slot + 1) + "P"; }
 
@@ -80,7 +82,8 @@ void drawWaiting(const CPlayer& p) {
   HudCanvas& c = hudCanvas();
   // The sine of whole radians makes the shade jump every three frames.
   const int shade = static_cast<int>(std::floor(std::sin(std::floor(p.age / 3.0)) * 30 + 128));
-  c.text({p.x, p.y - 32, true, colourOf(playerColour(p.slot, shade)), 1, 0, 1.0, slotLabel(p.slot)}, HudLook{});
+  if (!p.waitingHidden())
+    c.text({p.x, p.y - 32, true, colourOf(playerColour(p.slot, shade)), 1, 0, 1.0, slotLabel(p.slot)}, HudLook{});
   if (scenes().scene != Playing) return;
   const int px = panelX(p.slot, false);
   c.text({px + 6.0, 34, false, kInviteColour, 0, 0, 1.0, tr(TextId::HudJoinAnyTime)}, HudLook{});
@@ -89,6 +92,8 @@ void drawWaiting(const CPlayer& p) {
 
 void drawNameLabel(const CPlayer& p, bool online) {
   double ly = nameLabelY(p.y, cameraY(), p.defeated);
+  // A miner steered here carries its health bar over its head; the name goes above the bar.
+  if (p.isLocal() && !p.defeated) ly -= kHeadBarLift;
   HudLook look;
   look.alpha = 150;
   look.filtered = true;

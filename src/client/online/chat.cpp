@@ -27,6 +27,7 @@ constexpr int kFadeFrom = 420;
 constexpr int kGoneAt = 600;
 constexpr int kInputX = 96;
 constexpr int kInputTop = 458;
+constexpr int kInputWidth = 660;  // to 40 px from the right edge
 
 LocalTime now() { return localTimeOf(static_cast<std::time_t>(processClock().unixSeconds())); }
 
@@ -176,5 +177,5 @@ void drawChatInput() {
   // The input's top-left corner is at (96, 458); the field places its text by the vertical centre.
   int dx = 0, dy = 0;
   textOffsets(font, -1, 1.0, 1.0, "", &dx, &dy);
-  state.input.draw(kInputX, kInputTop + dy, font, 1.0, -1, app().loopFrame);
+  state.input.drawInBox(kInputX, kInputTop + dy, kInputWidth, font, 1.0, app().loopFrame);
 }

@@ -66,6 +66,7 @@ HudCanvas* canvas = &screen;
 constexpr plat::Color kInviteColour = plat::rgb(200, 200, 200);
 // From just under the head's health bar to just over it.
 constexpr double kHeadBarLift = 30.0;
+constexpr double kHeadBarLiftLarge = 46.0;  // the bouncing label's font is larger
 
 std::string slotLabel(int slot) { return std::to_string(slot + 1) + "P"; }
 
@@ -91,15 +92,16 @@ void drawWaiting(const CPlayer& p) {
 }
 
 void drawNameLabel(const CPlayer& p, bool online) {
-  double ly = nameLabelY(p.y, cameraY(), p.defeated);
   // A miner steered here carries its health bar over its head; the name goes above the bar.
-  if (p.isLocal() && !p.defeated) ly -= kHeadBarLift;
+  const bool bouncing = !p.remote && p.nameBounce > 0;
+  const double lift = p.isLocal() && !p.defeated ? (bouncing ? kHeadBarLiftLarge : kHeadBarLift) : 0.0;
+  double ly = nameLabelY(p.y - lift, cameraY(), p.defeated);
   HudLook look;
   look.alpha = 150;
   look.filtered = true;
   int font = 3;
   // A large bouncing label for a while after a reset, a set-down or a revival.
-  if (!p.remote && p.nameBounce > 0) {
+  if (bouncing) {
     look.alpha = 220;
     font = 1;
     ly -= std::fabs(std::sin((9 * p.slot + p.age) * 5 * std::numbers::pi / 180)) * 32;
@@ -150,7 +152,8 @@ void drawCappedGauge(HudCanvas& c, double x0, double y0, double f, const HudLook
 }
 
 void drawPlayerHud(const CPlayer& p) {
-  if (scenes().scene == MainMenu) return;
+  // The records stand over the finished game; its panels would show through them.
+  if (scenes().scene == MainMenu || scenes().scene == Leaderboard) return;
   const bool online = isOnlineGame();
   if (!drawsHud(p, online)) return;
 

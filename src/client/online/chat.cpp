@@ -40,9 +40,27 @@ std::string printable(const std::string& text) {
   return out;
 }
 
-void drawEntry(const ChatEntry& e, int y) {
+// A dark band behind a chat line, so green and orange lines read over grass and sky.
+void drawBacking(int y, int width, int alpha) {
+  plat::setBlend(plat::Blend::Alpha, alpha * 110 / 255);
+  plat::fillRect(kListX - 4, y - kLineStep / 2, kListX + width + 4, y + kLineStep / 2, plat::rgb(0, 0, 0));
+  plat::setBlend(plat::Blend::Alpha, alpha);
+}
+
+int entryWidth(const ChatEntry& e, const std::string& name, const std::string& text) {
+  switch (e.kind) {
+    case kChatLine: return plat::textWidth(name, fontHandle(5)) + plat::textWidth(" > " + text, fontHandle(3));
+    case kChatLeft: return plat::textWidth(tr(TextId::ChatLeft, {text}), fontHandle(3));
+    case kChatCame: return plat::textWidth(tr(TextId::ChatCame, {text}), fontHandle(3));
+    case kChatServer: return plat::textWidth("! Server > " + text, fontHandle(5));
+  }
+  return 0;
+}
+
+void drawEntry(const ChatEntry& e, int y, int alpha) {
   const std::string text = printable(e.text);
   const std::string name = printable(e.name);
+  drawBacking(y, entryWidth(e, name, text), alpha);
   switch (e.kind) {
     case kChatLine: {
       drawText(kListX, y, kWhite, fontHandle(5), -1, 1.0, 1.0, name);
@@ -164,7 +182,7 @@ void drawChatList(int alwaysShown) {
     ++index;
     if (alpha < 0) continue;
     plat::setBlend(plat::Blend::Alpha, alpha);
-    drawEntry(e, y);
+    drawEntry(e, y, alpha);
     y -= kLineStep;
   }
   plat::setBlend(plat::Blend::None, 255);

@@ -93,7 +93,8 @@ void TextField::drawInBox(int left, int y, int width, int font, double scale, in
   if (!exists()) return;
   int dx = 0, dy = 0;
   textOffsets(font, -1, scale, scale, "Ag", &dx, &dy);
-  const int top = y - dy - 6, bottom = y + dy + 6;
+  // Descenders reach below the half height; above it the box stays close, clear of a label over it.
+  const int top = y - dy - 2, bottom = y + dy + 7;
   plat::setBlend(plat::Blend::Alpha, 150);
   plat::fillRect(left - kBoxPadding, top, left + width + kBoxPadding, bottom, plat::rgb(0, 0, 0));
   plat::setBlend(plat::Blend::None, 255);

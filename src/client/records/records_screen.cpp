@@ -19,6 +19,8 @@ constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Color kLabelGrey = plat::rgb(200, 200, 200);
 constexpr plat::Color kNewYellow = plat::rgb(255, 255, 0);
 
+constexpr int kNewMarkRight = 794;
+
 // English needs a space between "Iron" and "Pickaxe"; Japanese runs the words together.
 int labelGap() { return currentLanguage() == Language::English ? 5 : 0; }
 
@@ -88,7 +90,8 @@ void drawRecordsScreen() {
     drawText(640, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tierName(e.armour));
     drawText(640 + labelGap(), y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, tr(TextId::LabelArmour));
     if (markNewest && i == table.newestIndex) {
-      drawText(760, y, kNewYellow, fontHandle(4), 1, 1.0, 1.0, "!NEW!");
+      // At the right edge: at 760 it ran into the armour label.
+      drawText(kNewMarkRight, y, kNewYellow, fontHandle(4), 1, 1.0, 1.0, "!NEW!");
       drawText(40, y, kNewYellow, fontHandle(4), -1, 1.0, 1.0, "!NEW!");
     }
   }

@@ -22,6 +22,7 @@ constexpr double kGravity = 0.3;
 constexpr int kNameBounceFrames = 180;
 constexpr int kStartInvulnerable = 180;
 constexpr int kFallOutFrames = 60;
+constexpr double kOnlineSpawnSpacing = 32.0;
 
 constexpr DifficultyRules kDifficulties[] = {
     {0.7, 0.5, 1.25, 1080},
@@ -60,8 +61,10 @@ void CPlayer::reset() {
   touchSize = 4.0;
   safeX = x = map.spawnPoint.x;
   safeY = y = map.spawnPoint.y;
+  // Online every miner used to start on one cell, name tags on top of each other; they stand a
+  // cell apart instead, around the same point.
   if (online)
-    x -= 16;
+    x += (slot - 4) * kOnlineSpawnSpacing - 16;
   else
     x += (slot - 1.5) * 160;
   vx = vy = 0.0;

@@ -8,8 +8,10 @@
 #include "client/core/scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/language.hpp"
 #include "client/world/map_draw.hpp"
+#include "platform/mouse.hpp"
 
 namespace {
 
@@ -211,4 +213,38 @@ TEST_F(TitleSceneTest, TheLobbySaysWhatStartsTheGame) {
   setLanguage(Language::Japanese);
   EXPECT_EQ(lobbyStartText(), "掘りボタンを押してスタート");
   setLanguage(before);
+}
+
+// The pointer lights up the item it moves onto, a click chooses the item under it, a held
+// button clicks once, and a pointer lying still never pulls back a cursor moved by the keys.
+TEST_F(TitleSceneTest, ThePointerHighlightsAndAClickChooses) {
+  scenes().scene = MainMenu;
+  plat::MouseState pointer;
+  auto frame = [&](int x, int y, bool left) {
+    pointer.x = x;
+    pointer.y = y;
+    pointer.left = left;
+    countMouse(pointer);
+    updateMainMenu();
+  };
+  frame(400, 420, false);
+  EXPECT_EQ(titleState().cursor, 2) << "over the third item";
+  frame(400, 60, false);
+  EXPECT_EQ(titleState().cursor, 2) << "off the items nothing changes";
+  frame(700, 480, true);
+  EXPECT_EQ(scenes().scene, MainMenu) << "a click beside the items chooses nothing";
+  frame(700, 480, false);
+  press(updateMainMenu, 1, kActionDown);
+  EXPECT_EQ(titleState().cursor, 3);
+  frame(700, 480, false);
+  EXPECT_EQ(titleState().cursor, 3) << "a still pointer leaves the keys' cursor alone";
+
+  frame(420, 480, true);
+  EXPECT_EQ(scenes().scene, Leaderboard);
+  EXPECT_EQ(titleState().cursor, 3);
+  scenes().scene = MainMenu;
+  frame(420, 300, true);
+  EXPECT_EQ(scenes().scene, MainMenu) << "a held button does not click again";
+  EXPECT_EQ(titleState().cursor, 0) << "but the pointer still lights the item it moves onto";
+  resetMenuMouse();
 }

@@ -10,6 +10,7 @@
 #include "client/core/title_scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/online.hpp"
@@ -159,7 +160,7 @@ void resetGame(bool toMainMenu) {
 }
 
 bool anyStartPressed() {
-  if (menuKeyCount(kActionOk) == 1) return true;
+  if (menuKeyCount(kActionOk) == 1 || menuMouse().clicked) return true;
   for (int slot = 0; slot < 8; ++slot) {
     const InputSource& src = playerInputSource(slot);
     for (int action : {kActionDig, kActionBomb, kActionJump}) {

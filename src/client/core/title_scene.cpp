@@ -8,6 +8,7 @@
 #include "client/core/scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/online/online.hpp"
 #include "client/options/options_file.hpp"
@@ -62,7 +63,8 @@ void updateMainMenu() {
   playMusic("forest01", true);
   if (pressed(kActionUp) && --state.cursor < 0) state.cursor = kMainMenuItems - 1;
   if (pressed(kActionDown) && ++state.cursor >= kMainMenuItems) state.cursor = 0;
-  if (pressed(kActionOk)) {
+  const bool clicked = pointAndClick(&state.cursor, menuColumn(400, 300, 60, kMainMenuItems, 160, 26));
+  if (pressed(kActionOk) || clicked) {
     chooseMenuItem(state.cursor);
   } else if (!app().textInputActive && !boundInLayouts(kLanguageSwitchKey) && keyCount(kLanguageSwitchKey) == 1) {
     // The language can be switched where a player who cannot read the menu first looks.
@@ -107,7 +109,7 @@ void drawLobby() {
   if (app().exhibitionMode)
     drawKeyHints({tr(TextId::HintStart, {menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys()})});
   else
-    drawKeyHints({tr(TextId::HintStart, {menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys()}),
-                  backHint()});
+    drawKeyHints(
+        {tr(TextId::HintStart, {menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys()}), backHint()});
   drawVersionLabel();
 }

@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "client/core/app.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "platform/input.hpp"
+#include "platform/mouse.hpp"
 #include "platform/window.hpp"
 
 const std::array<int, kActionCount> kDefaultLayout0 = {200, 208, 203, 205, 45, 44, 42, 16};
@@ -77,7 +79,10 @@ bool inSector(int button, int a) {
 }  // namespace
 
 InputState& input() { return state; }
-void resetInput() { state = defaults(); }
+void resetInput() {
+  state = defaults();
+  resetMenuMouse();
+}
 
 void assignDevices(int padCount, bool exhibitionMode) {
   InputState fresh = defaults();
@@ -132,6 +137,9 @@ int updateInput() {
     if (plat::readPad(p, &pad) != 0) pad = plat::PadState{};
     countPad(p, pad);
   }
+  plat::MouseState pointer;
+  if (plat::readMouse(&pointer) != 0 || !plat::windowActive()) pointer = plat::MouseState{};
+  countMouse(pointer);
   return 0;
 }
 
@@ -153,12 +161,11 @@ bool boundInLayouts(int code) {
 
 namespace {
 int unboundKeyCount(int code) { return boundInLayouts(code) ? 0 : keyCount(code); }
+}  // namespace
 
-// Space digs for the first keyboard layout too, so a newcomer who reaches for it is not stuck.
 bool firstLayoutSource(const InputSource& source) {
   return source.deviceType == kDeviceKeyboard && source.deviceSlot == state.padCount;
 }
-}  // namespace
 
 int menuKeyCount(int action) {
   if (app().textInputActive) return 0;

@@ -97,6 +97,9 @@ bool boundInLayouts(int code);
 int menuKeyCount(int action);
 // The largest hold count of the action over the four sources and the menu keys: what menus read.
 int menuActionCount(int action);
+// The source steered by the first keyboard layout: Space digs for it too, Enter and a click in
+// the lobby join it, so a newcomer who reaches for them is not stuck.
+bool firstLayoutSource(const InputSource& source);
 // What joins a local game from a source: its Dig, and for the first keyboard layout also Enter.
 int joinCount(const InputSource& source);
 // Menus: the action went down this frame, or is held and repeats every `every` frames.

@@ -9,6 +9,7 @@
 #include "client/assets/sound.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player_hud.hpp"
@@ -148,7 +149,8 @@ void CPlayer::update() {
   SceneState& sc = scenes();
   if (sc.scene == Leaderboard || absent()) return;
   if (!joined) {
-    if (!isOnlineGame() && (sc.scene == Lobby || sc.scene == Playing) && joinCount(*input) == 1) join();
+    const bool lobbyClick = sc.scene == Lobby && firstLayoutSource(*input) && menuMouse().clicked;
+    if (!isOnlineGame() && (sc.scene == Lobby || sc.scene == Playing) && (joinCount(*input) == 1 || lobbyClick)) join();
     return;
   }
   if (hazardCooldown > 0) hazardCooldown -= 1;

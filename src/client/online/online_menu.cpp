@@ -5,6 +5,7 @@
 #include "client/core/app.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/online/online.hpp"
 #include "client/online/server_link.hpp"
@@ -70,7 +71,10 @@ void stepEditing(ServerLink& link) {
   }
   if (pressed(kActionUp)) menu.cursor = (menu.cursor + kOnlineMenuItems - 1) % kOnlineMenuItems;
   if (pressed(kActionDown)) menu.cursor = (menu.cursor + 1) % kOnlineMenuItems;
-  if (pressed(kActionOk) || keyCount(input().hotKeys.chat) == 1) {
+  std::vector<ItemBox> items;
+  for (int i = 0; i < kOnlineMenuItems; ++i) items.push_back({400, kItemY[i] + (i < kItemConnect ? 15 : 0), 200, 30});
+  const bool clicked = pointAndClick(&menu.cursor, items);
+  if (pressed(kActionOk) || keyCount(input().hotKeys.chat) == 1 || clicked) {
     activate(link);
   } else if (pressed(kActionNg)) {
     finish();

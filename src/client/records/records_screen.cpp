@@ -8,6 +8,7 @@
 #include "client/core/scene.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/objects/equipment.hpp"
 #include "client/records/rankings.hpp"
@@ -60,6 +61,10 @@ void updateRecordsScreen() {
   int count = static_cast<int>(table.entries.size());
   if (menuRepeating(kActionUp, 4) && table.firstShown > 0) table.firstShown -= 1;
   if (menuRepeating(kActionDown, 4) && table.firstShown < count - kRankingRowsShown) table.firstShown += 1;
+  // The wheel scrolls a row a step, within the same bounds.
+  const int wheel = menuMouse().wheel;
+  if (wheel != 0 && count > kRankingRowsShown)
+    table.firstShown = std::clamp(table.firstShown - wheel, 0, count - kRankingRowsShown);
 }
 
 void drawRecordsScreen() {

@@ -187,16 +187,18 @@ TEST_F(HudTest, ExperienceLinesAndMaximumForEachPieceSeparately) {
     const Piece armour = canvas.textOf(c.armourText);
     EXPECT_EQ(armour.y1, 57);
     EXPECT_EQ(colourOf(armour), static_cast<int>(plat::rgb(220, 220, 180)));
-    // The thin fills: 96 px wide at most, at y 18 and 58.
+    // The thin fills: 96 px wide at most, at y 18 and 58; this fourth panel's stop 6 px short of
+    // the window's edge, so they are 88 px long and fill in proportion.
     std::vector<Piece> fills;
     for (const Piece& f : canvas.named("gauge01_val_mid")) {
       if (f.y2 - f.y1 == 10) fills.push_back(f);
     }
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0].y1, 18);
-    EXPECT_NEAR(fills[0].x2 - fills[0].x1, c.pickFill, 1e-9) << c.pickText;
+    EXPECT_NEAR(fills[0].x2 - fills[0].x1, c.pickFill * 88 / 96, 1e-9) << c.pickText;
     EXPECT_EQ(fills[1].y1, 58);
-    EXPECT_NEAR(fills[1].x2 - fills[1].x1, c.armourFill, 1e-9) << c.armourText;
+    EXPECT_NEAR(fills[1].x2 - fills[1].x1, c.armourFill * 88 / 96, 1e-9) << c.armourText;
+    EXPECT_LE(fills[0].x1 + 88, 794);
     EXPECT_EQ(fills[0].look.alpha, 180);
     EXPECT_EQ(fills[0].tint(), kYellow);
   }

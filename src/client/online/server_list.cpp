@@ -5,6 +5,7 @@
 
 #include "client/assets/text.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/server_link.hpp"
@@ -131,6 +132,7 @@ ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddre
   if (!open_) return kBack;
   if (menuRepeating(kActionUp, 8)) moveCursor(-1);
   if (menuRepeating(kActionDown, 8)) moveCursor(1);
+  if (menuMouse().wheel != 0) moveCursor(-menuMouse().wheel);
   if (menuPressed(kActionRight)) addServer(currentAddress);
   if (menuPressed(kActionLeft)) removeServerAtCursor();
   if (menuPressed(kActionPause)) query_.refresh();

@@ -146,10 +146,8 @@ TEST_F(PlayerDigTest, TheSlideOnlyHelpsADigDownFromTheEdge) {
     bool sideways;  // Right held as well
     bool slides;
   } cases[] = {
-      {"standing on the edge", 9, false, true},
-      {"standing on the left edge", -9, false, true},
-      {"walking while digging down", 9, true, false},
-      {"centred over the hole", 0, false, false},
+      {"standing on the edge", 9, false, true},           {"standing on the left edge", -9, false, true},
+      {"walking while digging down", 9, true, false},     {"centred over the hole", 0, false, false},
       {"box already inside the column", 5, false, false},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-// The language of a run: the saved choice, else the locale as gettext reads it, written down on
-// the first start so that it holds from then on.
+// The language of a run: the player's saved choice, else the locale as gettext reads it, which is
+// never written down, so each start follows the locale until the player picks a language.
 #include "client/lang/language.hpp"
 
 #include <gtest/gtest.h>
@@ -49,10 +49,15 @@ TEST(Language, StartFollowsTheLocaleUntilAChoiceIsSaved) {
       {"empty LANG", nullptr, {{"LANG", ""}}, Language::Japanese},
       {"LC_ALL over LANG", nullptr, {{"LC_ALL", "en_GB.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, Language::English},
       {"LC_ALL ja over LANG en", nullptr, {{"LC_ALL", "ja_JP.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Language::Japanese},
-      {"LC_MESSAGES over LANG", nullptr, {{"LC_MESSAGES", "fr_FR.UTF-8"}, {"LANG", "ja_JP.UTF-8"}},
-       Language::English},
+      {"LC_MESSAGES over LANG", nullptr, {{"LC_MESSAGES", "fr_FR.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, Language::English},
       {"LC_ALL over LC_MESSAGES", nullptr, {{"LC_ALL", "C"}, {"LC_MESSAGES", "en_US.UTF-8"}}, Language::Japanese},
       {"an empty LC_ALL is skipped", nullptr, {{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}, Language::English},
+      {"LANGUAGE over LANG", nullptr, {{"LANGUAGE", "en_GB:ja"}, {"LANG", "ja_JP.UTF-8"}}, Language::English},
+      {"LANGUAGE ja over LC_ALL en", nullptr, {{"LANGUAGE", "ja:en"}, {"LC_ALL", "en_US.UTF-8"}}, Language::Japanese},
+      {"only LANGUAGE's first entry", nullptr, {{"LANGUAGE", "ja_JP:en"}, {"LANG", "en_US.UTF-8"}}, Language::Japanese},
+      {"an empty LANGUAGE is skipped", nullptr, {{"LANGUAGE", ""}, {"LANG", "en_US.UTF-8"}}, Language::English},
+      {"LANGUAGE is ignored under C", nullptr, {{"LANGUAGE", "en"}, {"LANG", "C"}}, Language::Japanese},
+      {"LANGUAGE is ignored with no locale", nullptr, {{"LANGUAGE", "en"}}, Language::Japanese},
       {"saved ja wins over an English locale", "language=ja", {{"LANG", "en_US.UTF-8"}}, Language::Japanese},
       {"saved en wins over a Japanese locale", "language=en", {{"LC_ALL", "ja_JP.UTF-8"}}, Language::English},
       {"a value not known is asked anew", "language=fr", {{"LANG", "en_US.UTF-8"}}, Language::English},
@@ -63,11 +68,14 @@ TEST(Language, StartFollowsTheLocaleUntilAChoiceIsSaved) {
     setLanguage(c.expected == Language::English ? Language::Japanese : Language::English);
     EXPECT_EQ(startLanguage(options, lookup(c.env)), c.expected) << c.what;
     EXPECT_EQ(currentLanguage(), c.expected) << c.what;
-    EXPECT_EQ(options.get("language"), languageCode(c.expected)) << c.what << ": the choice is written down";
+    if (c.saved)
+      EXPECT_EQ(options.get("language"), std::string(c.saved).substr(9)) << c.what << ": the saved line stays";
+    else
+      EXPECT_FALSE(options.get("language").has_value()) << c.what << ": only a choice is written down";
   }
 }
 
-TEST(Language, TheFirstStartWritesItsChoiceAndLaterStartsKeepIt) {
+TEST(Language, StartsFollowTheLocaleUntilThePlayerChooses) {
   LanguageGuard guard;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("dolvek_language_" + std::to_string(::getpid()));
@@ -79,17 +87,20 @@ TEST(Language, TheFirstStartWritesItsChoiceAndLaterStartsKeepIt) {
   COptionsFile first;
   first.load(path);
   EXPECT_EQ(startLanguage(first, lookup({{"LANG", "de_DE.UTF-8"}})), Language::English);
-  EXPECT_EQ(readWholeFile(path), "music_volume=40\nlanguage=en\n");
+  EXPECT_EQ(readWholeFile(path), "music_volume=40\n");
 
-  // A later start under a Japanese locale keeps the saved English.
+  // A later start under a Japanese locale speaks Japanese.
   COptionsFile second;
   second.load(path);
-  EXPECT_EQ(startLanguage(second, lookup({{"LANG", "ja_JP.UTF-8"}})), Language::English);
+  EXPECT_EQ(startLanguage(second, lookup({{"LANG", "ja_JP.UTF-8"}})), Language::Japanese);
 
-  // Choosing is saved at once.
-  chooseLanguage(second, Language::Japanese);
-  EXPECT_EQ(currentLanguage(), Language::Japanese);
-  EXPECT_EQ(readWholeFile(path), "music_volume=40\nlanguage=ja\n");
+  // Choosing is saved at once and holds over any locale from then on.
+  chooseLanguage(second, Language::English);
+  EXPECT_EQ(currentLanguage(), Language::English);
+  EXPECT_EQ(readWholeFile(path), "music_volume=40\nlanguage=en\n");
+  COptionsFile third;
+  third.load(path);
+  EXPECT_EQ(startLanguage(third, lookup({{"LANG", "ja_JP.UTF-8"}})), Language::English);
   std::filesystem::remove_all(dir);
 }
 

@@ -5,6 +5,7 @@
 
 #include "client/core/app.hpp"
 #include "client/input/input.hpp"
+#include "client/world/map_draw.hpp"
 #include "common/clock.hpp"
 
 namespace {
@@ -45,7 +46,13 @@ TEST_F(SceneTest, ChangeSceneCountersAndPresenceStart) {
 }
 
 TEST_F(SceneTest, EndGameGuards) {
-  struct Case { Scene scene; bool online; int result; int returned; Scene after; };
+  struct Case {
+    Scene scene;
+    bool online;
+    int result;
+    int returned;
+    Scene after;
+  };
   const Case cases[] = {
       {Playing, false, 1, 1, Defeat},  {Playing, false, 2, 2, WorldEnd}, {Playing, false, 7, 7, Defeat},
       {Playing, false, 0, 0, Playing}, {Playing, true, 1, 0, Playing},   {Lobby, false, 1, 0, Lobby},
@@ -104,4 +111,23 @@ TEST_F(SceneTest, LeaderboardNeedsThirtyOneFramesBeforeAPress) {
     }
     EXPECT_EQ(scenes().scene, Leaderboard) << f;
   }
+}
+
+// An online game takes its server's difficulty; the next local game has the player's own again,
+// while a local game keeps whatever the lobby chose.
+TEST_F(SceneTest, ALocalGameAfterAnOnlineOneHasThePlayersDifficulty) {
+  scenes().localDifficulty = 0;
+  worldMap().difficulty = 3;  // the server's
+  scenes().online = true;
+  scenes().scene = Leaderboard;
+  scenes().lateCount = 1;
+  runFrame();  // no session is joined: the game is over and the online menu opens
+  ASSERT_FALSE(scenes().online);
+  resetGame(true);
+  EXPECT_EQ(worldMap().difficulty, 0);
+
+  worldMap().difficulty = 2;
+  resetGame(false);
+  EXPECT_EQ(worldMap().difficulty, 2) << "without an online game in between nothing is restored";
+  worldMap().difficulty = 1;
 }

@@ -160,3 +160,24 @@ TEST_F(LocalGameTest, ThreeGamesInARowOnOneDifficulty) {
       fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(), fs::copy_options::overwrite_existing);
   }
 }
+
+// A player who knows none of the game's keys: Enter on the title, the arrows to choose Expert,
+// Space to join and, held with Down, to dig. Nothing else is pressed; the ranking shows the game
+// went below the surface, so the first dig happened.
+TEST_F(LocalGameTest, ANewcomerDigsWithOnlyEnterArrowsAndSpace) {
+  std::string script =
+      "10 tap Enter(Return)\n"  // MainMenu: はじめる
+      "30 tap Right Arrow\n"
+      "34 tap Right Arrow\n"  // Expert
+      "60 tap Space\n"        // the first layout's miner joins
+      "80 down Down Arrow\n"
+      "80 down Space\n"
+      "280 up Space\n"
+      "280 up Down Arrow\n";
+  ASSERT_EQ(run(script, 60 + kGame2Lasts + 100), 0);
+
+  std::smatch m;
+  std::string expert = ranking(3);
+  ASSERT_TRUE(std::regex_match(expert, m, std::regex(R"(1<>(\d+)<>\d+<>\d+<>\d+<>\n)"))) << expert;
+  EXPECT_GE(std::stoi(m[1]), 2) << "the miner dug down";
+}

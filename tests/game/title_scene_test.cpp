@@ -8,7 +8,10 @@
 #include "client/core/scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
+#include "client/lang/language.hpp"
 #include "client/world/map_draw.hpp"
+#include "platform/mouse.hpp"
 
 namespace {
 
@@ -37,6 +40,12 @@ class TitleSceneTest : public testing::Test {
       input().padCounts[s.padIndex][s.buttons[action]] = count;
     else
       input().keyCounts[s.keys[action]] = count;
+  }
+  // One frame of an update with a key pressed, released afterwards.
+  void pressKey(void (*update)(), int code) {
+    input().keyCounts[static_cast<size_t>(code)] = 1;
+    update();
+    input().keyCounts[static_cast<size_t>(code)] = 0;
   }
   // One frame of an update with the action pressed on a source, released afterwards.
   void press(void (*update)(), int source, int action) {
@@ -143,4 +152,99 @@ TEST_F(TitleSceneTest, LobbyLeavesByPauseOrCancelExceptInExhibition) {
   EXPECT_EQ(scenes().scene, Lobby) << "no way back to the menu in exhibition mode";
   press(updateLobby, 1, kActionPause);
   EXPECT_EQ(scenes().scene, Leaderboard);
+}
+
+// Enter and Space confirm and Escape goes back besides the bound keys, unless a layout binds the
+// key: then it keeps the layout's meaning. A text box with the keyboard takes them all.
+TEST_F(TitleSceneTest, EnterSpaceAndEscapeWorkInTheMenusBesidesTheBoundKeys) {
+  struct Case {
+    const char* what;
+    Scene from;
+    int key;
+    int bindJumpTo;  // a key the second layout binds to Jump, or 0
+    bool typing;
+    Scene to;
+  } cases[] = {
+      {"Enter starts", MainMenu, kKeyEnter, 0, false, Lobby},
+      {"Space starts", MainMenu, kKeySpace, 0, false, Lobby},
+      {"Escape on the title stays", MainMenu, kKeyEscape, 0, false, MainMenu},
+      {"Escape leaves the lobby", Lobby, kKeyEscape, 0, false, MainMenu},
+      {"Enter bound to Jump does not confirm", MainMenu, kKeyEnter, kKeyEnter, false, MainMenu},
+      {"Enter bound to Jump goes back as Jump", Lobby, kKeyEnter, kKeyEnter, false, MainMenu},
+      {"Space bound elsewhere still lets Enter confirm", MainMenu, kKeyEnter, kKeySpace, false, Lobby},
+      {"a text box takes Enter", MainMenu, kKeyEnter, 0, true, MainMenu},
+      {"a text box takes Escape", Lobby, kKeyEscape, 0, true, Lobby},
+  };
+  for (const Case& c : cases) {
+    resetInput();
+    assignDevices(1, false);
+    if (c.bindJumpTo) {
+      input().layouts[1][kActionJump] = c.bindJumpTo;
+      applyKeyboardLayouts();
+    }
+    app().textInputActive = c.typing;
+    titleState().cursor = 0;
+    scenes().scene = c.from;
+    pressKey(c.from == Lobby ? updateLobby : updateMainMenu, c.key);
+    EXPECT_EQ(scenes().scene, c.to) << c.what;
+  }
+  app().textInputActive = false;
+}
+
+TEST_F(TitleSceneTest, LOnTheTitleSwitchesTheLanguage) {
+  const Language before = currentLanguage();
+  scenes().scene = MainMenu;
+  setLanguage(Language::Japanese);
+  pressKey(updateMainMenu, kLanguageSwitchKey);
+  EXPECT_EQ(currentLanguage(), Language::English);
+  pressKey(updateMainMenu, kLanguageSwitchKey);
+  EXPECT_EQ(currentLanguage(), Language::Japanese);
+  EXPECT_EQ(languageSwitchHint(), "L : English") << "named on the title, in the language it leads to";
+  setLanguage(before);
+}
+
+// The lobby names the keys that start; the Japanese line says "press the dig button" as before.
+TEST_F(TitleSceneTest, TheLobbySaysWhatStartsTheGame) {
+  const Language before = currentLanguage();
+  setLanguage(Language::English);
+  EXPECT_EQ(lobbyStartText(), "Press Z / Enter to start");
+  input().layouts[0][kActionDig] = kKeyEnter;
+  EXPECT_EQ(lobbyStartText(), "Press Enter to start") << "Enter is named once when it is the dig key";
+  setLanguage(Language::Japanese);
+  EXPECT_EQ(lobbyStartText(), "掘りボタンを押してスタート");
+  setLanguage(before);
+}
+
+// The pointer lights up the item it moves onto, a click chooses the item under it, a held
+// button clicks once, and a pointer lying still never pulls back a cursor moved by the keys.
+TEST_F(TitleSceneTest, ThePointerHighlightsAndAClickChooses) {
+  scenes().scene = MainMenu;
+  plat::MouseState pointer;
+  auto frame = [&](int x, int y, bool left) {
+    pointer.x = x;
+    pointer.y = y;
+    pointer.left = left;
+    countMouse(pointer);
+    updateMainMenu();
+  };
+  frame(400, 420, false);
+  EXPECT_EQ(titleState().cursor, 2) << "over the third item";
+  frame(400, 60, false);
+  EXPECT_EQ(titleState().cursor, 2) << "off the items nothing changes";
+  frame(700, 480, true);
+  EXPECT_EQ(scenes().scene, MainMenu) << "a click beside the items chooses nothing";
+  frame(700, 480, false);
+  press(updateMainMenu, 1, kActionDown);
+  EXPECT_EQ(titleState().cursor, 3);
+  frame(700, 480, false);
+  EXPECT_EQ(titleState().cursor, 3) << "a still pointer leaves the keys' cursor alone";
+
+  frame(420, 480, true);
+  EXPECT_EQ(scenes().scene, Leaderboard);
+  EXPECT_EQ(titleState().cursor, 3);
+  scenes().scene = MainMenu;
+  frame(420, 300, true);
+  EXPECT_EQ(scenes().scene, MainMenu) << "a held button does not click again";
+  EXPECT_EQ(titleState().cursor, 0) << "but the pointer still lights the item it moves onto";
+  resetMenuMouse();
 }

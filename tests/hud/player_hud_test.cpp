@@ -74,8 +74,9 @@ TEST_F(HudTest, LabelIsHeldOnScreenForTheLivingOnly) {
     bool defeated;
     double labelY;
   } cases[] = {
-      {camY + 300, false, camY + 274},                                   // inside: 26 px over the head
-      {camY + 100, false, camY + 120},                                   // would lie above camY + 120
+      // A miner steered here has its health bar over its head: the label sits 30 px higher.
+      {camY + 300, false, camY + 244},                                   // inside: 56 px over the head
+      {camY + 130, false, camY + 120},                                   // would lie above camY + 120
       {camY - 900, false, camY + 120}, {camY + 700, false, camY + 584},  // would lie below camY + 584
       {camY - 900, true, camY - 926},                                    // a body's label follows it off screen
       {camY + 700, true, camY + 674},
@@ -102,7 +103,8 @@ TEST_F(HudTest, LabelIsHeldOnScreenForTheLivingOnly) {
   const Piece bouncing = canvas.textOf("3P");
   EXPECT_EQ(bouncing.text.font, 1);
   EXPECT_EQ(bouncing.look.alpha, 220);
-  EXPECT_NEAR(bouncing.y1, camY + 274 - std::fabs(std::sin((18 + 5) * 5 * M_PI / 180)) * 32, 1e-9);
+  EXPECT_NEAR(bouncing.y1, camY + 228 - std::fabs(std::sin((18 + 5) * 5 * M_PI / 180)) * 32, 1e-9)
+      << "the large label clears the bar by more";
 }
 
 TEST_F(HudTest, DefeatedPanelSaysDeadAndNothingElse) {
@@ -185,16 +187,18 @@ TEST_F(HudTest, ExperienceLinesAndMaximumForEachPieceSeparately) {
     const Piece armour = canvas.textOf(c.armourText);
     EXPECT_EQ(armour.y1, 57);
     EXPECT_EQ(colourOf(armour), static_cast<int>(plat::rgb(220, 220, 180)));
-    // The thin fills: 96 px wide at most, at y 18 and 58.
+    // The thin fills: 96 px wide at most, at y 18 and 58; this fourth panel's stop 6 px short of
+    // the window's edge, so they are 88 px long and fill in proportion.
     std::vector<Piece> fills;
     for (const Piece& f : canvas.named("gauge01_val_mid")) {
       if (f.y2 - f.y1 == 10) fills.push_back(f);
     }
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0].y1, 18);
-    EXPECT_NEAR(fills[0].x2 - fills[0].x1, c.pickFill, 1e-9) << c.pickText;
+    EXPECT_NEAR(fills[0].x2 - fills[0].x1, c.pickFill * 88 / 96, 1e-9) << c.pickText;
     EXPECT_EQ(fills[1].y1, 58);
-    EXPECT_NEAR(fills[1].x2 - fills[1].x1, c.armourFill, 1e-9) << c.armourText;
+    EXPECT_NEAR(fills[1].x2 - fills[1].x1, c.armourFill * 88 / 96, 1e-9) << c.armourText;
+    EXPECT_LE(fills[0].x1 + 88, 794);
     EXPECT_EQ(fills[0].look.alpha, 180);
     EXPECT_EQ(fills[0].tint(), kYellow);
   }
@@ -367,7 +371,7 @@ TEST_F(HudTest, EdgeLinesOfEightOnlinePlayers) {
   EXPECT_EQ(icon.kind, Piece::Scaled);
   EXPECT_EQ(icon.x1, 666);
   EXPECT_EQ(icon.scale, 0.6);
-  const Piece depth = canvas.textOf("56m");
+  const Piece depth = canvas.textOf("57m");
   EXPECT_EQ(depth.x1, 656);
   EXPECT_EQ(colourOf(depth), static_cast<int>(plat::rgb(255, 205, 155))) << "redder the deeper";
   EXPECT_TRUE(canvas.named("87").empty()) << "ping only with the overlay";
@@ -379,7 +383,8 @@ TEST_F(HudTest, EdgeLinesOfEightOnlinePlayers) {
   EXPECT_EQ(ping.x1, 662);
   EXPECT_EQ(ping.text.align, -1);
   EXPECT_EQ(ping.look.alpha, 100);
-  EXPECT_EQ(colourOf(canvas.textOf("-1m")), static_cast<int>(plat::rgb(55, 155, 255))) << "bluer the higher";
+  EXPECT_EQ(colourOf(canvas.textOf("0m")), static_cast<int>(plat::rgb(55, 155, 255)))
+      << "bluer the higher; the grass reads 0 m like the depth label";
 
   // Left side: the fill grows from the left edge of the bar.
   draw(player(0));
@@ -387,7 +392,7 @@ TEST_F(HudTest, EdgeLinesOfEightOnlinePlayers) {
   EXPECT_EQ(leftFill.x1, 10);
   EXPECT_EQ(leftFill.x2, 106);
   EXPECT_EQ(leftFill.tint(), kGreen);
-  EXPECT_EQ(colourOf(canvas.textOf("31m")), kWhite) << "the local miner's own depth";
+  EXPECT_EQ(colourOf(canvas.textOf("32m")), kWhite) << "the local miner's own depth, in metres like the depth label";
 
   // A body: faint name, DEAD, nothing more but the ping.
   CPlayer& body = player(4);

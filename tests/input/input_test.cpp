@@ -106,6 +106,38 @@ TEST_F(InputTest, PseudoActionsForMenus) {
   EXPECT_EQ(actionCount(src, -1), 0);
 }
 
+// Space digs for the first keyboard layout only, and only while no layout binds it; Enter joins
+// from the first layout; the menu keys stand beside the bound ones.
+TEST_F(InputTest, SpaceAndEnterHelpTheFirstLayoutOnly) {
+  assignDevices(1, false);  // source 0 a pad, 1 the first layout, 2 the second
+  const InputSource& first = input().sources[1];
+  const InputSource& second = input().sources[2];
+  frame({kKeySpace});
+  EXPECT_EQ(actionCount(first, kActionDig), 1);
+  EXPECT_EQ(actionCount(second, kActionDig), 0);
+  EXPECT_EQ(actionCount(input().sources[0], kActionDig), 0) << "a pad's source";
+  EXPECT_EQ(menuActionCount(kActionOk), 1);
+  frame({kKeyEnter});
+  EXPECT_EQ(actionCount(first, kActionDig), 0) << "Enter confirms menus but does not dig";
+  EXPECT_EQ(joinCount(first), 1);
+  EXPECT_EQ(joinCount(second), 0);
+  EXPECT_EQ(menuActionCount(kActionOk), 1);
+  frame({kKeyEscape});
+  EXPECT_EQ(menuActionCount(kActionNg), 1);
+  EXPECT_EQ(menuActionCount(kActionOk), 0);
+
+  // Bound by a layout, Space is that layout's key and nothing more.
+  input().layouts[1][kActionBomb] = kKeySpace;
+  applyKeyboardLayouts();
+  frame({kKeySpace});
+  EXPECT_EQ(actionCount(first, kActionDig), 0);
+  EXPECT_EQ(actionCount(second, kActionBomb), 1);
+  EXPECT_EQ(menuKeyCount(kActionOk), 0);
+  EXPECT_EQ(menuKeyHint(kActionOk), "Z / Enter");
+  input().layouts[1][kActionJump] = kKeyEnter;
+  EXPECT_EQ(menuKeyHint(kActionOk), "Z") << "Enter keeps the layout's meaning, so it is not named";
+}
+
 TEST_F(InputTest, HatAndStickDirections) {
   struct Case {
     int hat, x, y;

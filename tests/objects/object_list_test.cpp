@@ -120,3 +120,28 @@ TEST_F(ObjectListTest, EightPlayersInSlotOrderWithOwnSources) {
   EXPECT_TRUE(player(2).absent());
   EXPECT_FALSE(player(1).absent());
 }
+
+// Online the own miner is drawn after the others, so it stands in front of anyone sharing its
+// cells, and its name tag over theirs.
+TEST_F(ObjectListTest, TheOwnMinerIsDrawnLastOnline) {
+  struct Drawn : CPlayer {
+    Drawn(int slot, std::vector<int>* order) : CPlayer(slot), order(order) {}
+    void update() override {}
+    void drawWorld() override { order->push_back(slot); }
+    void drawOverlay() override { order->push_back(100 + slot); }
+    std::vector<int>* order;
+  };
+  std::vector<int> order;
+  ObjectList list;  // owns and deletes the three
+  Drawn* own = new Drawn(1, &order);
+  list.add(new Drawn(0, &order));
+  list.add(own);
+  list.add(new Drawn(2, &order));
+  list.update();
+  list.drawWorld(own);
+  list.drawOverlay(own);
+  EXPECT_EQ(order, (std::vector<int>{0, 2, 1, 100, 102, 101}));
+  order.clear();
+  list.drawWorld();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2})) << "without an own miner, the list's order";
+}

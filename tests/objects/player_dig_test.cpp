@@ -106,3 +106,69 @@ TEST_F(PlayerDigTest, DigTargetFollowsTheAim) {
     EXPECT_DOUBLE_EQ(p.digTarget().y, c.y);
   }
 }
+
+// Walk to a wall, dig it out sideways while still pressing on, let go: the miner comes to rest a
+// few pixels into the opened cell, straddling two columns. Digging down then opens the cell under
+// its centre while it still stands on the neighbour's edge; it must slide over the hole and keep
+// going down instead of swinging at air.
+TEST_F(PlayerDigTest, DiggingDownFromTheNeighboursEdgeSlidesOverTheHole) {
+  fill(1, 5, 23, 12, kBlockDirt);
+  map->setBlock(9, 4, kBlockDirt);  // a wall at the miner's height
+  CPlayer& p = standingMiner();
+  p.invulnerable = 100000;
+  step(2);
+
+  hold(kActionRight);
+  hold(kActionDig);
+  int frames = 0;
+  while (map->getBlock(9, 4) != kBlockAir && frames++ < 400) step();
+  ASSERT_EQ(map->getBlock(9, 4), kBlockAir) << "the side dig opened the wall";
+  release(kActionDig);
+  release(kActionRight);
+  step(30);
+  ASSERT_NE(CMap::pixelToCell(p.x - 10), CMap::pixelToCell(p.x + 10)) << "the miner straddles two columns: x " << p.x;
+  ASSERT_TRUE(p.onGround);
+  const int startRow = CMap::pixelToCell(p.y);
+  const int holeColumn = CMap::pixelToCell(p.x);
+
+  hold(kActionDown);
+  hold(kActionDig);
+  step(300);
+  EXPECT_GE(CMap::pixelToCell(p.y), startRow + 3) << "the miner keeps digging down";
+  EXPECT_EQ(CMap::pixelToCell(p.x), holeColumn) << "it went down the hole it dug";
+  EXPECT_EQ(map->getBlock(holeColumn + 1, 5), kBlockDirt) << "the neighbour's edge was never dug";
+}
+
+TEST_F(PlayerDigTest, TheSlideOnlyHelpsADigDownFromTheEdge) {
+  struct Case {
+    const char* what;
+    double offset;  // from the column's centre
+    bool sideways;  // Right held as well
+    bool slides;
+  } cases[] = {
+      {"standing on the edge", 9, false, true},           {"standing on the left edge", -9, false, true},
+      {"walking while digging down", 9, true, false},     {"centred over the hole", 0, false, false},
+      {"box already inside the column", 5, false, false},
+  };
+  for (const Case& c : cases) {
+    fill(1, 5, 23, 12, kBlockDirt);
+    CPlayer& p = standingMiner();
+    p.invulnerable = 100000;
+    p.x = 6 * 32 + 16 + c.offset;
+    p.vx = 0;
+    map->setBlock(6, 5, kBlockAir);  // the hole under the centre is already open
+    step();
+    ASSERT_TRUE(p.onGround || c.offset == 0 || c.offset == 5) << c.what;
+    held.clear();
+    input().keyCounts.fill(0);
+    hold(kActionDown);
+    hold(kActionDig);
+    if (c.sideways) hold(kActionRight);
+    const double before = p.x;
+    step();
+    const double slid = std::abs(p.x - before - p.vx);
+    EXPECT_EQ(slid > 0.5, c.slides) << c.what << ": moved " << p.x - before;
+    held.clear();
+    input().keyCounts.fill(0);
+  }
+}

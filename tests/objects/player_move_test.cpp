@@ -169,3 +169,20 @@ TEST_F(PlayerMoveTest, SetDownOverSolidGroundPlacesNoFoothold) {
   EXPECT_DOUBLE_EQ(p.y, 4 * 32 + 16);
   EXPECT_EQ(map->getBlock(3, 5), kBlockDirt);
 }
+
+// Above the first row the sky is open at the sides, so only the shaft's own width holds a miner
+// walking on the grass.
+TEST_F(PlayerMoveTest, AMinerOnTheSurfaceStaysInsideTheShaft) {
+  fill(0, 0, 24, 3, kBlockDirt);
+  for (int direction : {kActionLeft, kActionRight}) {
+    CPlayer& p = standingMiner(0);
+    p.x = direction == kActionLeft ? 40 : 760;
+    hold(direction);
+    step(120);
+    EXPECT_GE(p.x, 11.0);
+    EXPECT_LE(p.x, 25 * 32 - 11.0);
+    EXPECT_TRUE(p.onGround);
+    EXPECT_EQ(p.vx, 0.0) << "stopped at the side like at a wall";
+    release(direction);
+  }
+}

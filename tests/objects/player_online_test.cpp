@@ -194,3 +194,21 @@ TEST_F(PlayerOnlineTest, RemoteCopiesReplayWithoutCreditOrReports) {
   EXPECT_EQ(copy.pickTier, 1);
   EXPECT_GT(copy.frenzy, 0);
 }
+
+// Online every miner starts near the same point, one cell apart, each on a cell's centre, so
+// their name tags do not pile up; local games keep their wider spacing.
+TEST_F(PlayerOnlineTest, OnlineMinersStartOneCellApart) {
+  goOnline(2);
+  std::set<int> columns;
+  for (int slot = 0; slot < kPlayerSlots; ++slot) {
+    CPlayer& p = player(slot);
+    p.reset();
+    const int column = CMap::pixelToCell(p.x);
+    EXPECT_DOUBLE_EQ(p.x, CMap::cellCentre(column, 0).x) << slot;
+    EXPECT_DOUBLE_EQ(p.safeX, map->spawnPoint.x) << "the safe point stays the map's";
+    columns.insert(column);
+  }
+  EXPECT_EQ(columns.size(), 8u);
+  EXPECT_GE(*columns.begin(), 1);
+  EXPECT_LE(*columns.rbegin(), 23);
+}

@@ -1,7 +1,8 @@
-// Where the text inputs are drawn, checked on real pixels: the open chat input's label at
-// (40, 470) by its vertical centre and its typed text with its top-left corner at (96, 458); the
-// online menu's name, while it is edited, with its top-left corner at (400, 270). Skipped when
-// the game's resources have not been built.
+// Where the text inputs are drawn, checked on real pixels: the open chat input's typed text with
+// its top-left corner at (96, 458); the online menu's name, while it is edited, from the left of
+// its box at x 200, centred on y 270 like the name shown when not editing; and a long name
+// scrolled so its end stays inside the box. Skipped when the game's resources have not been
+// built.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,8 +13,8 @@
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
 #include "client/online/chat.hpp"
-#include "client/online/online_menu.hpp"
 #include "client/online/online.hpp"
+#include "client/online/online_menu.hpp"
 #include "client/online/online_session.hpp"
 #include "platform/draw.hpp"
 #include "platform/system.hpp"
@@ -59,6 +60,21 @@ class TextInputPicture : public testing::Test {
   // The band of the screen around the chat input.
   static std::vector<uint32_t> band() { return plat::readTargetPixels(0, 430, 800, 60); }
 
+  // A screen drawn with the typed text must equal the one drawn with an empty field, except where
+  // the text alone, drawn by hand at its place, lights pixels: there it must be that text. The
+  // boxes are black on the cleared black screen, so the text's pixels stand as drawn.
+  static int differingFromHandDrawn(const std::vector<uint32_t>& drawn, const std::vector<uint32_t>& empty,
+                                    const std::vector<uint32_t>& textAlone, int* lit) {
+    int differing = 0;
+    *lit = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      const bool textHere = textAlone[i] != textAlone[0];
+      *lit += textHere;
+      differing += drawn[i] != (textHere ? textAlone[i] : empty[i]);
+    }
+    return differing;
+  }
+
   static inline std::string root;
 };
 
@@ -66,32 +82,31 @@ class TextInputPicture : public testing::Test {
 
 TEST_F(TextInputPicture, TypedTextHasItsTopLeftCornerAt96And458) {
   const std::string typed = "Ｈｅｌｌｏ 坑道 Mg";
-  app().loopFrame = 0;  // the caret blinks off in this frame
+  app().loopFrame = 30;  // the caret blinks off in this frame
   chat().open = true;
-  chat().input.setText(typed);
+  chat().input.setText("");
+  plat::clearTarget(0);
+  drawChatInput();
+  const std::vector<uint32_t> empty = band();
 
+  chat().input.setText(typed);
   plat::clearTarget(0);
   drawChatInput();
   const std::vector<uint32_t> drawn = band();
 
   plat::clearTarget(0);
-  drawText(40, 470, plat::rgb(255, 255, 255), fontHandle(3), -1, 1.0, 1.0, "<Chat>: ");
   drawOutlinedText(96, 458, plat::rgb(255, 255, 255), fontHandle(3), 1.0, 1.0, typed);
-  const std::vector<uint32_t> expected = band();
+  const std::vector<uint32_t> textAlone = band();
 
-  ASSERT_EQ(drawn.size(), expected.size());
-  int lit = 0, differing = 0;
-  for (size_t i = 0; i < drawn.size(); ++i) {
-    lit += (expected[i] & 0xFFFFFF) != 0;
-    differing += drawn[i] != expected[i];
-  }
+  ASSERT_EQ(drawn.size(), textAlone.size());
+  int lit = 0;
+  EXPECT_EQ(differingFromHandDrawn(drawn, empty, textAlone, &lit), 0);
   EXPECT_GT(lit, 100) << "the text was drawn";
-  EXPECT_EQ(differing, 0);
 }
 
-TEST_F(TextInputPicture, EditedNameHasItsTopLeftCornerAt400And270) {
+TEST_F(TextInputPicture, EditedNameStartsAtTheLeftOfItsBox) {
   const std::string typed = "ほりすけ Mg";
-  app().loopFrame = 0;  // the caret blinks off in this frame
+  app().loopFrame = 30;  // the caret blinks off in this frame
   resetOnlineMenu();
   openOnlineMenu(kMenuEditing);
   OnlineMenuScreen& menu = onlineMenu();
@@ -99,20 +114,49 @@ TEST_F(TextInputPicture, EditedNameHasItsTopLeftCornerAt400And270) {
   menu.editing = true;
   const ServerLink& link = onlineSession().link();
 
+  menu.nameField.setText("");
+  plat::clearTarget(0);
+  drawOnlineMenuScreen(link);
+  const std::vector<uint32_t> empty = plat::readTargetPixels(0, 0, 800, 600);
+
   menu.nameField.setText(typed);
   plat::clearTarget(0);
   drawOnlineMenuScreen(link);
   const std::vector<uint32_t> drawn = plat::readTargetPixels(0, 0, 800, 600);
 
-  // The same screen with an empty field, and the name put where it belongs by hand.
-  menu.nameField.setText("");
   plat::clearTarget(0);
-  drawOnlineMenuScreen(link);
-  drawOutlinedText(400, 270, plat::rgb(255, 255, 255), fontHandle(1), 1.0, 1.0, typed);
-  const std::vector<uint32_t> expected = plat::readTargetPixels(0, 0, 800, 600);
+  drawText(200, 270, plat::rgb(255, 255, 255), fontHandle(1), -1, 1.0, 1.0, typed);
+  const std::vector<uint32_t> textAlone = plat::readTargetPixels(0, 0, 800, 600);
 
-  ASSERT_EQ(drawn.size(), expected.size());
-  int differing = 0;
-  for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != expected[i];
-  EXPECT_EQ(differing, 0);
+  int lit = 0;
+  EXPECT_EQ(differingFromHandDrawn(drawn, empty, textAlone, &lit), 0);
+  EXPECT_GT(lit, 100);
+}
+
+TEST_F(TextInputPicture, ALongNameScrollsAndStaysInsideItsBox) {
+  app().loopFrame = 0;  // caret on
+  resetOnlineMenu();
+  openOnlineMenu(kMenuEditing);
+  OnlineMenuScreen& menu = onlineMenu();
+  menu.cursor = kItemName;
+  menu.editing = true;
+  menu.nameField.activate();
+  std::string name;
+  for (int i = 0; i < 60; ++i) name += static_cast<char>('A' + i % 26);
+  menu.nameField.setText(name);
+  plat::clearTarget(0);
+  drawOnlineMenuScreen(onlineSession().link());
+  // The name's row: nothing lit outside the box (x 194 … 606), and text right up to its end.
+  const std::vector<uint32_t> row = plat::readTargetPixels(0, 250, 800, 40);
+  int outside = 0, nearEnd = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const bool lit = (row[static_cast<size_t>(y * 800 + x)] & 0xFFFFFF) > 0x202020;
+      if (lit && (x < 193 || x > 607)) ++outside;
+      if (lit && x > 560 && x < 600) ++nearEnd;
+    }
+  }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(nearEnd, 20) << "the caret's end of the name is in view";
+  TextField::releaseKeyboard();
 }

@@ -55,7 +55,13 @@ std::string withSamples(Language language, const TextRow& row) {
 }
 
 // Texts that came with the English: they have no earlier Japanese to keep.
-const std::set<TextId> kNewTexts = {TextId::ConfigLanguageKey};
+const std::set<TextId> kNewTexts = [] {
+  std::set<TextId> ids = {TextId::ConfigLanguageKey};
+  // The key hints and what the screens tell a newcomer.
+  for (int i = static_cast<int>(TextId::HintChoose); i <= static_cast<int>(TextId::ChatCharsLeft); ++i)
+    ids.insert(static_cast<TextId>(i));
+  return ids;
+}();
 
 // The game's own texts of plain ASCII, which the list of game texts leaves out.
 const std::set<std::string> kAsciiGameTexts = {"LAN ", "ping", "ON", "OFF"};
@@ -76,7 +82,8 @@ TEST(Texts, EveryKeyHasBothLanguages) {
     EXPECT_FALSE(ja.empty()) << i;
     EXPECT_FALSE(en.empty()) << i << " " << ja;
     // The English names the dig key where the Japanese speaks of the dig button.
-    if (id != TextId::PressDigToStart) EXPECT_EQ(fillCount(ja), fillCount(en)) << ja << " / " << en;
+    if (id != TextId::PressDigToStart && id != TextId::LobbyPressToStart)
+      EXPECT_EQ(fillCount(ja), fillCount(en)) << ja << " / " << en;
     // Nothing Japanese is left in the English, except the other language's own name (and the
     // arrows that name the keys).
     if (id != TextId::ConfigLanguageKey && id != TextId::OptionsHelp) EXPECT_TRUE(isAscii(en)) << en;

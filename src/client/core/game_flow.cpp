@@ -9,6 +9,7 @@
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
 #include "client/core/game_view.hpp"
+#include "client/core/key_hints.hpp"
 #include "client/core/scene.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
@@ -38,6 +39,13 @@ void recordOrShowDifficulty() {
     rankings().shownDifficulty = map.difficulty;
   }
 }
+
+// Presses before this frame of an end screen are ignored.
+constexpr int kEndScreenWaitFrames = 90;
+// Hints sit above the depth label at the bottom.
+constexpr int kGameHintY = 548;
+// How long a local game shows its keys after it starts.
+constexpr int kControlsHintFrames = 600;
 
 void drawMetres(int row) { drawText(400, 580, kWhite, fontHandle(1), 0, 0.75, 0.75, formatInt(row + 1, 1) + " m"); }
 
@@ -82,7 +90,7 @@ void updateEndScreen(int kind) {
     else
       playSound("gameover01", 1.0, 1.0, 0);
   }
-  if (s.sceneFrame > 90 && !s.online && anyStartPressed()) changeScene(Leaderboard);
+  if (s.sceneFrame > kEndScreenWaitFrames && !s.online && anyStartPressed()) changeScene(Leaderboard);
 }
 
 void drawPlaying() {
@@ -98,6 +106,10 @@ void drawPlaying() {
     plat::setBlend(plat::Blend::Alpha, strength);
     drawText(400, 300, kWhite, fontHandle(2), 0, 1.2, 1.2, tr(TextId::Paused));
     plat::setBlend(plat::Blend::None, 255);
+    drawKeyHintsAt(360, {tr(TextId::HintResume, {shortKeyName(input().layouts[0][kActionPause])}),
+                         tr(TextId::HoldToTitle, {shortKeyName(input().hotKeys.superend)})});
+  } else if (!scenes().online && scenes().sceneFrame < kControlsHintFrames) {
+    drawKeyHintsAt(kGameHintY, {controlsHint()});
   }
 }
 
@@ -110,8 +122,12 @@ void drawEndScreen(int kind) {
   } else {
     drawText(400, 300, plat::rgb(255, 0, 0), fontHandle(2), 0, 1.2, 1.2, tr(TextId::Defeated));
   }
+  if (!scenes().online && !worthRecording(worldMap().deepestRow))
+    drawText(400, 380, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::EndNotRecorded));
   plat::setBlend(plat::Blend::None, 255);
   drawDepthLabels();
+  if (!scenes().online && scenes().sceneFrame > kEndScreenWaitFrames)
+    drawKeyHintsAt(kGameHintY, {tr(TextId::HintNext, {menuKeyHint(kActionOk)})});
 }
 
 void drawDepthLabels() {

@@ -6,6 +6,7 @@
 #include "client/input/input.hpp"
 #include "common/file_io.hpp"
 #include "platform/input.hpp"
+#include "platform/mouse.hpp"
 
 namespace {
 
@@ -89,12 +90,52 @@ bool InputScript::parse(const std::string& text, std::string* error) {
       ev.kind = dir == "down" ? ScriptEvent::PadDown : ScriptEvent::PadUp;
       padCount_ = std::max(padCount_, ev.pad + 1);
       events_.push_back(ev);
+    } else if (verb == "mouse") {
+      if (!parseMouse(rest, ev)) return fail("bad mouse event");
+      events_.push_back(ev);
+      if (ev.kind == ScriptEvent::MouseDown && rest == "click") {
+        ScriptEvent up = ev;
+        up.kind = ScriptEvent::MouseUp;
+        up.frame = ev.frame + 1;
+        events_.push_back(up);
+      }
     } else {
       return fail("unknown event");
     }
   }
   std::stable_sort(events_.begin(), events_.end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  return true;
+}
+
+bool InputScript::parseMouse(const std::string& words, ScriptEvent& ev) {
+  std::istringstream ms(words);
+  std::string what, a, b, extra;
+  ms >> what >> a >> b >> extra;
+  if (!extra.empty()) return false;
+  auto number = [](const std::string& w, int* out) {
+    const bool negative = !w.empty() && w[0] == '-';
+    const std::string digits = negative ? w.substr(1) : w;
+    if (!allDigits(digits) || digits.size() > 5) return false;
+    *out = negative ? -std::stoi(digits) : std::stoi(digits);
+    return true;
+  };
+  if (what == "move") {
+    ev.kind = ScriptEvent::MouseMove;
+    return number(a, &ev.x) && number(b, &ev.y);
+  }
+  if (!b.empty()) return false;
+  if (what == "wheel") {
+    ev.kind = ScriptEvent::MouseWheel;
+    return number(a, &ev.x);
+  }
+  if (!a.empty()) return false;
+  if (what == "down" || what == "click")
+    ev.kind = ScriptEvent::MouseDown;
+  else if (what == "up")
+    ev.kind = ScriptEvent::MouseUp;
+  else
+    return false;
   return true;
 }
 
@@ -118,6 +159,10 @@ void InputScript::apply(int frame, std::string* typedText) {
       case ScriptEvent::Type:
         if (typedText) *typedText += ev.text;
         break;
+      case ScriptEvent::MouseMove: plat::scriptMouseMove(ev.x, ev.y); break;
+      case ScriptEvent::MouseDown: plat::scriptMouseButton(true); break;
+      case ScriptEvent::MouseUp: plat::scriptMouseButton(false); break;
+      case ScriptEvent::MouseWheel: plat::scriptMouseWheel(ev.x); break;
     }
   }
 }

@@ -4,16 +4,19 @@
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
 #include "client/core/game_flow.hpp"
+#include "client/core/key_hints.hpp"
 #include "client/core/presence.hpp"
 #include "client/core/status_overlay.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/online.hpp"
 #include "client/records/rankings.hpp"
 #include "client/records/records_screen.hpp"
+#include "client/world/map_draw.hpp"
 #include "client/world/map_view.hpp"
 #include "common/clock.hpp"
 #include "platform/draw.hpp"
@@ -30,7 +33,7 @@ void updateScene() {
     case WorldEnd: updateEndScreen(2); break;
     case Leaderboard:
       updateRecordsScreen();
-      if (state.sceneFrame > 30 && anyStartPressed()) {
+      if (state.sceneFrame > 30 && (anyStartPressed() || menuKeyCount(kActionNg) == 1)) {
         state.sceneFrame = 0;
         // After any game, counted frames or not, the way on passes through a fresh world: a game
         // nobody descended in still left its miners joined, defeated and lying on the grass.
@@ -91,6 +94,7 @@ void drawFrame() {
     drawVotes();
     plat::setFilter(plat::Filter::Nearest);
   }
+  if (!app().textInputActive) drawHoldToTitle(keyCount(input().hotKeys.superend));
   if (app().overlayVisible) drawStatusOverlay();
 }
 
@@ -145,6 +149,10 @@ void resetGame(bool toMainMenu) {
     state.gameFrames = 0;
   } else {
     newWorldMap();
+    if (state.serverDifficultyTaken) {
+      worldMap().difficulty = state.localDifficulty;
+      state.serverDifficultyTaken = false;
+    }
     state.gameFrames = 0;
     state.presenceStart = 0;
     changeScene(toMainMenu ? MainMenu : Lobby);
@@ -152,6 +160,7 @@ void resetGame(bool toMainMenu) {
 }
 
 bool anyStartPressed() {
+  if (menuKeyCount(kActionOk) == 1 || menuMouse().clicked) return true;
   for (int slot = 0; slot < 8; ++slot) {
     const InputSource& src = playerInputSource(slot);
     for (int action : {kActionDig, kActionBomb, kActionJump}) {
@@ -173,6 +182,7 @@ void runFrame() {
   updateScene();
 
   if (state.online) {
+    state.serverDifficultyTaken = true;
     // Playing sends from its own update; the end screens keep the miner's state flowing.
     if (state.scene == Defeat || state.scene == WorldEnd) sendOnlineFrame();
     updateVotes();
@@ -209,5 +219,5 @@ void runFrame() {
   state.sceneFrame += 1;
   state.prevPauseState = state.pauseState;
 
-  if (!app().textInputActive && keyCount(input().hotKeys.superend) == 90) escapeToTitle();
+  if (!app().textInputActive && keyCount(input().hotKeys.superend) == kHoldToTitle) escapeToTitle();
 }

@@ -24,6 +24,10 @@ struct SceneState {
   int prevPauseState = 0;
   int64_t presenceStart = 0;
   bool online = false;
+  // The difficulty the player chose for local games, and whether an online game has set the
+  // map's difficulty to its server's since: the next local game goes back to the player's own.
+  int localDifficulty = 1;
+  bool serverDifficultyTaken = false;
   // Traffic of the last second, bytes including 28 bytes of IP and UDP header per datagram.
   int recvBytes = 0, sentBytes = 0;
   int recvPerSecond = 0, sentPerSecond = 0;

@@ -8,18 +8,18 @@
 #include "client/core/scene.hpp"
 
 namespace {
-std::string figure(const char* label, double value) {
+std::string figure(const char* label, double value, const char* unit) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%s%.2f", label, value);
+  std::snprintf(buf, sizeof buf, "%s%.2f%s", label, value, unit);
   return buf;
 }
 }  // namespace
 
 void drawStatusOverlay() {
   const plat::Color white = plat::rgb(255, 255, 255);
-  drawDefaultText(0, 584, figure("FPS : ", app().shownFps), white);
+  drawDefaultText(0, 584, figure("FPS : ", app().shownFps, ""), white);
   if (scenes().online) {
-    drawDefaultText(0, 568, figure("SEND : ", scenes().sentPerSecond / 1024.0), white);
-    drawDefaultText(0, 552, figure("RECV : ", scenes().recvPerSecond / 1024.0), white);
+    drawDefaultText(0, 568, figure("SEND : ", scenes().sentPerSecond / 1024.0, " KiB/s"), white);
+    drawDefaultText(0, 552, figure("RECV : ", scenes().recvPerSecond / 1024.0, " KiB/s"), white);
   }
 }

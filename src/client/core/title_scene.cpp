@@ -4,11 +4,14 @@
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/key_hints.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/online/online.hpp"
+#include "client/options/options_file.hpp"
 #include "client/world/map_draw.hpp"
 
 namespace {
@@ -45,6 +48,7 @@ void changeDifficulty(int step) {
   int next = map.difficulty + step;
   if (next < 0 || next > 3) return;
   map.difficulty = next;
+  scenes().localDifficulty = next;
   playSound("menu_change", 0.5, 1.0, 0);
 }
 
@@ -53,14 +57,19 @@ void changeDifficulty(int step) {
 TitleState& titleState() { return state; }
 void resetTitleState() { state = TitleState{}; }
 
-
 void updateMainMenu() {
   scenes().pauseState = 0;
   scenes().gameFrames = 0;
   playMusic("forest01", true);
   if (pressed(kActionUp) && --state.cursor < 0) state.cursor = kMainMenuItems - 1;
   if (pressed(kActionDown) && ++state.cursor >= kMainMenuItems) state.cursor = 0;
-  if (pressed(kActionOk)) chooseMenuItem(state.cursor);
+  const bool clicked = pointAndClick(&state.cursor, menuColumn(400, 300, 60, kMainMenuItems, 160, 26));
+  if (pressed(kActionOk) || clicked) {
+    chooseMenuItem(state.cursor);
+  } else if (!app().textInputActive && !boundInLayouts(kLanguageSwitchKey) && keyCount(kLanguageSwitchKey) == 1) {
+    // The language can be switched where a player who cannot read the menu first looks.
+    chooseLanguage(options(), currentLanguage() == Language::English ? Language::Japanese : Language::English);
+  }
 }
 
 void updateLobby() {
@@ -78,19 +87,29 @@ void updateLobby() {
 
 std::string pressDigToStartText() { return tr(TextId::PressDigToStart, {layoutKeyName(0, kActionDig)}); }
 
+std::string lobbyStartText() { return tr(TextId::LobbyPressToStart, {menuKeyHint(kActionOk)}); }
+
+std::string languageSwitchHint() { return tr(TextId::ConfigLanguageKey, {keyName(kLanguageSwitchKey)}); }
+
 void drawMainMenu() {
   drawText(400, 150, kWhite, fontHandle(2), 0, 1.5, 1.5, "Dolvek");
   for (int i = 0; i < kMainMenuItems; ++i) {
     double scale = i == state.cursor ? 1.0 : 0.7;
     drawText(400, (i + 5) * 60, kWhite, fontHandle(1), 0, scale, scale, tr(kMenuLabels[i]));
   }
+  drawKeyHints({chooseHint(), okHint(), languageSwitchHint()});
   drawVersionLabel();
 }
 
 void drawLobby() {
   drawText(400, 150, kWhite, fontHandle(2), 0, 1.5, 1.5, "Dolvek");
-  drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, pressDigToStartText());
+  drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, lobbyStartText());
   drawText(400, 480, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::LobbyDifficultyHint));
   drawText(400, 512, kWhite, fontHandle(1), 0, 0.6, 0.6, difficultyName(worldMap().difficulty));
+  if (app().exhibitionMode)
+    drawKeyHints({tr(TextId::HintStart, {menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys()})});
+  else
+    drawKeyHints(
+        {tr(TextId::HintStart, {menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys()}), backHint()});
   drawVersionLabel();
 }

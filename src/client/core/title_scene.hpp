@@ -21,3 +21,7 @@ void drawLobby();
 
 // The invitation to join a game; the English one names the first keyboard layout's dig key.
 std::string pressDigToStartText();
+// The lobby's line: the keys that start the game (the Japanese line names the dig button).
+std::string lobbyStartText();
+// "L : English" (in Japanese) or "L : 日本語" (in English): the key that switches the language.
+std::string languageSwitchHint();

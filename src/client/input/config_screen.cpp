@@ -3,7 +3,9 @@
 
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/key_hints.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/options/options_file.hpp"
 #include "client/options/options_screen.hpp"
@@ -28,7 +30,8 @@ void updateTopMenu() {
   }
   if (menuPressed(kActionUp)) screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
   if (menuPressed(kActionDown)) screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
-  if (menuPressed(kActionOk)) {
+  const bool clicked = pointAndClick(&screen.menuIndex, menuColumn(400, 240, 60, kMenuItems, 160, 26));
+  if (menuPressed(kActionOk) || clicked) {
     if (screen.menuIndex == 2) {
       screen.leave = true;
     } else {
@@ -50,7 +53,12 @@ void updateChoosing() {
   if (menuRepeating(kActionDown, 8)) screen.actionIndex = wrap(screen.actionIndex + 1, kBackRow + 1);
   if (menuPressed(kActionLeft)) screen.target = wrap(screen.target - 1, targetCount());
   if (menuPressed(kActionRight)) screen.target = wrap(screen.target + 1, targetCount());
-  if (menuPressed(kActionOk)) {
+  const int wheel = menuMouse().wheel;
+  if (wheel != 0) screen.actionIndex = wrap(screen.actionIndex - wheel, kBackRow + 1);
+  std::vector<ItemBox> rows = menuColumn(400, 210, 30, kActionCount, 200, 14);
+  rows.push_back({400, 540, 120, 20});
+  const bool clicked = pointAndClick(&screen.actionIndex, rows);
+  if (menuPressed(kActionOk) || clicked) {
     screen.step = screen.actionIndex == kBackRow ? 0 : 2;
   } else if (menuPressed(kActionNg)) {
     screen.step = 0;
@@ -171,4 +179,14 @@ void drawConfigScreen() {
     OptionsHint hint = optionsScreenHint();
     drawText(hint.x, hint.y, kValueColour, fontHandle(1), 0, 0.7, 0.7, hint.text);
   }
+  drawKeyHints(configScreenHints());
+}
+
+std::vector<std::string> configScreenHints() {
+  switch (screen.step) {
+    case 0: return {chooseHint(), okHint(), backHint()};
+    case 1: return {chooseHint(), tr(TextId::HintSwitch, {leftRightKeys()}), okHint(), backHint()};
+  }
+  const std::string cancel = shortKeyName(input().hotKeys.superend);
+  return {tr(screen.menuIndex == 0 ? TextId::HintPressKey : TextId::HintPressButton, {cancel})};
 }

@@ -37,3 +37,5 @@ struct ConfigLabel {
 std::vector<ConfigLabel> configScreenLabels();
 // How a pad button reads on the screen ("UP", "Button 1", …).
 std::string buttonName(int button);
+// The key hints under the screen for its current step.
+std::vector<std::string> configScreenHints();

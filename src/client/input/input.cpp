@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "client/core/app.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "platform/input.hpp"
+#include "platform/mouse.hpp"
 #include "platform/window.hpp"
 
 const std::array<int, kActionCount> kDefaultLayout0 = {200, 208, 203, 205, 45, 44, 42, 16};
@@ -77,7 +79,10 @@ bool inSector(int button, int a) {
 }  // namespace
 
 InputState& input() { return state; }
-void resetInput() { state = defaults(); }
+void resetInput() {
+  state = defaults();
+  resetMenuMouse();
+}
 
 void assignDevices(int padCount, bool exhibitionMode) {
   InputState fresh = defaults();
@@ -132,6 +137,9 @@ int updateInput() {
     if (plat::readPad(p, &pad) != 0) pad = plat::PadState{};
     countPad(p, pad);
   }
+  plat::MouseState pointer;
+  if (plat::readMouse(&pointer) != 0 || !plat::windowActive()) pointer = plat::MouseState{};
+  countMouse(pointer);
   return 0;
 }
 
@@ -142,6 +150,30 @@ int padButtonCount(int pad, int button) {
   return state.padCounts[pad][button];
 }
 
+bool boundInLayouts(int code) {
+  for (const auto& layout : state.layouts) {
+    for (int key : layout) {
+      if (key == code) return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+int unboundKeyCount(int code) { return boundInLayouts(code) ? 0 : keyCount(code); }
+}  // namespace
+
+bool firstLayoutSource(const InputSource& source) {
+  return source.deviceType == kDeviceKeyboard && source.deviceSlot == state.padCount;
+}
+
+int menuKeyCount(int action) {
+  if (app().textInputActive) return 0;
+  if (action == kActionOk) return std::max(unboundKeyCount(kKeyEnter), unboundKeyCount(kKeySpace));
+  if (action == kActionNg) return unboundKeyCount(kKeyEscape);
+  return 0;
+}
+
 int actionCount(const InputSource& source, int action) {
   if (action == kActionOk) return actionCount(source, kActionDig);
   if (action == kActionNg) {
@@ -150,14 +182,19 @@ int actionCount(const InputSource& source, int action) {
   }
   if (action < 0 || action >= kActionCount) return 0;
   switch (source.deviceType) {
-    case kDeviceKeyboard: return app().textInputActive ? 0 : keyCount(source.keys[action]);
+    case kDeviceKeyboard: {
+      if (app().textInputActive) return 0;
+      int count = keyCount(source.keys[action]);
+      if (action == kActionDig && firstLayoutSource(source)) count = std::max(count, unboundKeyCount(kKeySpace));
+      return count;
+    }
     case kDevicePad: return padButtonCount(source.padIndex, source.buttons[action]);
   }
   return 0;
 }
 
 int menuActionCount(int action) {
-  int best = 0;
+  int best = menuKeyCount(action);
   for (const auto& s : state.sources) best = std::max(best, actionCount(s, action));
   return best;
 }
@@ -167,6 +204,39 @@ bool menuRepeating(int action, int every) { return menuActionCount(action) % eve
 
 std::string layoutKeyName(int layout, int action) {
   return keyName(state.layouts[static_cast<size_t>(layout)][static_cast<size_t>(action)]);
+}
+
+std::string shortKeyName(int code) {
+  switch (code) {
+    case 200: return "↑";
+    case 208: return "↓";
+    case 203: return "←";
+    case 205: return "→";
+    case kKeyEnter: return "Enter";
+    case kKeyEscape: return "Esc";
+    case 42:
+    case 54: return "Shift";
+    case 29:
+    case 157: return "Ctrl";
+    case 56:
+    case 184: return "Alt";
+  }
+  return keyName(code);
+}
+
+std::string menuKeyHint(int action) {
+  const int bound = action == kActionOk ? kActionDig : action == kActionNg ? kActionJump : action;
+  if (bound < 0 || bound >= kActionCount) return "";
+  std::string hint = shortKeyName(state.layouts[0][static_cast<size_t>(bound)]);
+  const int extra = action == kActionOk ? kKeyEnter : action == kActionNg ? kKeyEscape : -1;
+  if (extra >= 0 && !boundInLayouts(extra)) hint += " / " + shortKeyName(extra);
+  return hint;
+}
+
+int joinCount(const InputSource& source) {
+  int count = actionCount(source, kActionDig);
+  if (firstLayoutSource(source) && !app().textInputActive) count = std::max(count, unboundKeyCount(kKeyEnter));
+  return count;
 }
 
 const InputSource& sourceForSlot(int slot) {

@@ -85,14 +85,33 @@ int keyCount(int code);
 int padButtonCount(int pad, int button);
 // Hold count of an action 0–7 or of the menu pseudo-actions kActionOk and kActionNg.
 int actionCount(const InputSource& source, int action);
-// The largest hold count of the action over the four sources: what menus read.
+// Keys every menu understands besides the bound ones: Enter and Space confirm, Escape goes back.
+// A key a keyboard layout binds keeps that meaning instead. The configuration file never holds
+// them.
+constexpr int kKeyEscape = 1;
+constexpr int kKeyEnter = 28;
+constexpr int kKeySpace = 57;
+bool boundInLayouts(int code);
+// Hold count of the menu keys standing for kActionOk (Enter, Space) or kActionNg (Escape); 0 for
+// other actions and while a text box has the keyboard.
+int menuKeyCount(int action);
+// The largest hold count of the action over the four sources and the menu keys: what menus read.
 int menuActionCount(int action);
+// The source steered by the first keyboard layout: Space digs for it too, Enter and a click in
+// the lobby join it, so a newcomer who reaches for them is not stuck.
+bool firstLayoutSource(const InputSource& source);
+// What joins a local game from a source: its Dig, and for the first keyboard layout also Enter.
+int joinCount(const InputSource& source);
 // Menus: the action went down this frame, or is held and repeats every `every` frames.
 bool menuPressed(int action);
 bool menuRepeating(int action, int every);
 const InputSource& sourceForSlot(int slot);
 
 std::string keyName(int code);
+// A short name for on-screen hints: arrows as ← → ↑ ↓, "Enter", "Esc", "Shift" …
+std::string shortKeyName(int code);
+// "Z / Enter": the first layout's key for a menu action with the menu key that does the same.
+std::string menuKeyHint(int action);
 // The name of the key an action is bound to in a keyboard layout (0 or 1), for on-screen hints.
 std::string layoutKeyName(int layout, int action);
 std::string actionLabel(int action);

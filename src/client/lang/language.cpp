@@ -31,6 +31,15 @@ EnvLookup processEnvironment() {
   };
 }
 
+namespace {
+
+// "ja_JP.UTF-8", "ja", "ja_JP@…": the language is the part before territory, codeset and modifier.
+std::string languagePart(const std::string& locale) { return locale.substr(0, locale.find_first_of("_.@")); }
+
+bool plainLocale(const std::string& lang) { return lang.empty() || lang == "C" || lang == "POSIX"; }
+
+}  // namespace
+
 Language languageFromLocale(const EnvLookup& env) {
   std::string locale;
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -40,22 +49,25 @@ Language languageFromLocale(const EnvLookup& env) {
       break;
     }
   }
-  // "ja_JP.UTF-8", "ja", "ja_JP@…": the language is the part before territory, codeset and modifier.
-  const std::string lang = locale.substr(0, locale.find_first_of("_.@"));
-  if (lang.empty() || lang == "C" || lang == "POSIX" || lang == "ja") return Language::Japanese;
+  std::string lang = languagePart(locale);
+  if (plainLocale(lang)) return Language::Japanese;
+  // LANGUAGE is a list of preferences ("en_GB:ja") that overrides the locale's language, except
+  // under the plain C locale, where gettext ignores it too. Only its first entry counts here.
+  if (std::optional<std::string> list = env("LANGUAGE")) {
+    const std::string first = languagePart(list->substr(0, list->find(':')));
+    if (!first.empty()) lang = first;
+  }
+  if (plainLocale(lang) || lang == "ja") return Language::Japanese;
   return Language::English;
 }
 
 Language startLanguage(COptionsFile& options, const EnvLookup& env) {
   std::optional<Language> saved;
   if (std::optional<std::string> code = options.get(kLanguageKey)) saved = languageFromCode(*code);
-  if (saved) {
-    setLanguage(*saved);
-    return *saved;
-  }
-  const Language detected = languageFromLocale(env);
-  chooseLanguage(options, detected);
-  return detected;
+  // Only a language the player picked is written down; until then each start follows the locale.
+  const Language language = saved ? *saved : languageFromLocale(env);
+  setLanguage(language);
+  return language;
 }
 
 void chooseLanguage(COptionsFile& options, Language language) {

@@ -24,13 +24,14 @@ using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 EnvLookup processEnvironment();
 
 // The language a locale asks for, looked up as gettext does: the first of LC_ALL, LC_MESSAGES
-// and LANG that is set and not empty. A locale naming any language but Japanese gives English;
-// Japanese, "C", "POSIX" or no locale at all keeps the game's own Japanese.
+// and LANG that is set and not empty, with the first entry of LANGUAGE before it unless that
+// locale is "C" or "POSIX". Any language but Japanese gives English; Japanese, "C", "POSIX" or
+// no locale at all keeps the game's own Japanese.
 Language languageFromLocale(const EnvLookup& env);
 
-// The language of this run: the one saved in the options when there is one, otherwise the
-// locale's, which is then saved so that it holds from now on (a later locale change does not
-// override it). Sets it as current.
+// The language of this run: the one the player chose (saved in the options) when there is one,
+// otherwise the locale's, which is not saved, so a later start under another locale follows
+// that locale. Sets it as current.
 Language startLanguage(COptionsFile& options, const EnvLookup& env);
 
 // The player's choice: set as current and saved in the options file at once.

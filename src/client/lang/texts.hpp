@@ -138,6 +138,26 @@ enum class TextId {
   VoteBadValue,
   VoteTooSoon,
   VoteMajorityAgainst,
+  // Key hints at the bottom of the screens, and what a newcomer needs to be told
+  HintChoose,      // {} keys
+  HintOk,          // {} keys
+  HintBack,        // {} keys
+  HintChange,      // {} keys
+  HintStart,       // {} keys
+  HintNext,        // {} keys
+  HintResume,      // {} key
+  HoldToTitle,     // {} key
+  HintScroll,      // {} keys
+  HintDifficulty,  // {} keys
+  HintPlayAgain,   // {} keys
+  HintSwitch,      // {} keys
+  HintPressKey,    // {} the key that cancels
+  HintPressButton, // {} the key that cancels
+  HintControls,    // {} dig, {} jump, {} bomb, {} pause
+  LobbyPressToStart,  // {} keys (English only)
+  RecordsEmpty,
+  EndNotRecorded,
+  ChatCharsLeft,   // {} count
   // Equipment tiers (material names), in tier order
   TierWood,
   TierAluminium,

@@ -3,6 +3,7 @@
 
 #include "client/input/input.hpp"
 #include "client/objects/object.hpp"
+#include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/world_access.hpp"
 
@@ -36,15 +37,21 @@ void ObjectList::update() {
   }
 }
 
-void ObjectList::drawWorld() const {
+void ObjectList::drawWorld(const CObject* last) const {
   for (CObject* object : live_) {
-    if (object->dying == 0) object->drawWorld();
+    if (object->dying == 0 && object != last) object->drawWorld();
+  }
+  for (CObject* object : live_) {
+    if (object->dying == 0 && object == last) object->drawWorld();
   }
 }
 
-void ObjectList::drawOverlay() const {
+void ObjectList::drawOverlay(const CObject* last) const {
   for (CObject* object : live_) {
-    if (object->dying == 0) object->drawOverlay();
+    if (object->dying == 0 && object != last) object->drawOverlay();
+  }
+  for (CObject* object : live_) {
+    if (object->dying == 0 && object == last) object->drawOverlay();
   }
 }
 
@@ -91,13 +98,22 @@ void touchObjects() {
   }
 }
 
+namespace {
+// Online, the own miner and its name are drawn over the others standing on the same cells.
+const CObject* ownMiner() {
+  const int slot = onlineLocalSlot();
+  if (!isOnlineGame() || slot < 0 || slot >= kPlayerSlots) return nullptr;
+  return players[static_cast<size_t>(slot)];
+}
+}  // namespace
+
 void drawObjectsWorld() {
-  characters.drawWorld();
+  characters.drawWorld(ownMiner());
   particles.drawWorld();
 }
 
 void drawObjectsOverlay() {
-  characters.drawOverlay();
+  characters.drawOverlay(ownMiner());
   particles.drawOverlay();
 }
 

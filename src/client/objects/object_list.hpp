@@ -24,8 +24,9 @@ class ObjectList {
 
   void add(CObject* object) { pending_.push_back(object); }
   void update();
-  void drawWorld() const;
-  void drawOverlay() const;
+  // Draws every live object in list order, `last` after all the others.
+  void drawWorld(const CObject* last = nullptr) const;
+  void drawOverlay(const CObject* last = nullptr) const;
   void deleteAll();
 
   const std::vector<CObject*>& live() const { return live_; }

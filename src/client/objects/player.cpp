@@ -9,6 +9,7 @@
 #include "client/assets/sound.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player_hud.hpp"
@@ -22,6 +23,7 @@ constexpr double kGravity = 0.3;
 constexpr int kNameBounceFrames = 180;
 constexpr int kStartInvulnerable = 180;
 constexpr int kFallOutFrames = 60;
+constexpr double kOnlineSpawnSpacing = 32.0;
 
 constexpr DifficultyRules kDifficulties[] = {
     {0.7, 0.5, 1.25, 1080},
@@ -60,8 +62,10 @@ void CPlayer::reset() {
   touchSize = 4.0;
   safeX = x = map.spawnPoint.x;
   safeY = y = map.spawnPoint.y;
+  // Online every miner used to start on one cell, name tags on top of each other; they stand a
+  // cell apart instead, around the same point.
   if (online)
-    x -= 16;
+    x += (slot - 4) * kOnlineSpawnSpacing - 16;
   else
     x += (slot - 1.5) * 160;
   vx = vy = 0.0;
@@ -145,7 +149,8 @@ void CPlayer::update() {
   SceneState& sc = scenes();
   if (sc.scene == Leaderboard || absent()) return;
   if (!joined) {
-    if (!isOnlineGame() && (sc.scene == Lobby || sc.scene == Playing) && held(kActionDig) == 1) join();
+    const bool lobbyClick = sc.scene == Lobby && firstLayoutSource(*input) && menuMouse().clicked;
+    if (!isOnlineGame() && (sc.scene == Lobby || sc.scene == Playing) && (joinCount(*input) == 1 || lobbyClick)) join();
     return;
   }
   if (hazardCooldown > 0) hazardCooldown -= 1;
@@ -224,6 +229,7 @@ void CPlayer::move() {
   }
 
   handleInput();
+  slideOverHole();
 
   double rx, ry;
   collideWithGrid(rx, ry);
@@ -231,10 +237,33 @@ void CPlayer::move() {
   vy = ry;
   x += vx;
   y += vy;
+  keepInShaft();
+}
+
+void CPlayer::keepInShaft() {
+  // Below the surface the bedrock columns hold the miner in; above it the sky is open at the
+  // sides, and a miner walking out of the shaft could neither dig nor be seen.
+  const double hw = width / 2;
+  const double right = gameMap().width * static_cast<double>(CMap::kCellSize);
+  if (x < hw) {
+    x = hw;
+    if (vx < 0) vx = 0;
+    hitLeft = true;
+  } else if (x > right - hw) {
+    x = right - hw;
+    if (vx > 0) vx = 0;
+    hitRight = true;
+  }
+}
+
+bool CPlayer::waitingHidden() const {
+  // A local miner that has not joined stands on the lobby as an invitation; over the menus it
+  // would cover their items, and during a game it would hang in the sky beside the players.
+  return !joined && !isOnlineGame() && scenes().scene != Lobby;
 }
 
 void CPlayer::drawWorld() {
-  if (absent() || spattered) return;
+  if (absent() || spattered || waitingHidden()) return;
   PlayerColour tint = playerColour(slot, -64);
   plat::setBrightness(tint.r, tint.g, tint.b);
 

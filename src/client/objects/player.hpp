@@ -19,6 +19,11 @@ enum Aim : int { kAimRight = 0, kAimUp = 1, kAimLeft = 2, kAimDown = 3 };
 // Items a block can hold.
 enum Item : int { kItemNone = 0, kItemRevive = 1, kItemGunpowder = 2, kItemDiamond = 3 };
 
+// Digging down: how far off the hole's column a miner may stand and still be slid over it, and
+// how many pixels per frame it slides.
+inline constexpr double kCornerReach = 10.0;
+inline constexpr double kCornerSlideSpeed = 3.0;
+
 // Indices into CPlayer::timers.
 enum PlayerTimer : int { kDigCooldown = 0, kBombCooldown = 1, kSwingTimer = 2, kSwingLength = 3 };
 
@@ -41,6 +46,8 @@ class CPlayer : public CChar {
 
   // Movement (player_move.cpp).
   void handleInput();
+  void slideOverHole();
+  void keepInShaft();
   void splash();
   void fallOut(double damage, bool report);
   void setDown(double px, double py, bool report);
@@ -91,6 +98,8 @@ class CPlayer : public CChar {
   // This machine decides about this miner: every miner of a local game, the own one online.
   bool isLocal() const;
   bool isOnlineLocal() const;
+  // A local miner waiting to join is shown only in the lobby.
+  bool waitingHidden() const;
   void vibrate(int strength, int ms) const;
   void playAt(const std::string& sound, double volume, double jitter = 0.0) const;
 

@@ -64,6 +64,9 @@ ScreenCanvas screen;
 HudCanvas* canvas = &screen;
 
 constexpr plat::Color kInviteColour = plat::rgb(200, 200, 200);
+// From just under the head's health bar to just over it.
+constexpr double kHeadBarLift = 30.0;
+constexpr double kHeadBarLiftLarge = 46.0;  // the bouncing label's font is larger
 
 std::string slotLabel(int slot) { return std::to_string(slot + 1) + "P"; }
 
@@ -80,7 +83,8 @@ void drawWaiting(const CPlayer& p) {
   HudCanvas& c = hudCanvas();
   // The sine of whole radians makes the shade jump every three frames.
   const int shade = static_cast<int>(std::floor(std::sin(std::floor(p.age / 3.0)) * 30 + 128));
-  c.text({p.x, p.y - 32, true, colourOf(playerColour(p.slot, shade)), 1, 0, 1.0, slotLabel(p.slot)}, HudLook{});
+  if (!p.waitingHidden())
+    c.text({p.x, p.y - 32, true, colourOf(playerColour(p.slot, shade)), 1, 0, 1.0, slotLabel(p.slot)}, HudLook{});
   if (scenes().scene != Playing) return;
   const int px = panelX(p.slot, false);
   c.text({px + 6.0, 34, false, kInviteColour, 0, 0, 1.0, tr(TextId::HudJoinAnyTime)}, HudLook{});
@@ -88,13 +92,16 @@ void drawWaiting(const CPlayer& p) {
 }
 
 void drawNameLabel(const CPlayer& p, bool online) {
-  double ly = nameLabelY(p.y, cameraY(), p.defeated);
+  // A miner steered here carries its health bar over its head; the name goes above the bar.
+  const bool bouncing = !p.remote && p.nameBounce > 0;
+  const double lift = p.isLocal() && !p.defeated ? (bouncing ? kHeadBarLiftLarge : kHeadBarLift) : 0.0;
+  double ly = nameLabelY(p.y - lift, cameraY(), p.defeated);
   HudLook look;
   look.alpha = 150;
   look.filtered = true;
   int font = 3;
   // A large bouncing label for a while after a reset, a set-down or a revival.
-  if (!p.remote && p.nameBounce > 0) {
+  if (bouncing) {
     look.alpha = 220;
     font = 1;
     ly -= std::fabs(std::sin((9 * p.slot + p.age) * 5 * std::numbers::pi / 180)) * 32;
@@ -145,7 +152,8 @@ void drawCappedGauge(HudCanvas& c, double x0, double y0, double f, const HudLook
 }
 
 void drawPlayerHud(const CPlayer& p) {
-  if (scenes().scene == MainMenu) return;
+  // The records stand over the finished game; its panels would show through them.
+  if (scenes().scene == MainMenu || scenes().scene == Leaderboard) return;
   const bool online = isOnlineGame();
   if (!drawsHud(p, online)) return;
 

@@ -49,8 +49,9 @@ void drawEquipmentAndDepth(HudCanvas& c, const CPlayer& p, const EdgeOrigin& o) 
   c.scaled("bomb01", x - 114 * align - 10, y + 29, 0.6, HudLook{});
   c.text({x - 114 * align + 14, y + 30, false, plat::rgb(255, 180, 100), 3, 1, 0.8, number(p.bombs)}, HudLook{});
 
+  // Metres as the depth label under the game counts them: the top row is 1 m, the grass 0 m.
   const int row = std::clamp(CMap::pixelToCell(p.y), -1, std::max(-1, gameMap().endRow - 1));
-  c.text({x - 134 * align, y + 18, false, depthColour(heightDifference(p)), 3, align, 1.0, number(row) + "m"},
+  c.text({x - 134 * align, y + 18, false, depthColour(heightDifference(p)), 3, align, 1.0, number(row + 1) + "m"},
          HudLook{});
 }
 

@@ -31,12 +31,16 @@ std::string number(int value) { return formatInt(value, 1); }
 int rounded(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 // A 96 × 10 yellow gauge without caps, under the experience text.
+constexpr double kScreenMargin = 6.0;
+
 void drawThinGauge(HudCanvas& c, double x0, double y0, double f) {
   const HudLook back{255, 255, 0, 120};
   const HudLook fill{255, 255, 0, 180};
-  c.stretched("gauge01_out_mid", x0, y0, x0 + 96, y0 + 10, back);
-  c.stretched("gauge01_out_o", x0, y0, x0 + 96, y0 + 10, back);
-  c.stretched("gauge01_val_mid", x0, y0, x0 + 96 * f, y0 + 10, fill);
+  // The fourth panel's gauge would run to the window's edge; it stops a few pixels short.
+  const double w = std::min(96.0, 800 - kScreenMargin - x0);
+  c.stretched("gauge01_out_mid", x0, y0, x0 + w, y0 + 10, back);
+  c.stretched("gauge01_out_o", x0, y0, x0 + w, y0 + 10, back);
+  c.stretched("gauge01_val_mid", x0, y0, x0 + w * f, y0 + 10, fill);
 }
 
 // One equipment row: the material name, what it is, and the experience towards the next tier.

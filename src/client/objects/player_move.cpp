@@ -42,6 +42,28 @@ void CPlayer::handleInput() {
   bombStep();
 }
 
+void CPlayer::slideOverHole() {
+  // Digging down from off-centre opens the cell under the centre while the box still rests on
+  // the neighbour's edge; without help the miner stands there and every further hit finds air.
+  // As platformers correct a corner, it slides the few pixels over the hole and drops in.
+  if (remote || aim != kAimDown || !onGround || held(kActionDig) <= 0) return;
+  if (buttonDown(kActionLeft) || buttonDown(kActionRight)) return;
+  CMap& map = gameMap();
+  auto solid = [&](double px, double py) { return map.blockType(map.blockAtPixel(px, py)).kind > 0; };
+  const double hw = width / 2, hh = height / 2;
+  const double below = y + hh + 1;
+  if (solid(x, below)) return;
+  // The centres at which the box fits inside the hole's column.
+  const double left = CMap::pixelToCell(x) * 32.0;
+  const double target = std::clamp(x, left + hw - 1, left + 32 - hw);
+  const double shift = target - x;
+  if (shift == 0.0 || std::fabs(shift) > kCornerReach) return;
+  const double step = std::clamp(shift, -kCornerSlideSpeed, kCornerSlideSpeed);
+  const double nx = x + step, edge = step < 0 ? nx - hw + 1 : nx + hw - 1;
+  if (solid(edge, y - hh + 1) || solid(edge, y + hh - 1)) return;
+  x = nx;
+}
+
 void CPlayer::splash() {
   double v = std::min(0.6, (std::sqrt(vx * vx + vy * vy) - 3.5) * 0.4);
   if (v <= 0) return;

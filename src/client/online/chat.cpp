@@ -27,6 +27,7 @@ constexpr int kFadeFrom = 420;
 constexpr int kGoneAt = 600;
 constexpr int kInputX = 96;
 constexpr int kInputTop = 458;
+constexpr int kInputWidth = 660;  // to 40 px from the right edge
 
 LocalTime now() { return localTimeOf(static_cast<std::time_t>(processClock().unixSeconds())); }
 
@@ -39,9 +40,27 @@ std::string printable(const std::string& text) {
   return out;
 }
 
-void drawEntry(const ChatEntry& e, int y) {
+// A dark band behind a chat line, so green and orange lines read over grass and sky.
+void drawBacking(int y, int width, int alpha) {
+  plat::setBlend(plat::Blend::Alpha, alpha * 110 / 255);
+  plat::fillRect(kListX - 4, y - kLineStep / 2, kListX + width + 4, y + kLineStep / 2, plat::rgb(0, 0, 0));
+  plat::setBlend(plat::Blend::Alpha, alpha);
+}
+
+int entryWidth(const ChatEntry& e, const std::string& name, const std::string& text) {
+  switch (e.kind) {
+    case kChatLine: return plat::textWidth(name, fontHandle(5)) + plat::textWidth(" > " + text, fontHandle(3));
+    case kChatLeft: return plat::textWidth(tr(TextId::ChatLeft, {text}), fontHandle(3));
+    case kChatCame: return plat::textWidth(tr(TextId::ChatCame, {text}), fontHandle(3));
+    case kChatServer: return plat::textWidth("! Server > " + text, fontHandle(5));
+  }
+  return 0;
+}
+
+void drawEntry(const ChatEntry& e, int y, int alpha) {
   const std::string text = printable(e.text);
   const std::string name = printable(e.name);
+  drawBacking(y, entryWidth(e, name, text), alpha);
   switch (e.kind) {
     case kChatLine: {
       drawText(kListX, y, kWhite, fontHandle(5), -1, 1.0, 1.0, name);
@@ -163,7 +182,7 @@ void drawChatList(int alwaysShown) {
     ++index;
     if (alpha < 0) continue;
     plat::setBlend(plat::Blend::Alpha, alpha);
-    drawEntry(e, y);
+    drawEntry(e, y, alpha);
     y -= kLineStep;
   }
   plat::setBlend(plat::Blend::None, 255);
@@ -176,5 +195,5 @@ void drawChatInput() {
   // The input's top-left corner is at (96, 458); the field places its text by the vertical centre.
   int dx = 0, dy = 0;
   textOffsets(font, -1, 1.0, 1.0, "", &dx, &dy);
-  state.input.draw(kInputX, kInputTop + dy, font, 1.0, -1, app().loopFrame);
+  state.input.drawInBox(kInputX, kInputTop + dy, kInputWidth, font, 1.0, app().loopFrame);
 }

@@ -3,7 +3,9 @@
 
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/key_hints.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/online/online.hpp"
 #include "client/online/server_link.hpp"
@@ -21,6 +23,9 @@ constexpr TextId kItemLabels[kOnlineMenuItems] = {TextId::OnlineName, TextId::On
                                                   TextId::Back};
 constexpr int kItemY[kOnlineMenuItems] = {240, 330, 420, 510};
 constexpr plat::Color kHintColour = plat::rgb(200, 200, 200);
+// The box the name and the address are typed in.
+constexpr int kFieldLeft = 200;
+constexpr int kFieldWidth = 400;
 
 bool pressed(int action) { return menuActionCount(action) == 1; }
 
@@ -66,7 +71,10 @@ void stepEditing(ServerLink& link) {
   }
   if (pressed(kActionUp)) menu.cursor = (menu.cursor + kOnlineMenuItems - 1) % kOnlineMenuItems;
   if (pressed(kActionDown)) menu.cursor = (menu.cursor + 1) % kOnlineMenuItems;
-  if (pressed(kActionOk) || keyCount(input().hotKeys.chat) == 1) {
+  std::vector<ItemBox> items;
+  for (int i = 0; i < kOnlineMenuItems; ++i) items.push_back({400, kItemY[i] + (i < kItemConnect ? 15 : 0), 200, 30});
+  const bool clicked = pointAndClick(&menu.cursor, items);
+  if (pressed(kActionOk) || keyCount(input().hotKeys.chat) == 1 || clicked) {
     activate(link);
   } else if (pressed(kActionNg)) {
     finish();
@@ -90,22 +98,22 @@ void drawEditing() {
   }
   const int frame = app().loopFrame;
   if (menu.editing && menu.cursor == kItemName) {
-    // The name being typed starts at the screen's middle, its top-left corner at (400, 270).
-    int dx = 0, dy = 0;
-    textOffsets(font, -1, 1.0, 1.0, "", &dx, &dy);
-    menu.nameField.draw(400, 270 + dy, font, 1.0, -1, frame);
+    menu.nameField.drawInBox(kFieldLeft, 270, kFieldWidth, font, 1.0, frame);
   } else {
     drawLine(270, 1.0, kWhite, menu.name.empty() ? tr(TextId::OnlineNoName) : menu.name);
   }
   if (menu.editing && menu.cursor == kItemAddress) {
-    menu.addressField.draw(400, 360, font, 1.0, 0, frame);
+    menu.addressField.drawInBox(kFieldLeft, 360, kFieldWidth, font, 1.0, frame);
   } else {
     drawLine(360, 1.0, kWhite, menu.address);
   }
   if (!menu.editing) {
     // The key that opens the server list, named under the items.
-    drawText(400, 568, kHintColour, fontHandle(0), 0, 1.0, 1.0,
+    drawText(400, 556, kHintColour, fontHandle(0), 0, 1.0, 1.0,
              tr(TextId::OnlineServerListKey, {layoutKeyName(0, kActionPause), layoutKeyName(1, kActionPause)}));
+    drawKeyHints({chooseHint(), okHint(), backHint()});
+  } else {
+    drawKeyHints({tr(TextId::HintOk, {shortKeyName(kKeyEnter)}), tr(TextId::HintBack, {shortKeyName(kKeyEscape)})});
   }
 }
 

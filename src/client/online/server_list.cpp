@@ -5,6 +5,7 @@
 
 #include "client/assets/text.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/server_link.hpp"
@@ -131,6 +132,7 @@ ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddre
   if (!open_) return kBack;
   if (menuRepeating(kActionUp, 8)) moveCursor(-1);
   if (menuRepeating(kActionDown, 8)) moveCursor(1);
+  if (menuMouse().wheel != 0) moveCursor(-menuMouse().wheel);
   if (menuPressed(kActionRight)) addServer(currentAddress);
   if (menuPressed(kActionLeft)) removeServerAtCursor();
   if (menuPressed(kActionPause)) query_.refresh();
@@ -182,6 +184,10 @@ void ServerListScreen::drawRow(const ServerRow& row, int y, bool selected) const
 }
 
 void ServerListScreen::draw(const std::string& currentAddress) const {
+  // The list stands on a dark panel, so its rows read over clouds and grass alike.
+  plat::setBlend(plat::Blend::Alpha, 150);
+  plat::fillRect(20, 110, 780, 590, plat::rgb(0, 0, 0));
+  plat::setBlend(plat::Blend::None, 255);
   drawText(400, 70, kWhite, fontHandle(2), 0, 0.8, 0.8, tr(TextId::ServerListTitle));
   const int small = fontHandle(0);
   const int headerY = 130;
@@ -200,8 +206,10 @@ void ServerListScreen::draw(const std::string& currentAddress) const {
 
   if (!notice_.empty()) drawText(400, 475, kWarn, small, 0, 1.0, 1.0, notice_);
   drawText(400, 505, kDim, small, 0, 1.0, 1.0, tr(TextId::ServerListCurrentAddress, {currentAddress}));
-  const std::string keys1 = tr(TextId::ServerListKeys, {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump), layoutKeyName(0, kActionPause)});
-  const std::string keys2 = tr(TextId::ServerListEditKeys, {layoutKeyName(0, kActionRight), layoutKeyName(0, kActionLeft)});
+  const std::string keys1 = tr(TextId::ServerListKeys, {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump),
+                                                        layoutKeyName(0, kActionPause)});
+  const std::string keys2 =
+      tr(TextId::ServerListEditKeys, {layoutKeyName(0, kActionRight), layoutKeyName(0, kActionLeft)});
   drawText(400, 545, kWhite, small, 0, 1.0, 1.0, keys1);
   drawText(400, 572, kWhite, small, 0, 1.0, 1.0, keys2);
 }

@@ -36,6 +36,12 @@ class TextField {
   // The text as drawText places it (y its vertical centre, align <0 left, 0 centred), with the
   // text being composed at the caret, underlined, and a "|" blinking at the caret.
   void draw(int x, int y, int font, double scale, int align, int loopFrame) const;
+  // The text inside a box of the given width, left-aligned from `left` and centred on y: the box
+  // is drawn behind it, the view scrolls so the caret stays inside, the caret is a thin line, and
+  // near the limit the characters left are shown under the box's right end.
+  void drawInBox(int left, int y, int width, int font, double scale, int loopFrame) const;
+  // Characters that may still be typed.
+  int remaining() const;
 
  private:
   int maxChars_;

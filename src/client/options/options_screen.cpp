@@ -4,7 +4,9 @@
 
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
+#include "client/core/key_hints.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/language.hpp"
 #include "client/lang/texts.hpp"
 #include "client/options/options_file.hpp"
@@ -79,12 +81,17 @@ void updateOptionsScreen() {
   if (!screen.open) return;
   if (menuRepeating(kActionUp, 8)) screen.row = wrap(screen.row - 1, kRowCount);
   if (menuRepeating(kActionDown, 8)) screen.row = wrap(screen.row + 1, kRowCount);
+  const bool clicked = pointAndClick(&screen.row, menuColumn(400, 240, 60, kRowCount, 240, 26));
   const Row& row = kRows[screen.row];
   if (row.change) {
     if (menuRepeating(kActionLeft, 8)) row.change(-1);
     if (menuRepeating(kActionRight, 8)) row.change(+1);
+    // The wheel over a value turns it, a click on it steps it up.
+    if (menuMouse().wheel != 0 && itemUnderPointer(menuColumn(400, 240, 60, kRowCount, 240, 26)) == screen.row)
+      row.change(menuMouse().wheel > 0 ? +1 : -1);
+    if (clicked && !row.confirm) row.change(+1);
   }
-  if (menuPressed(kActionOk)) {
+  if (menuPressed(kActionOk) || (clicked && row.confirm)) {
     if (row.confirm) row.confirm();
   } else if (menuPressed(kActionNg)) {
     leave();
@@ -113,4 +120,5 @@ void drawOptionsScreen() {
   for (const auto& l : optionsScreenLabels()) {
     drawText(l.x, l.y, l.colour, fontHandle(l.fontKey), 0, l.scale, l.scale, l.text);
   }
+  drawKeyHints({chooseHint(), changeHint(), backHint()});
 }

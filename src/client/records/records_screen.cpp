@@ -4,8 +4,11 @@
 #include <algorithm>
 
 #include "client/assets/text.hpp"
+#include "client/core/key_hints.hpp"
+#include "client/core/scene.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/objects/equipment.hpp"
 #include "client/records/rankings.hpp"
@@ -16,6 +19,11 @@ namespace {
 constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Color kLabelGrey = plat::rgb(200, 200, 200);
 constexpr plat::Color kNewYellow = plat::rgb(255, 255, 0);
+
+constexpr int kNewMarkRight = 794;
+
+// English needs a space between "Iron" and "Pickaxe"; Japanese runs the words together.
+int labelGap() { return currentLanguage() == Language::English ? 5 : 0; }
 
 }  // namespace
 
@@ -53,12 +61,21 @@ void updateRecordsScreen() {
   int count = static_cast<int>(table.entries.size());
   if (menuRepeating(kActionUp, 4) && table.firstShown > 0) table.firstShown -= 1;
   if (menuRepeating(kActionDown, 4) && table.firstShown < count - kRankingRowsShown) table.firstShown += 1;
+  // The wheel scrolls a row a step, within the same bounds.
+  const int wheel = menuMouse().wheel;
+  if (wheel != 0 && count > kRankingRowsShown)
+    table.firstShown = std::clamp(table.firstShown - wheel, 0, count - kRankingRowsShown);
 }
 
 void drawRecordsScreen() {
   const RankingState& r = rankings();
   if (r.shownDifficulty < 0 || r.shownDifficulty > 3) return;
   const RankingTable& table = r.tables[r.shownDifficulty];
+  // The board stands on a dark backing: the game under it (a defeated miner, its HUD) stays
+  // visible but out of the way.
+  plat::setBlend(plat::Blend::Alpha, 190);
+  plat::fillRect(0, 0, 800, 600, plat::rgb(0, 0, 0));
+  plat::setBlend(plat::Blend::None, 255);
   drawText(400, 40, kWhite, fontHandle(2), 0, 1.0, 1.0, tr(TextId::RecordsTitle, {difficultyName(r.shownDifficulty)}));
 
   int endRow = worldMap().endRow;
@@ -74,13 +91,19 @@ void drawRecordsScreen() {
     drawText(330, y, kWhite, fontHandle(1), 1, depthOrTimeScale, depthOrTimeScale, recordDepthOrTimeText(e, endRow));
     drawText(380, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tr(TextId::RecordsPlayers, {std::to_string(e.players)}));
     drawText(480, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tierName(e.pickaxe));
-    drawText(480, y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, tr(TextId::LabelPickaxe));
+    drawText(480 + labelGap(), y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, tr(TextId::LabelPickaxe));
     drawText(640, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tierName(e.armour));
-    drawText(640, y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, tr(TextId::LabelArmour));
+    drawText(640 + labelGap(), y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, tr(TextId::LabelArmour));
     if (markNewest && i == table.newestIndex) {
-      drawText(760, y, kNewYellow, fontHandle(4), 1, 1.0, 1.0, "!NEW!");
+      // At the right edge: at 760 it ran into the armour label.
+      drawText(kNewMarkRight, y, kNewYellow, fontHandle(4), 1, 1.0, 1.0, "!NEW!");
       drawText(40, y, kNewYellow, fontHandle(4), -1, 1.0, 1.0, "!NEW!");
     }
   }
-  drawText(400, 540, kWhite, fontHandle(0), 0, 0.9, 0.9, tr(TextId::RecordsRestart));
+  if (count == 0) drawText(400, 250, kLabelGrey, fontHandle(1), 0, 0.7, 0.7, tr(TextId::RecordsEmpty));
+  // Opened from the title there is nothing to play again: the screen only goes back.
+  const bool afterGame = gamePlayedInWorld();
+  if (afterGame) drawText(400, 540, kWhite, fontHandle(0), 0, 0.9, 0.9, tr(TextId::RecordsRestart));
+  drawKeyHints({tr(TextId::HintDifficulty, {leftRightKeys()}), tr(TextId::HintScroll, {upDownKeys()}),
+                afterGame ? tr(TextId::HintPlayAgain, {menuKeyHint(kActionOk)}) : okBackHint()});
 }

@@ -1,0 +1,53 @@
+#include "client/input/menu_mouse.hpp"
+
+#include <cstddef>
+
+#include "client/core/app.hpp"
+#include "platform/mouse.hpp"
+
+namespace {
+MenuMouse mouse;
+bool wasDown = false;
+}  // namespace
+
+const MenuMouse& menuMouse() { return mouse; }
+
+void countMouse(const plat::MouseState& state) {
+  mouse.moved = state.x != mouse.x || state.y != mouse.y;
+  mouse.x = state.x;
+  mouse.y = state.y;
+  // A text box owns the frame's input; the pointer neither chooses nor scrolls under it.
+  const bool typing = app().textInputActive;
+  mouse.clicked = state.left && !wasDown && state.x >= 0 && !typing;
+  mouse.wheel = typing ? 0 : state.wheel;
+  wasDown = state.left;
+}
+
+void resetMenuMouse() {
+  mouse = MenuMouse{};
+  wasDown = false;
+}
+
+int itemUnderPointer(const std::vector<ItemBox>& items) {
+  if (mouse.x < 0 || mouse.y < 0) return -1;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ItemBox& b = items[i];
+    if (mouse.x >= b.x - b.halfWidth && mouse.x <= b.x + b.halfWidth && mouse.y >= b.y - b.halfHeight &&
+        mouse.y <= b.y + b.halfHeight)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool pointAndClick(int* cursor, const std::vector<ItemBox>& items) {
+  const int under = itemUnderPointer(items);
+  if (under < 0) return false;
+  if (mouse.moved || mouse.clicked) *cursor = under;
+  return mouse.clicked;
+}
+
+std::vector<ItemBox> menuColumn(int x, int y0, int step, int count, int halfWidth, int halfHeight) {
+  std::vector<ItemBox> items;
+  for (int i = 0; i < count; ++i) items.push_back({x, y0 + step * i, halfWidth, halfHeight});
+  return items;
+}

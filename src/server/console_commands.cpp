@@ -39,7 +39,7 @@ void resetCommand(Server& server, const CommandCall& c) {
   }
   if (server.state() != GameState::Playing) return;
   server.decideEnd();
-  server.log().log("ゲームをリセットする");
+  server.log(ServerText::ResetGame);
 }
 
 void difficultyCommand(Server& server, const CommandCall& c) {
@@ -65,7 +65,7 @@ void maxjoinCommand(Server& server, const CommandCall& c) {
 void reloadCommand(Server& server, const CommandCall& c) {
   if (!c.fromConsole()) return;
   server.loadConfig(true);
-  server.log().log("コンフィグをリロードした");
+  server.log(ServerText::ConfigReloaded);
 }
 
 // The second word of the line, as typed.
@@ -91,27 +91,27 @@ void helpCommand(Server& server, const CommandCall& c);
 struct Command {
   const char* name;
   CommandHandler handler;
-  const char* usage;  // for help: the arguments, then what it does
+  ServerText usage;  // for help: the arguments, then what it does
 };
 
 constexpr Command kCommands[] = {
-    {"kick", kickCommand, "kick N : N 番 (1〜8) のプレイヤーを退室させる"},
-    {"reset", resetCommand, "reset : 今のゲームを終わらせて新しいゲームへ"},
-    {"restart", resetCommand, "restart : reset と同じ"},
-    {"diff", difficultyCommand, "diff N : 難易度を N (1 Easy〜4 Expert) にして保存"},
-    {"hard", difficultyCommand, "hard N : diff と同じ"},
-    {"say", sayCommand, "say 文 : 全員にサーバーメッセージを送る"},
-    {"maxjoin", maxjoinCommand, "maxjoin N : 最大参加人数を N (1〜8) にして保存"},
-    {"reload", reloadCommand, "reload : server_config.ini を読み直す"},
-    {"ban", banCommand, "ban IP : そのアドレスを入室禁止にして保存 (居れば退室)"},
-    {"unban", unbanCommand, "unban IP : 入室禁止を解除"},
-    {"status", statusCommand, "status : 各枠のアドレス・状態・ping・破棄数を表示"},
-    {"help", helpCommand, "help : このコマンド一覧"},
+    {"kick", kickCommand, ServerText::HelpKick},
+    {"reset", resetCommand, ServerText::HelpReset},
+    {"restart", resetCommand, ServerText::HelpRestart},
+    {"diff", difficultyCommand, ServerText::HelpDiff},
+    {"hard", difficultyCommand, ServerText::HelpHard},
+    {"say", sayCommand, ServerText::HelpSay},
+    {"maxjoin", maxjoinCommand, ServerText::HelpMaxjoin},
+    {"reload", reloadCommand, ServerText::HelpReload},
+    {"ban", banCommand, ServerText::HelpBan},
+    {"unban", unbanCommand, ServerText::HelpUnban},
+    {"status", statusCommand, ServerText::HelpStatus},
+    {"help", helpCommand, ServerText::HelpHelp},
 };
 
 void helpCommand(Server& server, const CommandCall& c) {
   if (!c.fromConsole()) return;
-  for (const Command& command : kCommands) server.log().log(command.usage);
+  for (const Command& command : kCommands) server.log(command.usage);
 }
 
 // Words of a line split at blanks; runs of blanks make no empty words.
@@ -146,7 +146,7 @@ void Server::executeCommand(const std::string& line, int sender) {
       return;
     }
   }
-  if (sender == kNoSender) log_.log("未定義のコマンド : " + line);
+  if (sender == kNoSender) log(ServerText::UnknownCommand, {line});
 }
 
 void Server::setConfiguredDifficulty(int difficulty) {
@@ -159,7 +159,7 @@ void Server::setMaxPlayers(int n) {
   maxPlayers_ = n;
   config_.maxplayer = n;
   saveConfig();
-  log_.log("最大参加人数を変更 : " + std::to_string(n) + " 人");
+  log(ServerText::MaxPlayersChanged, {std::to_string(n)});
 }
 
 void Server::announce(const std::string& text) {
@@ -203,13 +203,13 @@ bool Server::banned(const NetAddress& from) const {
 void Server::ban(const std::string& address) {
   NetAddress a;
   if (!parseAddress(address, a.ip)) {
-    log_.log("BAN できないアドレス : " + address);
+    log(ServerText::BadAddress, {address});
     return;
   }
   const std::string text = a.ipText();
   if (!banned(a)) config_.bans.push_back(text);
   saveConfig();
-  log_.log("入室禁止にした  IP:" + text);
+  log(ServerText::Banned, {text});
   for (const PlayerSlot& s : slots_)
     if (s.occupied() && s.endpoint.ip == a.ip) kick(s.index);
 }
@@ -217,27 +217,26 @@ void Server::ban(const std::string& address) {
 void Server::unban(const std::string& address) {
   NetAddress a;
   if (!parseAddress(address, a.ip)) {
-    log_.log("BAN できないアドレス : " + address);
+    log(ServerText::BadAddress, {address});
     return;
   }
   const std::string text = a.ipText();
   std::erase(config_.bans, text);
   saveConfig();
-  log_.log("入室禁止を解除した  IP:" + text);
+  log(ServerText::Unbanned, {text});
 }
 
 void Server::logStatus() {
-  static const char* const kStates[] = {"空き", "接続中", "参加中"};
+  static constexpr ServerText kStates[] = {ServerText::SlotFree, ServerText::SlotConnecting, ServerText::SlotInGame};
   int shown = 0;
   for (const PlayerSlot& s : slots_) {
     if (!s.occupied()) continue;
     ++shown;
-    log_.log(std::to_string(s.index + 1) + "P : " + s.name + "  IP:" + s.endpoint.ipText() + ":" +
-             std::to_string(s.endpoint.port) + "  " + kStates[static_cast<int>(s.state)] +
-             "  ping:" + std::to_string(s.ping) + "ms" + (s.muted ? "  ミュート中" : "") +
-             "  捨てた発言:" + std::to_string(s.mutedLines) + "  捨てた地図要求:" + std::to_string(s.droppedMaps) +
-             "  無視した報告:" + std::to_string(s.refusedClaims));
+    log(ServerText::StatusSlot,
+        {std::to_string(s.index + 1), s.name, s.endpoint.ipText() + ":" + std::to_string(s.endpoint.port),
+         text(kStates[static_cast<int>(s.state)]), std::to_string(s.ping), s.muted ? text(ServerText::MutedMark) : "",
+         std::to_string(s.mutedLines), std::to_string(s.droppedMaps), std::to_string(s.refusedClaims)});
   }
-  log_.log("参加者 " + std::to_string(playersInGame_) + " / " + std::to_string(maxPlayers_) + " 人  (枠 " +
-           std::to_string(shown) + " / 8)  捨てた参加要求:" + std::to_string(droppedJoins_));
+  log(ServerText::StatusTotal, {std::to_string(playersInGame_), std::to_string(maxPlayers_), std::to_string(shown),
+                                std::to_string(droppedJoins_)});
 }

@@ -5,12 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "common/locale_language.hpp"
+
 class Server;
 class FramePacer;
 
 class ServerFrontEnd {
  public:
   virtual ~ServerFrontEnd() = default;
+  // The language of the prompt, the window's texts and start-up errors.
+  void setLanguage(Language language) { language_ = language; }
   // Asks the operator for the port; nothing when the window was closed (or a stop signal came)
   // while asking. Any answer outside 1–65535, an empty one included, means 51200.
   virtual std::optional<int> askPort() = 0;
@@ -20,11 +24,14 @@ class ServerFrontEnd {
   virtual bool takeConsoleLine(std::string& line) = 0;
   // Draws the status picture (called at most six times a second).
   virtual void drawStatus(const Server& server, const FramePacer& pacer) = 0;
-  // Shows a start-up error: "★実行エラー★" and the message.
+  // Shows a start-up error: "★実行エラー★" (in the operator's language) and the message.
   virtual void reportFatal(const std::string& message) = 0;
   // Where log lines go besides the file and the window list (the terminal when headless).
   virtual bool echoesLog() const = 0;
   virtual void shutdown() = 0;
+
+ protected:
+  Language language_ = Language::Japanese;
 };
 
 // The port typed at the prompt: 51200 unless the text is a number in 1–65535.

@@ -31,7 +31,15 @@ void Server::loadConfig(bool reload) {
     readServerConfig(config_);
   }
   maxPlayers_ = config_.maxplayer;
+  language_ = languageFromCode(config_.language).value_or(localeLanguage_);
+  log_.setLanguage(language_);
   logConfigNotice();
+}
+
+void Server::setLocaleLanguage(Language language) {
+  localeLanguage_ = language;
+  language_ = languageFromCode(config_.language).value_or(localeLanguage_);
+  log_.setLanguage(language_);
 }
 
 void Server::logConfigNotice() {
@@ -51,10 +59,10 @@ void Server::open(Transport& transport, int port) {
   port_ = port;
   ensureDirectory(paths_.logDir);
   log_.open(paths_.logDir);
-  log_.log("サーバーを立てた");
-  log_.log("バージョン = " + versionText());
-  log_.log("Port = " + std::to_string(port));
-  log_.log("ログファイル名 : " + log_.path());
+  log(ServerText::ServerStarted);
+  log(ServerText::VersionLine, {versionText()});
+  log(ServerText::PortLine, {std::to_string(port)});
+  log(ServerText::LogFileLine, {log_.path()});
   logConfigNotice();
   log_.flush();
 }
@@ -62,7 +70,7 @@ void Server::open(Transport& transport, int port) {
 void Server::shutdown() {
   for (int i = 0; i < MAX_SLOTS; ++i) removeSlot(i);
   saveConfig();
-  log_.log("サーバーを閉じた");
+  log(ServerText::ServerClosed);
   log_.close();
   transport_ = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "server/request_limits.hpp"
 #include "server/server_config.hpp"
 #include "server/server_log.hpp"
+#include "server/server_texts.hpp"
 
 enum class GameState : int { Waiting = 0, Playing = 2, GameOver = 3, GameClear = 4, ResetPending = 8 };
 
@@ -123,6 +124,15 @@ class Server {
   void setMaxPlayers(int n);
   void announce(const std::string& text);
 
+  // The operator's language: language= in the settings when it names one, else the locale's.
+  void setLocaleLanguage(Language language);
+  Language language() const { return language_; }
+  // A line in the operator's language.
+  std::string text(ServerText id, std::initializer_list<std::string_view> args = {}) const {
+    return serverText(language_, id, args);
+  }
+  void log(ServerText id, std::initializer_list<std::string_view> args = {}) { log_.log(text(id, args)); }
+
   // Read access for the status window and tests.
   const PlayerSlot& slot(int i) const { return slots_[i]; }
   int playersInGame() const { return playersInGame_; }
@@ -224,6 +234,8 @@ class Server {
 
   ServerConfig config_;
   bool configLoaded_ = false;
+  Language localeLanguage_ = Language::Japanese;
+  Language language_ = Language::Japanese;
   int maxPlayers_ = 8;
   int playersInGame_ = 0;
 

@@ -130,7 +130,6 @@ int runServerProgram(int argc, char** argv) {
   if (!options.headless) frontEnd = makeWindowFrontEnd("Dolvek Server Ver" + versionText(), &windowFailure);
   if (!frontEnd) frontEnd = makeTerminalFrontEnd();
   // The operator expected a window: say once why the terminal serves instead.
-  const std::string windowLine = windowFailure.empty() ? "" : "ウィンドウを開けないので端末で動かす : " + windowFailure;
 
   // 4–6: the world's table, the slots and the configuration.
   if (options.seeded)
@@ -139,7 +138,10 @@ int runServerProgram(int argc, char** argv) {
     seedRandomFromClock();
   Server server(clock);
   if (frontEnd->echoesLog()) server.log().setEcho([](const std::string& lines) { plat::consoleWrite(lines); });
+  server.setLocaleLanguage(languageFromLocale(processEnvironment()));
   server.loadConfig(false);
+  frontEnd->setLanguage(server.language());
+  const std::string windowLine = windowFailure.empty() ? "" : server.text(ServerText::NoWindow, {windowFailure});
 
   // 7: the port, asked for when the configuration and the command line leave it at −1.
   int port = portFromWords(server.config().port, options.words);
@@ -161,11 +163,10 @@ int runServerProgram(int argc, char** argv) {
     if (!windowLine.empty()) server.log().log(windowLine);
     // Room for bursts, so honest datagrams are not dropped while a flood is worked off.
     const int granted = transport.setReceiveBuffer(kReceiveBufferBytes);
-    server.log().log("受信バッファ = " + std::to_string(granted / 1024) + " KiB (要求 " +
-                     std::to_string(kReceiveBufferBytes / 1024) + " KiB)");
+    server.log(ServerText::ReceiveBuffer, {std::to_string(granted / 1024), std::to_string(kReceiveBufferBytes / 1024)});
   } else {
     if (!windowLine.empty()) std::fprintf(stderr, "%s\n", windowLine.c_str());
-    frontEnd->reportFatal("サーバーを建てられなかった！");
+    frontEnd->reportFatal(server.text(ServerText::CannotStart));
     quit = true;
   }
 

@@ -31,16 +31,17 @@ bool readServerConfig(ServerConfig& config) {
         if (line.key == "port") config.port = value;
         if (line.key == "difficult") config.difficulty = value - 1;
         if (line.key == "maxplayer") config.maxplayer = value;
+        if (line.key == "language") config.language = std::string(line.value);
       },
       /*keyAfterFirstChar=*/true);
   return true;
 }
 
 std::string serverConfigText(const ServerConfig& config) {
-  std::string text = "[Version]\nsaved=" + std::to_string(kProgramVersion) +
-                     "\n\n[Configs]\nport=" + std::to_string(config.port) +
-                     "\ndifficult=" + std::to_string(config.difficulty + 1) +
-                     "\nmaxplayer=" + std::to_string(config.maxplayer) + "\n\n";
+  std::string text =
+      "[Version]\nsaved=" + std::to_string(kProgramVersion) + "\n\n[Configs]\nport=" + std::to_string(config.port) +
+      "\ndifficult=" + std::to_string(config.difficulty + 1) + "\nmaxplayer=" + std::to_string(config.maxplayer) +
+      "\n" + (config.language.empty() ? "" : "language=" + config.language + "\n") + "\n";
   if (config.bans.empty()) return text;
   text += "[Bans]\n";
   for (const std::string& address : config.bans) text += "ban=" + address + "\n";

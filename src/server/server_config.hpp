@@ -13,6 +13,8 @@ struct ServerConfig {
   // Addresses refused at the door (dotted IPv4), in a section of their own that is written only
   // when there are any, so the file of a server without bans keeps its eight lines.
   std::vector<std::string> bans;
+  // "ja" or "en" when the operator wrote language= into the file; written back only then.
+  std::string language;
   // False when the file exists but could not be read at the last reading: it is never written over.
   bool mayWrite = true;
   // What went wrong at the last reading, for the server's log; empty when nothing did.

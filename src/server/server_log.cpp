@@ -5,6 +5,7 @@
 
 #include "common/sjis.hpp"
 #include "server/safe_text.hpp"
+#include "server/server_texts.hpp"
 
 namespace {
 
@@ -53,7 +54,7 @@ void ServerLog::log(const std::string& text) {
     // Only the day of the month is compared, so the same day a month later keeps the file.
     named_ = t;
     const std::string newPath = nameFor(t);
-    writeLine(t, "ログファイルを変更した : " + newPath);  // still into the old file
+    writeLine(t, serverText(language_, ServerText::LogFileChanged, {newPath}));  // still into the old file
     flush();
     if (file_) std::fclose(file_);
     path_ = newPath;

@@ -9,6 +9,7 @@
 
 #include "common/clock.hpp"
 #include "common/datestamp.hpp"
+#include "common/locale_language.hpp"
 
 class ServerLog {
  public:
@@ -32,6 +33,9 @@ class ServerLog {
   // Hands the lines gathered since the last flush to the file and the echo.
   void flush();
 
+  // The language of the log's own lines (the change of file).
+  void setLanguage(Language language) { language_ = language; }
+
   // Newest first, each "[hh:mm:ss] text".
   const std::deque<std::string>& windowLines() const { return window_; }
 
@@ -54,4 +58,5 @@ class ServerLog {
   std::string fileBuffer_;  // Shift-JIS bytes not yet written
   std::string echoBuffer_;
   std::function<void(const std::string&)> echo_;
+  Language language_ = Language::Japanese;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "server/server.hpp"
+#include "server/server_texts.hpp"
 
 std::string twoDecimals(double value) {
   char buf[64];
@@ -11,10 +12,10 @@ std::string twoDecimals(double value) {
   return buf;
 }
 
-std::vector<StatusLine> statusRightLines(const Server& server, double fps) {
+std::vector<StatusLine> statusRightLines(const Server& server, double fps, Language language) {
   std::vector<StatusLine> lines;
-  lines.push_back(
-      {0, "参加数: " + std::to_string(server.playersInGame()) + " / " + std::to_string(server.maxPlayers())});
+  lines.push_back({0, serverText(language, ServerText::PlayersLine,
+                                 {std::to_string(server.playersInGame()), std::to_string(server.maxPlayers())})});
   int freeSeen = 0;
   for (int i = 0; i < MAX_SLOTS; ++i) {
     const PlayerSlot& s = server.slot(i);

@@ -11,6 +11,7 @@
 #include "platform/window.hpp"
 #include "server/front_end.hpp"
 #include "server/server.hpp"
+#include "server/server_texts.hpp"
 #include "server/status_text.hpp"
 
 namespace {
@@ -50,7 +51,10 @@ class WindowFrontEnd final : public ServerFrontEnd {
       plat::shutdown();
       return false;
     }
-    if (plat::openWindow(plat::WindowConfig{kWidth, kHeight, title, /*fullScreen=*/false, /*resizable=*/false}) != 0) {
+    // The picture keeps its size and layout; the window shows it twice as large (and may be
+    // resized), so its small figures can be read on today's screens.
+    if (plat::openWindow(plat::WindowConfig{kWidth, kHeight, title, /*fullScreen=*/false, /*resizable=*/true,
+                                            kWidth * 2, kHeight * 2, kWidth, kHeight}) != 0) {
       if (whyNot) *whyNot = plat::lastDiagnostic();
       plat::shutdown();
       return false;
@@ -69,7 +73,7 @@ class WindowFrontEnd final : public ServerFrontEnd {
         return std::nullopt;
       }
       plat::clearTarget(plat::rgb(0, 0, 0));
-      text(0, 0, "ポート(UDP)を入力(省略するとデフォルト)", kWhite);
+      text(0, 0, serverText(language_, ServerText::PortPrompt), kWhite);
       text(0, 12, plat::textBoxText(box) + plat::textBoxComposition(box), kWhite);
       plat::present();
       plat::clearBackBuffer();
@@ -109,7 +113,7 @@ class WindowFrontEnd final : public ServerFrontEnd {
     }
     text(0, 190, "> /", kWhite);
     if (console_ > 0) text(15, 190, plat::textBoxText(console_) + plat::textBoxComposition(console_), kWhite);
-    for (const StatusLine& l : statusRightLines(server, pacer.shownFps())) {
+    for (const StatusLine& l : statusRightLines(server, pacer.shownFps(), language_)) {
       const int w = font_ > 0 ? plat::textWidth(l.text, font_) : 0;
       text(kWidth - w, l.y, l.text, kWhite);
     }
@@ -118,8 +122,9 @@ class WindowFrontEnd final : public ServerFrontEnd {
   }
 
   void reportFatal(const std::string& message) override {
-    plat::diagLog("★実行エラー★ " + message + "\n");
-    plat::messageBox("Error!!", "★実行エラー★\n " + message, true);
+    const std::string mark = serverText(language_, ServerText::FatalMark);
+    plat::diagLog(mark + " " + message + "\n");
+    plat::messageBox("Error!!", mark + "\n " + message, true);
   }
 
   bool echoesLog() const override { return false; }

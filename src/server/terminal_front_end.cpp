@@ -6,6 +6,7 @@
 #include "common/number_text.hpp"
 #include "platform/console.hpp"
 #include "server/front_end.hpp"
+#include "server/server_texts.hpp"
 
 int portFromPromptText(const std::string& text) {
   const int port = parseInt(text);
@@ -19,7 +20,7 @@ class TerminalFrontEnd final : public ServerFrontEnd {
   TerminalFrontEnd() { plat::installStopSignals(); }
 
   std::optional<int> askPort() override {
-    plat::consolePrompt("ポート(UDP)を入力(省略するとデフォルト) : ");
+    plat::consolePrompt(serverText(language_, ServerText::PortPrompt) + " : ");
     std::string line;
     // Polled like the window's prompt, so a stop signal still ends the wait.
     while (!plat::stopRequested()) {
@@ -35,7 +36,7 @@ class TerminalFrontEnd final : public ServerFrontEnd {
   bool takeConsoleLine(std::string& line) override { return plat::consoleReadLine(line); }
   void drawStatus(const Server&, const FramePacer&) override {}
   void reportFatal(const std::string& message) override {
-    const std::string text = "★実行エラー★ " + message + "\n";
+    const std::string text = serverText(language_, ServerText::FatalMark) + " " + message + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
   }

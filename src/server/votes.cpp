@@ -12,8 +12,7 @@ void Server::startVote(int starter, int kind, int target) {
          out_);
   sendToParticipants(out_);
   const std::string name = starter >= 0 && starter < MAX_SLOTS ? slots_[starter].name : "";
-  log_.log(std::to_string(starter + 1) + "P(" + name + ") が投票を開始 - Kind:" + std::to_string(kind) +
-           " Target:" + std::to_string(target));
+  log(ServerText::VoteStarted, {std::to_string(starter + 1), name, std::to_string(kind), std::to_string(target)});
 }
 
 void Server::recountVote() {
@@ -55,7 +54,7 @@ void Server::stepVoteTimer() {
                       static_cast<uint8_t>(vote_.target), passed ? kVotePassed : kVoteRejected},
            out_);
     sendToParticipants(out_);
-    log_.log(passed ? "投票は可決された" : "投票は否決された");
+    log(passed ? ServerText::VotePassed : ServerText::VoteRejected);
   }
   if (vote_.timer < -kVoteActionDelay) carryOutVote();
 }
@@ -69,7 +68,7 @@ void Server::carryOutVote() {
     case kVoteRestart:
       if (state_ == GameState::Playing) {
         decideEnd();
-        log_.log("ゲームをリセットする");
+        log(ServerText::ResetGame);
       }
       break;
     case kVoteDifficulty: changeDifficulty(v.target); break;

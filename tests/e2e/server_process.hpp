@@ -55,6 +55,9 @@ class ServerProcess {
       close(in[1]);
       close(out[0]);
       if (chdir(dir_.c_str()) != 0) _exit(127);
+      // The log lines the tests read are the Japanese ones, whatever the machine's locale.
+      for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) unsetenv(name);
+      setenv("LANG", "C", 1);
       for (const std::string& e : env) {
         const size_t eq = e.find('=');
         if (eq == std::string::npos)

@@ -140,3 +140,33 @@ TEST_F(ConfigCommandsTest, AFileThatReadsAgainIsSavedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigCommandsTest, TheOperatorsLanguageComesFromTheSettingsOrTheLocale) {
+  // Without a choice in the file, the locale's language; the file keeps its eight lines.
+  server_->setLocaleLanguage(Language::English);
+  server_->executeCommand("maxjoin 3", kNoSender);
+  frames(1);
+  EXPECT_NE(logText().find("Player limit: 3\n"), std::string::npos) << logText();
+  EXPECT_EQ(configText(), "[Version]\nsaved=1210\n\n[Configs]\nport=51200\ndifficult=2\nmaxplayer=3\n\n");
+
+  // language= in the file wins over the locale, and is written back as it was.
+  start("[Configs]\nport=51200\ndifficult=2\nmaxplayer=8\nlanguage=ja\n");
+  server_->setLocaleLanguage(Language::English);
+  server_->executeCommand("help", kNoSender);
+  server_->executeCommand("maxjoin 4", kNoSender);
+  frames(1);
+  EXPECT_NE(logText().find("最大参加人数を変更 : 4 人\n"), std::string::npos);
+  EXPECT_NE(logText().find("help : このコマンド一覧\n"), std::string::npos);
+  EXPECT_EQ(configText(), "[Version]\nsaved=1210\n\n[Configs]\nport=51200\ndifficult=2\nmaxplayer=4\nlanguage=ja\n\n");
+
+  start("[Configs]\nlanguage=en\n");
+  server_->executeCommand("help", kNoSender);
+  server_->executeCommand("nonsense", kNoSender);
+  frames(1);
+  EXPECT_NE(logText().find("help: this list\n"), std::string::npos);
+  EXPECT_NE(logText().find("Unknown command: nonsense\n"), std::string::npos);
+}
+
+}  // namespace

@@ -89,6 +89,7 @@ void drawFrame() {
     plat::setFilter(plat::Filter::Bilinear);
     drawChat();
     drawVotes();
+    drawConnectionNotice();
     plat::setFilter(plat::Filter::Nearest);
   }
   if (app().overlayVisible) drawStatusOverlay();

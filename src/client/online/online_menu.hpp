@@ -21,6 +21,7 @@ struct OnlineMenuScreen {
   bool editing = false;
   int frames = 0;
   bool finished = false;
+  bool fromList = false;  // the connection was chosen in the server list, and goes back there
   std::string name;
   std::string address = kLoopbackHost;  // until online.ini names another
   TextField nameField{kNameChars, false};

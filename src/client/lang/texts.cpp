@@ -8,52 +8,52 @@
 namespace {
 
 // Places: font key, scale, widest allowed width in pixels.
-constexpr TextPlace kMenuItem{1, 1.0, 400};   // main menu, centred
-constexpr TextPlace kLobbyLine{1, 0.7, 760};  // centred lines over the world
+constexpr TextPlace kMenuItem{1, 1.0, 400};           // main menu, centred
+constexpr TextPlace kLobbyLine{1, 0.7, 760};          // centred lines over the world
 constexpr TextPlace kLobbyHint{1, 0.6, 760};
-constexpr TextPlace kBanner{2, 1.2, 760};  // pause, defeat
+constexpr TextPlace kBanner{2, 1.2, 760};             // pause, defeat
 constexpr TextPlace kRecordsTitle{2, 1.0, 760};
-constexpr TextPlace kRecordsTime{1, 1.0, 162};    // right at 330, the rank ends at 160
-constexpr TextPlace kRecordsPlayers{4, 1.0, 44};  // right at 380, the depth ends at 330
+constexpr TextPlace kRecordsTime{1, 1.0, 162};        // right at 330, the rank ends at 160
+constexpr TextPlace kRecordsPlayers{4, 1.0, 44};      // right at 380, the depth ends at 330
 constexpr TextPlace kFooter{0, 0.9, 760};
-constexpr TextPlace kEquipmentLabel{0, 1.0, 64};  // records: between tier names and "!NEW!"
-constexpr TextPlace kHudInvite{0, 1.0, 180};      // one of four panels, 200 apart
+constexpr TextPlace kEquipmentLabel{0, 1.0, 64};      // records: between tier names and "!NEW!"
+constexpr TextPlace kHudInvite{0, 1.0, 180};          // one of four panels, 200 apart
 constexpr TextPlace kConfigTitle{2, 0.8, 760};
 constexpr TextPlace kConfigItem{1, 1.0, 760};
 constexpr TextPlace kConfigSubtitle{1, 0.8, 760};
 constexpr TextPlace kConfigHint{1, 0.6, 760};
-constexpr TextPlace kActionLabel{1, 1.0, 190};  // centred at 300, the key name at 500
+constexpr TextPlace kActionLabel{1, 1.0, 190};        // centred at 300, the key name at 500
 constexpr TextPlace kOnlineTitle{2, 0.8, 760};
 constexpr TextPlace kOnlineItem{1, 0.9, 760};
 constexpr TextPlace kOnlineLine{1, 0.7, 760};
 constexpr TextPlace kOnlineValue{1, 1.0, 760};
 constexpr TextPlace kOnlineVersion{1, 0.6, 760};
 constexpr TextPlace kOnlineHint{0, 1.0, 760};
-constexpr TextPlace kListHeading{0, 1.0, 340};     // from x 40, clear of the players column
-constexpr TextPlace kListColumn{0, 1.0, 90};       // players and difficulty, centred 100 apart
-constexpr TextPlace kListDepthColumn{0, 1.0, 80};  // right at 680, clear of the difficulty
-constexpr TextPlace kListPingColumn{0, 1.0, 70};   // right at 765, clear of the depth
-constexpr TextPlace kListMark{1, 0.6, 52};         // before the address, 56 to its start
+constexpr TextPlace kListHeading{0, 1.0, 340};        // from x 40, clear of the players column
+constexpr TextPlace kListColumn{0, 1.0, 90};          // players and difficulty, centred 100 apart
+constexpr TextPlace kListDepthColumn{0, 1.0, 80};     // right at 680, clear of the difficulty
+constexpr TextPlace kListPingColumn{0, 1.0, 70};      // right at 765, clear of the depth
+constexpr TextPlace kListMark{1, 0.6, 52};            // before the address, 56 to its start
 constexpr TextPlace kListDepthValue{1, 0.6, 80};
 constexpr TextPlace kListPingValue{1, 0.6, 70};
-constexpr TextPlace kListStatus{1, 0.6, 300};  // centred at 600, clear of the address
+constexpr TextPlace kListStatus{1, 0.6, 300};         // centred at 600, clear of the address
 constexpr TextPlace kListLine{1, 0.6, 760};
 constexpr TextPlace kListFooter{0, 1.0, 760};
 constexpr TextPlace kReconnectLine{1, 0.6, 760};
 constexpr TextPlace kReconnectName{1, 0.5, 760};
-constexpr TextPlace kMenuKeys{1, 0.6, 760};      // key hints under a menu screen
-constexpr TextPlace kNotice{1, 0.6, 740};        // over the game, on a backing panel
-constexpr TextPlace kListSortKey{0, 1.0, 330};   // from x 40, clear of the filters
-constexpr TextPlace kListFilter{0, 1.0, 130};    // three side by side from x 380
-constexpr TextPlace kOptionsLabel{1, 1.0, 360};  // centred at 300, the value at 520
+constexpr TextPlace kMenuKeys{1, 0.6, 760};           // key hints under a menu screen
+constexpr TextPlace kNotice{1, 0.6, 740};             // over the game, on a backing panel
+constexpr TextPlace kListSortKey{0, 1.0, 330};        // from x 40, clear of the filters
+constexpr TextPlace kListFilter{0, 1.0, 130};         // three side by side from x 380
+constexpr TextPlace kOptionsLabel{1, 1.0, 360};       // centred at 300, the value at 520
 constexpr TextPlace kOptionsValue{1, 1.0, 200};
 constexpr TextPlace kOptionsKey{1, 0.7, 760};
-constexpr TextPlace kChatLine{3, 1.0, 720};  // from x 40
-constexpr TextPlace kVoteHead{1, 0.7, 540};  // left panel, clear of the right edge lines
+constexpr TextPlace kChatLine{3, 1.0, 720};           // from x 40
+constexpr TextPlace kVoteHead{1, 0.7, 540};           // left panel, clear of the right edge lines
 constexpr TextPlace kVoteLine{0, 1.0, 520};
 constexpr TextPlace kVoteSmall{0, 0.8, 520};
-constexpr TextPlace kTier{4, 1.0, 88};     // status panel and records, right-aligned
-constexpr TextPlace kBlock{0, 0.85, 110};  // under the dig cursor
+constexpr TextPlace kTier{4, 1.0, 88};                // status panel and records, right-aligned
+constexpr TextPlace kBlock{0, 0.85, 110};             // under the dig cursor
 
 constexpr const char* kNames = "Nameless 8";
 constexpr const char* kKeys = "Enter(Return)";
@@ -157,7 +157,7 @@ constexpr TextRow kRows[] = {
   {TextId::ServerListFull, "リストがいっぱいです", "The list is full", kListFooter},
   {TextId::ServerListLanNotRemoved, "LAN のサーバーは削除できません", "LAN servers cannot be removed", kListFooter},
   {TextId::ServerListLookingUp, "名前を確認中...", "Looking up...", kListStatus},
-  {TextId::ServerListSortKey, "{} : 並べ替え ({})", "{} : Sort ({})", kListSortKey, "Left Shift|List order"},
+  {TextId::ServerListSortKey, "{} : 並べ替え ({})", "{} : Sort ({})", kListSortKey, "S|List order"},
   {TextId::ServerListListOrder, "登録順", "List order", kListSortKey},
   {TextId::ServerListHideFull, "1 : 満員を隠す", "1 : Hide full", kListFilter},
   {TextId::ServerListHideEmpty, "2 : 無人を隠す", "2 : Hide empty", kListFilter},
@@ -314,9 +314,13 @@ std::string textIn(Language language, TextId id, std::initializer_list<std::stri
   return filled(textIn(language, id), fills);
 }
 
-std::string tr(TextId id, std::initializer_list<std::string_view> fills) { return filled(tr(id), fills); }
+std::string tr(TextId id, std::initializer_list<std::string_view> fills) {
+  return filled(tr(id), fills);
+}
 
-double trScale(TextId id) { return currentLanguage() == Language::English ? textRow(id).enScale : 1.0; }
+double trScale(TextId id) {
+  return currentLanguage() == Language::English ? textRow(id).enScale : 1.0;
+}
 
 const std::string& tierName(int tier) {
   const int index = std::max(0, tier);

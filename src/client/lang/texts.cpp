@@ -43,8 +43,8 @@ constexpr TextPlace kReconnectLine{1, 0.6, 760};
 constexpr TextPlace kReconnectName{1, 0.5, 760};
 constexpr TextPlace kMenuKeys{1, 0.6, 760};           // key hints under a menu screen
 constexpr TextPlace kNotice{1, 0.6, 740};             // over the game, on a backing panel
-constexpr TextPlace kListSortKey{0, 1.0, 330};        // from x 40, clear of the filters
-constexpr TextPlace kListFilter{0, 1.0, 130};         // three side by side from x 380
+constexpr TextPlace kListSortKey{0, 1.0, 300};        // from x 40, clear of the filters
+constexpr TextPlace kListFilter{0, 1.0, 140};         // three side by side, ending at x 765
 constexpr TextPlace kOptionsLabel{1, 1.0, 360};       // centred at 300, the value at 520
 constexpr TextPlace kOptionsValue{1, 1.0, 200};
 constexpr TextPlace kOptionsKey{1, 0.7, 760};

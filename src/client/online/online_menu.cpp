@@ -83,7 +83,7 @@ void goBack() {
   if (menu.fromList) openServerList();
 }
 
-void drawKeys(const std::string& text) { drawText(400, 540, kHintColour, fontHandle(1), 0, 0.6, 0.6, text); }
+void drawKeys(const std::string& text) { drawKeyHints(540, text); }
 
 void drawTitle(const std::string& text) { drawText(400, 120, kWhite, fontHandle(2), 0, 0.8, 0.8, text); }
 void drawLine(int y, double scale, plat::Color colour, const std::string& text) {
@@ -122,6 +122,18 @@ void drawEditing() {
 }  // namespace
 
 OnlineMenuScreen& onlineMenu() { return menu; }
+
+void drawKeyHints(int y, const std::string& text) {
+  const int font = fontHandle(1);
+  const double scale = 0.6;
+  int half = 0, dy = 0;
+  textOffsets(font, 0, scale, scale, text, &half, &dy);
+  // On a backing panel: the line often falls on the dirt and the items in it.
+  plat::setBlend(plat::Blend::Alpha, 150);
+  plat::fillRect(400 - half - 12, y - dy - 5, 400 + half + 12, y + dy + 5, plat::rgb(0, 0, 0));
+  plat::setBlend(plat::Blend::None, 255);
+  drawText(400, y, kHintColour, font, 0, scale, scale, text);
+}
 
 void resetOnlineMenu() {
   closeOnlineMenuFields();

@@ -38,6 +38,8 @@ void openOnlineMenu(int state);
 bool stepOnlineMenu(ServerLink& link);
 void drawOnlineMenuScreen(const ServerLink& link);
 void closeOnlineMenuFields();
+// A line of key hints centred at y, on a dark panel so it reads over any background.
+void drawKeyHints(int y, const std::string& text);
 
 // The texts of a reason: for a join that failed, and for a game that was cut.
 std::string failedJoinText(int reason);

@@ -141,8 +141,8 @@ void ReconnectScreen::draw(const ServerLink& link) const {
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::OnlineTitle));
       line(300, 0.7, kFailure, tr(TextId::OnlineCut));
       line(360, 0.7, kWhite, cutGameText(kReasonServer));
-      line(420, 0.6, kDim, tr(TextId::CutChecking));
-      line(520, 0.6, kWhite, tr(TextId::CutTitleKey, {back}));
+      line(420, 0.6, kWhite, tr(TextId::CutChecking));
+      drawKeyHints(520, tr(TextId::CutTitleKey, {back}));
       break;
     case kOffered:
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::OnlineTitle));
@@ -150,14 +150,14 @@ void ReconnectScreen::draw(const ServerLink& link) const {
       line(360, 0.7, kWhite, serverClosed_ ? tr(TextId::CutServerClosed) : cutGameText(kReasonTimeout));
       line(420, 0.6, kDim, address_);
       line(455, 0.5, kDim, tr(TextId::ReconnectName, {name_}));
-      line(520, 0.6, kWhite, tr(TextId::CutReconnectKeys, {ok, list, back}));
+      drawKeyHints(520, tr(TextId::CutReconnectKeys, {ok, list, back}));
       break;
     case kRemoved:
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::OnlineTitle));
       line(300, 0.7, kFailure, tr(TextId::OnlineCut));
       line(360, 0.7, kWhite, tr(TextId::ReasonKicked));
       line(420, 0.6, kDim, address_);
-      line(520, 0.6, kWhite, tr(TextId::CutListKeys, {ok, back}));
+      drawKeyHints(520, tr(TextId::CutListKeys, {ok, back}));
       break;
     case kTrying:
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::ReconnectTitle));
@@ -165,13 +165,13 @@ void ReconnectScreen::draw(const ServerLink& link) const {
       line(360, 0.6, kDim, tr(TextId::ReconnectAttempt, {std::to_string(attempts_)}));
       if (!link.joined())
         line(410, 0.6, kDim, tr(TextId::ReconnectNextIn, {std::to_string((waitLeftMs() + 999) / 1000)}));
-      line(520, 0.6, kWhite, tr(TextId::ReconnectStopKey, {back}));
+      drawKeyHints(520, tr(TextId::ReconnectStopKey, {back}));
       break;
     case kRefused:
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::ReconnectTitle));
       line(300, 0.7, kFailure, tr(TextId::ReconnectRefused));
       line(360, 0.7, kWhite, failedJoinText(refusal_));
-      line(520, 0.6, kWhite, tr(TextId::CutListKeys, {ok, back}));
+      drawKeyHints(520, tr(TextId::CutListKeys, {ok, back}));
       break;
     case kHidden: break;
   }

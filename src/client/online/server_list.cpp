@@ -265,11 +265,17 @@ void ServerListScreen::drawRow(const ServerRow& row, int y, bool selected) const
 void ServerListScreen::drawSortAndFilters() const {
   const int small = fontHandle(0);
   const int y = 104;
-  drawText(40, y, kDim, small, -1, 1.0, 1.0,
-           tr(TextId::ServerListSortKey, {keyName(kSortKey), tr(sortName(sort_))}));
-  for (size_t i = 0; i < std::size(kFilterLabels); ++i) {
+  drawText(40, y, kDim, small, -1, 1.0, 1.0, tr(TextId::ServerListSortKey, {keyName(kSortKey), tr(sortName(sort_))}));
+  // The filters side by side, the last ending at the right margin; each lit while it is on.
+  constexpr int kGap = 22;
+  int x = 765;
+  for (size_t i = std::size(kFilterLabels); i-- > 0;) {
+    const std::string& label = tr(kFilterLabels[i]);
+    int half = 0, dy = 0;
+    textOffsets(small, 0, 1.0, 1.0, label, &half, &dy);
     const bool on = (filters_ & kFilterOfKey[i]) != 0;
-    drawText(380 + static_cast<int>(i) * 135, y, on ? kWarn : kGrey, small, -1, 1.0, 1.0, tr(kFilterLabels[i]));
+    drawText(x, y, on ? kWarn : kGrey, small, 1, 1.0, 1.0, label);
+    x -= 2 * half + kGap;
   }
 }
 

@@ -265,7 +265,9 @@ void drawConnectionNotice() {
   int half = 0, dy = 0;
   textOffsets(font, 0, scale, scale, text, &half, &dy);
   plat::setBlend(plat::Blend::Alpha, 170);
-  plat::fillRect(400 - half - 14, 78, 400 + half + 14, 112, plat::rgb(0, 0, 0));
+  // Under the status panel at the top, over the sky where the miners rarely are.
+  constexpr int kY = 150;
+  plat::fillRect(400 - half - 14, kY - 17, 400 + half + 14, kY + 17, plat::rgb(0, 0, 0));
   plat::setBlend(plat::Blend::None, 255);
-  drawText(400, 95, plat::rgb(255, 200, 90), font, 0, scale, scale, text);
+  drawText(400, kY, plat::rgb(255, 200, 90), font, 0, scale, scale, text);
 }

@@ -103,11 +103,11 @@ void ServerQuery::step() {
     if (!r.lan && !r.resolved && r.lookup.poll() != plat::HostLookup::kNone) resolve(r, now);
   }
   // A server found on the network and also listed (now that its name is known) is one row.
-  std::vector<NetAddress> listed;
+  listed_.clear();
   for (const ServerRow& r : rows_)
-    if (!r.lan && r.resolved) listed.push_back(identity(r.at));
+    if (!r.lan && r.resolved) listed_.push_back(identity(r.at));
   std::erase_if(rows_, [&](const ServerRow& r) {
-    return r.lan && std::find(listed.begin(), listed.end(), identity(r.at)) != listed.end();
+    return r.lan && std::find(listed_.begin(), listed_.end(), identity(r.at)) != listed_.end();
   });
   sendDirect(now);
   if (broadcastDue_ && since(now, broadcastDueAt_) >= 0) sendBroadcast(now);

@@ -108,6 +108,7 @@ class ServerQuery {
   BroadcastTargets targets_;
   LocalAddresses locals_;
   std::vector<std::array<uint8_t, 4>> ownAddresses_;
+  std::vector<NetAddress> listed_;  // kept between steps so a step allocates nothing
   std::unique_ptr<Transport> transport_;
   std::vector<ServerRow> rows_;
   int32_t roundStart_ = 0;

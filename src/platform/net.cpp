@@ -10,11 +10,15 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace plat {
@@ -109,10 +113,20 @@ int udpEnableLocalAddress(int handle) {
 
 namespace {
 
-// Room for the one control message the local address travels in.
+// Room for the control messages the local address and the arrival time travel in.
 struct PacketInfoControl {
-  alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+  alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(timespec))] = {};
 };
+
+// Microseconds from a kernel arrival stamp (wall-clock time) until now.
+int waitedSince(const timespec& arrived) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t micros = (static_cast<int64_t>(now.tv_sec) - arrived.tv_sec) * 1000000 +
+                         (static_cast<int64_t>(now.tv_nsec) - arrived.tv_nsec) / 1000;
+  // A clock set back meanwhile must not make a datagram arrive in the future.
+  return static_cast<int>(std::clamp<int64_t>(micros, 0, 60 * 1000000));
+}
 
 // A message header over one buffer, a peer address and the control room.
 msghdr messageHeader(sockaddr_in& peer, iovec& iov, PacketInfoControl& control) {
@@ -128,7 +142,8 @@ msghdr messageHeader(sockaddr_in& peer, iovec& iov, PacketInfoControl& control) 
 
 }  // namespace
 
-int udpReceiveTo(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort, Ipv4* localIp) {
+int udpReceiveTo(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort, Ipv4* localIp,
+                 int* waitedMicros) {
   int fd = fdOf(handle);
   if (fd < 0 || capacity < 0) return -1;
   sockaddr_in a{};
@@ -139,18 +154,29 @@ int udpReceiveTo(int handle, void* buffer, int capacity, Ipv4* fromIp, int* from
   if (n < 0) return -1;
   if (fromIp) std::memcpy(fromIp->data(), &a.sin_addr.s_addr, 4);
   if (fromPort) *fromPort = ntohs(a.sin_port);
-  if (localIp) {
-    *localIp = {0, 0, 0, 0};
-    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
-      if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
+  if (localIp) *localIp = {0, 0, 0, 0};
+  if (waitedMicros) *waitedMicros = 0;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+    if (localIp && c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
       in_pktinfo info;
       std::memcpy(&info, CMSG_DATA(c), sizeof info);
       // The address a reply should leave from: the destination for unicast, the receiving
       // interface's address for broadcast.
       std::memcpy(localIp->data(), &info.ipi_spec_dst.s_addr, 4);
+    } else if (waitedMicros && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+      timespec arrived;
+      std::memcpy(&arrived, CMSG_DATA(c), sizeof arrived);
+      *waitedMicros = waitedSince(arrived);
     }
   }
   return static_cast<int>(n);
+}
+
+int udpEnableArrivalTimes(int handle) {
+  int fd = fdOf(handle);
+  if (fd < 0) return -1;
+  const int on = 1;
+  return setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0 ? 0 : -1;
 }
 
 int udpSendFrom(int handle, const Ipv4& localIp, const Ipv4& ip, int port, const void* data, int size) {
@@ -203,6 +229,69 @@ int resolveHost(const std::string& host, Ipv4* out) {
   return 0;
 }
 
+struct HostLookup::Job {
+  std::string host;
+  Resolve resolve;
+  std::atomic<bool> launched{false};
+  std::atomic<int> status{kPending};
+  Ipv4 address{};  // written before status leaves kPending, read only after
+};
+
+namespace {
+
+// A name nobody answers for can hold a thread for half a minute; past this many at once, new
+// look-ups wait for one of them to end instead of piling up.
+constexpr int kMostLookupThreads = 8;
+std::atomic<int> lookupThreads{0};
+
+void launch(const std::shared_ptr<HostLookup::Job>& job) {
+  if (job->launched.load(std::memory_order_relaxed)) return;
+  if (lookupThreads.fetch_add(1) >= kMostLookupThreads) {
+    lookupThreads.fetch_sub(1);
+    return;
+  }
+  job->launched = true;
+  try {
+    // Detached: the thread holds the job alive by itself and touches nothing else, so neither a
+    // look-up dropped mid-way nor the program's exit has to wait for the resolver.
+    std::thread([job] {
+      Ipv4 ip{};
+      const bool found = job->resolve ? job->resolve(job->host, &ip) : resolveHost(job->host, &ip) == 0;
+      job->address = ip;
+      job->status.store(found ? HostLookup::kFound : HostLookup::kFailed, std::memory_order_release);
+      lookupThreads.fetch_sub(1);
+    }).detach();
+  } catch (const std::system_error&) {
+    lookupThreads.fetch_sub(1);
+    job->status.store(HostLookup::kFailed, std::memory_order_release);
+  }
+}
+
+}  // namespace
+
+void HostLookup::start(const std::string& host, Resolve resolve) {
+  job_ = std::make_shared<Job>();
+  job_->host = host;
+  job_->resolve = std::move(resolve);
+  launch(job_);
+}
+
+HostLookup::Status HostLookup::poll(Ipv4* out) const {
+  if (!job_) return kNone;
+  const auto status = static_cast<Status>(job_->status.load(std::memory_order_acquire));
+  if (status == kPending) {
+    launch(job_);  // one that waited for a free thread
+    return kPending;
+  }
+  if (status == kFound && out) *out = job_->address;
+  return status;
+}
+
+const std::string& HostLookup::host() const {
+  static const std::string none;
+  return job_ ? job_->host : none;
+}
+
 int udpEnableBroadcast(int handle) {
   int fd = fdOf(handle);
   if (fd < 0) return -1;
@@ -221,6 +310,20 @@ std::vector<Ipv4> broadcastAddresses() {
     Ipv4 ip{};
     std::memcpy(ip.data(), &reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr, 4);
     if (ip == Ipv4{0, 0, 0, 0}) continue;
+    if (std::find(out.begin(), out.end(), ip) == out.end()) out.push_back(ip);
+  }
+  freeifaddrs(list);
+  return out;
+}
+
+std::vector<Ipv4> localAddresses() {
+  std::vector<Ipv4> out;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return out;
+  for (ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+    if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
+    Ipv4 ip{};
+    std::memcpy(ip.data(), &reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr, 4);
     if (std::find(out.begin(), out.end(), ip) == out.end()) out.push_back(ip);
   }
   freeifaddrs(list);

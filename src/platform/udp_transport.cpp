@@ -22,6 +22,7 @@ void UdpTransport::close() {
 int UdpTransport::localPort() const { return plat::udpLocalPort(handle_); }
 
 bool UdpTransport::enableBroadcast() { return plat::udpEnableBroadcast(handle_) == 0; }
+bool UdpTransport::enableArrivalTimes() { return plat::udpEnableArrivalTimes(handle_) == 0; }
 int UdpTransport::setReceiveBuffer(int bytes) { return plat::udpSetReceiveBuffer(handle_, bytes); }
 
 uint64_t UdpTransport::keyOf(const NetAddress& a) {
@@ -64,13 +65,14 @@ void UdpTransport::remember(const NetAddress& from, const std::array<uint8_t, 4>
 bool UdpTransport::receive(ReceivedDatagram& out) {
   if (handle_ <= 0) return false;
   plat::Ipv4 ip{}, local{};
-  int port = 0;
+  int port = 0, waited = 0;
   const int n = plat::udpReceiveTo(handle_, out.packet.bytes.data(), static_cast<int>(out.packet.bytes.size()), &ip,
-                                   &port, &local);
+                                   &port, &local, &waited);
   if (n < 0) return false;
   out.packet.size = static_cast<size_t>(n);
   out.from.ip = ip;
   out.from.port = static_cast<uint16_t>(port);
+  out.waitedMicros = waited;
   remember(out.from, local);
   return true;
 }

@@ -25,6 +25,8 @@ class UdpTransport final : public Transport {
   int localPort() const;
   // Allows sending to broadcast addresses (the search for servers on the local network).
   bool enableBroadcast();
+  // Has each received datagram tell how long it waited to be read (for round-trip times).
+  bool enableArrivalTimes();
   // Asks for a receive buffer of bytes; the size the kernel grants, or −1.
   int setReceiveBuffer(int bytes);
 

@@ -21,6 +21,9 @@ struct NetAddress {
 struct ReceivedDatagram {
   NetAddress from;
   Packet packet;
+  // How long the datagram had waited to be read, in microseconds, when the transport can tell
+  // (0 otherwise): answers are read once a frame, and a round-trip time should not be a frame.
+  int waitedMicros = 0;
 };
 
 class Transport {

@@ -233,7 +233,8 @@ TEST_F(PresenceLinkTest, HandshakeThenOneActivityPerUpdate) {
                 R"J("assets":{"large_image":"mainicon"}})J"},
       {Defeat, R"J({"details":"Local Game - Normal","state":"Defeated","timestamps":{"start":1700000020},)J"
                R"J("assets":{"large_image":"mainicon"}})J"},
-      {MainMenu, R"J({"details":"Main Menu","state":"Defeated","assets":{"large_image":"mainicon"}})J"},
+      // Out of the game, nothing of it stays.
+      {MainMenu, R"J({"details":"Main Menu","assets":{"large_image":"mainicon"}})J"},
   };
   for (const Case& c : cases) {
     changeScene(c.scene);

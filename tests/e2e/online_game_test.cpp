@@ -134,10 +134,10 @@ TEST(OnlineGame, AServerOfAnotherVersionIsNamedOnTheFailureScreen) {
   const path root = e2e::fs::temp_directory_path() / ("dolvek_e2e_online_refused_" + std::to_string(getpid()));
   e2e::fs::remove_all(root);
   const path dir = clientFolder(root, "c", "Carol", port);
-  // The refusal shows at once; OK is taken after half a second and leads back to the title.
+  // The refusal shows at once; OK is taken after half a second and leads back to the online menu.
   const std::string script = kToConnect + "60 tap Down Arrow\n65 tap Down Arrow\n80 tap Z\n100 tap Z\n140 tap Z\n";
   const int status =
-      runClient(dir, script, 170, "--shot 95:refused.png --shot 120:refused_later.png --shot 160:title.png");
+      runClient(dir, script, 170, "--shot 95:refused.png --shot 120:refused_later.png --shot 160:menu.png");
   stop = true;
   serve.join();
   EXPECT_EQ(status, 0);
@@ -145,7 +145,7 @@ TEST(OnlineGame, AServerOfAnotherVersionIsNamedOnTheFailureScreen) {
   EXPECT_EQ(heard[0], (e2e::ByteVec{0, 1, 0xBA, 0x04}));
   EXPECT_TRUE(e2e::fs::exists(dir / "refused.png"));
   if (const char* keep = std::getenv("DOLVEK_KEEP_SHOTS")) {
-    for (const char* shot : {"refused.png", "title.png"})
+    for (const char* shot : {"refused.png", "menu.png"})
       e2e::fs::copy_file(dir / shot, path(keep) / ("carol_" + std::string(shot)),
                          e2e::fs::copy_options::overwrite_existing);
   }

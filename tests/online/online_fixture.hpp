@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/assets/sound.hpp"
@@ -41,6 +43,7 @@ inline constexpr NetAddress kServerAt{{10, 0, 0, 1}, 51200};
 inline constexpr NetAddress kClientAt{{10, 0, 0, 2}, 40002};
 inline constexpr NetAddress kPeerAt{{10, 0, 0, 3}, 40003};
 inline constexpr NetAddress kSearchAt{{10, 0, 0, 2}, 40500};
+inline constexpr NetAddress kProbeAt{{10, 0, 0, 2}, 40600};
 inline const std::string kServerText = "10.0.0.1:51200";
 
 // Another player: a real link whose game only writes down what arrives.
@@ -111,6 +114,8 @@ class OnlineTest : public testing::Test {
     query.setTransportFactory([this] { return std::make_unique<LoopbackTransport>(net, kSearchAt); });
     query.setResolver([](const std::string&, std::array<uint8_t, 4>*) { return false; });
     query.setBroadcastTargets([] { return std::vector<std::array<uint8_t, 4>>{}; });
+    query.setLocalAddresses(nullptr);
+    reconnectScreen().setProbeTransport([this] { return std::make_unique<LoopbackTransport>(net, kProbeAt); });
   }
 
   void TearDown() override {
@@ -121,6 +126,7 @@ class OnlineTest : public testing::Test {
     serverList().setServers({});
     serverList().query().setTransportFactory(nullptr);
     reconnectScreen().hide();
+    reconnectScreen().setProbeTransport(nullptr);
     peers.clear();
     scenes().online = false;
     resetChat();
@@ -168,6 +174,13 @@ class OnlineTest : public testing::Test {
     frames(3);
     ASSERT_TRUE(link().joined());
     ASSERT_TRUE(scenes().online);
+  }
+
+  // Waits (in real time, the game's clock standing still) until the link's name look-up has
+  // answered, then runs the frame that takes the answer.
+  void awaitLookUp() {
+    for (int i = 0; i < 10000 && link().lookupRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    frames(1);
   }
 
   // The local miner presses Dig and takes part.

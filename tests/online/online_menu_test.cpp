@@ -78,7 +78,10 @@ TEST_F(OnlineTest, LeavingTheMenuAbandonsNothingAndAnUnknownAddressFailsAtOnce) 
   onlineMenu().address = "no.such.host";
   onlineMenu().cursor = kItemConnect;
   tap(keyOf(kActionDig));
-  frames(2);
+  frames(1);
+  // The name is looked up beside the frames; its answer ends the attempt.
+  awaitLookUp();
+  frames(1);
   EXPECT_EQ(onlineMenu().state, kMenuFailed);
   EXPECT_EQ(failedJoinText(link().reason()), "接続先が見つかりません");
 

@@ -33,7 +33,7 @@ TEST(Reconnect, WaitsDoubleFromOneSecondUpToAMinute) {
   EXPECT_EQ(ReconnectScreen::delayAfter(40), 60000);
 }
 
-TEST_F(OnlineTest, OnlyAGameCutBySilenceIsOfferedAReconnect) {
+TEST_F(OnlineTest, AReconnectIsOfferedAfterSilenceOrAClosedServerAndNeverAfterAKick) {
   enum Cut { kKick, kShutdown, kSilence };
   freshPortPerSocket(link(), net);
   for (Cut cut : {kKick, kShutdown, kSilence}) {
@@ -65,24 +65,45 @@ TEST_F(OnlineTest, OnlyAGameCutBySilenceIsOfferedAReconnect) {
     frames(2);
     EXPECT_EQ(scenes().scene, OnlineMenu);
     EXPECT_EQ(onlineMenu().state, kMenuCut);
-    EXPECT_EQ(reconnectScreen().shown(), cut == kSilence);
-    if (cut == kSilence) {
-      EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kOffered);
-      EXPECT_EQ(reconnectScreen().address(), kServerText);
-      EXPECT_EQ(reconnectScreen().name(), "Alice");
-    }
-    // Back (Bomb) after the half second leaves for the title either way.
-    frames(ReconnectScreen::kGuardFrames);
+    ASSERT_TRUE(reconnectScreen().shown());
+    EXPECT_FALSE(playersCreated() && player(0).joined) << "the game's miners are gone with it";
+    // A Leave is the same datagram for a kick and a closing server: the server is asked.
+    if (cut == kSilence) EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kOffered);
+    if (cut == kShutdown) EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kChecking);
+    frames(ReconnectScreen::kCheckMs / 16 + 2);
+    EXPECT_EQ(reconnectScreen().phase(), cut == kKick ? ReconnectScreen::kRemoved : ReconnectScreen::kOffered);
+    EXPECT_EQ(reconnectScreen().serverClosed(), cut == kShutdown);
+    EXPECT_EQ(reconnectScreen().address(), kServerText);
+    EXPECT_EQ(reconnectScreen().name(), "Alice");
+
+    // The pause key goes to the server list, and back from there to the menu and the title.
+    tap(keyOf(kActionPause));
+    frames(1);
+    EXPECT_FALSE(reconnectScreen().shown());
+    EXPECT_TRUE(serverList().isOpen());
     tap(keyOf(kActionBomb));
     frames(1);
-    if (cut != kSilence) {
-      tap(keyOf(kActionDig));  // the plain cut screen leaves on OK
-      frames(1);
-    }
+    EXPECT_EQ(onlineMenu().state, kMenuEditing);
+    tap(keyOf(kActionBomb));
+    frames(1);
     EXPECT_EQ(scenes().scene, MainMenu);
-    EXPECT_FALSE(reconnectScreen().shown());
   }
-  // A join that is refused never offers one.
+}
+
+TEST_F(OnlineTest, TheCutScreenLeavesForTheTitleOnBack) {
+  joinDirectly("Alice");
+  pressStart();
+  serverRunning = false;
+  clock.advance(kJoinedTimeoutMs);
+  frames(2);
+  ASSERT_EQ(reconnectScreen().phase(), ReconnectScreen::kOffered);
+  tap(keyOf(kActionBomb));
+  frames(1);
+  EXPECT_TRUE(reconnectScreen().shown()) << "keys still held from the game do not choose";
+  frames(ReconnectScreen::kGuardFrames);
+  tap(keyOf(kActionBomb));
+  frames(1);
+  EXPECT_EQ(scenes().scene, MainMenu);
   EXPECT_FALSE(reconnectScreen().shown());
 }
 
@@ -187,5 +208,6 @@ TEST_F(OnlineTest, AServerThatRefusesTheReconnectEndsTheAttempts) {
   frames(ReconnectScreen::kGuardFrames);
   tap(keyOf(kActionDig));
   frames(1);
-  EXPECT_EQ(scenes().scene, MainMenu);
+  EXPECT_EQ(scenes().scene, OnlineMenu);
+  EXPECT_TRUE(serverList().isOpen()) << "OK leads on to the server list";
 }

@@ -13,7 +13,85 @@ const ServerRow* rowOf(const std::string& address) {
   return nullptr;
 }
 
+// A server that answers every InfoRequest at once with its reply.
+struct Responder {
+  Responder(LoopbackNetwork& net, NetAddress at, InfoReply reply) : transport(net, at), reply(reply) {}
+  void pump() {
+    ReceivedDatagram d;
+    while (transport.receive(d)) {
+      Packet p;
+      encode(reply, p);
+      transport.send(d.from, p.view());
+    }
+  }
+  LoopbackTransport transport;
+  InfoReply reply;
+};
+
+std::vector<std::string> shownAddresses() {
+  std::vector<std::string> out;
+  for (size_t i : serverList().view()) out.push_back(serverList().query().rows()[i].address);
+  return out;
+}
+
 }  // namespace
+
+TEST_F(OnlineTest, TheListSortsByAColumnHidesByFiltersAndKeepsTheCursorOnItsServer) {
+  const std::string a = "10.0.0.21:51200", b = "10.0.0.22:51200", c = "10.0.0.23:51200", d = "10.0.0.24:51200";
+  std::vector<std::unique_ptr<Responder>> servers;
+  servers.push_back(std::make_unique<Responder>(net, NetAddress{{10, 0, 0, 21}, 51200},
+                                                InfoReply{.maxPlayers = 8, .deepestRow = 10, .playersInGame = 3}));
+  servers.push_back(std::make_unique<Responder>(  // full
+      net, NetAddress{{10, 0, 0, 22}, 51200}, InfoReply{.maxPlayers = 8, .deepestRow = 50, .playersInGame = 8}));
+  servers.push_back(std::make_unique<Responder>(  // empty
+      net, NetAddress{{10, 0, 0, 23}, 51200}, InfoReply{.maxPlayers = 4, .deepestRow = 100, .playersInGame = 0}));
+  servers.push_back(std::make_unique<Responder>(  // another version
+      net, NetAddress{{10, 0, 0, 24}, 51200}, InfoReply{.version = 1209, .maxPlayers = 8}));
+  serverList().setServers({a, b, c, d});
+  serverList().open();
+  auto step = [&](int key = -1) {
+    if (key >= 0) input().keyCounts[static_cast<size_t>(key)] = 1;
+    serverList().step("");
+    if (key >= 0) input().keyCounts[static_cast<size_t>(key)] = 0;
+    clock.advance(16);
+    for (auto& r : servers) r->pump();
+  };
+  for (int i = 0; i < 10; ++i) step();
+  ASSERT_EQ(rowOf(b)->status, ServerStatus::Online);
+  EXPECT_EQ(shownAddresses(), (std::vector<std::string>{a, b, c, d}));
+  step(keyOf(kActionDown));
+  ASSERT_EQ(serverList().cursor(), 1);
+
+  // S goes through the columns; servers without figures stay last; the cursor follows its server.
+  const int sortKey = keyCodeByName("S");
+  step(sortKey);
+  EXPECT_EQ(serverList().sort(), ServerListScreen::kByPlayers);
+  EXPECT_EQ(shownAddresses(), (std::vector<std::string>{b, a, c, d}));
+  EXPECT_EQ(serverList().cursor(), 0) << "still on " << b;
+  step(sortKey);
+  EXPECT_EQ(serverList().sort(), ServerListScreen::kByPing);
+  EXPECT_EQ(shownAddresses().back(), d);
+  step(sortKey);
+  EXPECT_EQ(serverList().sort(), ServerListScreen::kByDepth);
+  EXPECT_EQ(shownAddresses(), (std::vector<std::string>{c, b, a, d}));
+  EXPECT_EQ(serverList().cursor(), 1);
+
+  // 1, 2 and 3 hide full, empty and other-version servers; the cursor moves to a row still shown.
+  step(keyCodeByName("1"));
+  EXPECT_EQ(shownAddresses(), (std::vector<std::string>{c, a, d}));
+  EXPECT_EQ(shownAddresses()[static_cast<size_t>(serverList().cursor())], a);
+  step(keyCodeByName("2"));
+  step(keyCodeByName("3"));
+  EXPECT_EQ(shownAddresses(), (std::vector<std::string>{a}));
+  step(keyCodeByName("1"));
+  EXPECT_EQ(shownAddresses(), (std::vector<std::string>{b, a}));
+  EXPECT_EQ(serverList().filters(), ServerListScreen::kHideEmpty | ServerListScreen::kHideOtherVersions);
+  // The choice lasts the run; the other tests start from the list's order.
+  serverList().toggleFilter(ServerListScreen::kHideEmpty);
+  serverList().toggleFilter(ServerListScreen::kHideOtherVersions);
+  serverList().setSort(ServerListScreen::kListOrder);
+  serverList().close();
+}
 
 TEST_F(OnlineTest, TheListOpensFromTheMenuShowsTheServersAndJoinsTheChosenOne) {
   Peer& bob = addPeer("Bob");

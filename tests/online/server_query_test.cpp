@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "common/clock.hpp"
 #include "protocol/loopback_transport.hpp"
@@ -62,9 +65,21 @@ class ServerQueryTest : public testing::Test {
     return *servers.back();
   }
 
+  // Name look-ups run on threads of their own; here each answers before the next step, as a
+  // fast resolver would.
+  void settleLookUps() {
+    for (int i = 0; i < 5000; ++i) {
+      bool pending = false;
+      for (const ServerRow& r : query.rows()) pending = pending || r.lookup.pending();
+      if (!pending) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
   // Time passes in steps of 10 ms: the query takes answers and asks, the servers answer.
   void run(int ms, bool refreshEveryStep = false) {
     for (int t = 0; t < ms; t += 10) {
+      if (settle) settleLookUps();
       if (refreshEveryStep) query.refresh();
       query.step();
       clock.advance(10);
@@ -79,6 +94,7 @@ class ServerQueryTest : public testing::Test {
   }
 
   ManualClock clock{100000};
+  bool settle = true;
   LoopbackNetwork net;
   std::vector<Ip> targets;
   std::vector<std::unique_ptr<FakeInfoServer>> servers;
@@ -194,4 +210,101 @@ TEST_F(ServerQueryTest, NoServerIsAskedMoreThanOnceASecond) {
   const size_t before = silent.asked.size();
   run(30000);
   EXPECT_NEAR(static_cast<double>(silent.asked.size() - before), 10.0, 1.0);
+}
+
+TEST_F(ServerQueryTest, ASlowNameHoldsUpNeitherTheStepNorTheOtherRows) {
+  // The look-up answers only when the test opens the gate; until then the steps go on.
+  struct Gate {
+    std::atomic<bool> open{false};
+    std::atomic<int> calls{0};
+  };
+  auto gate = std::make_shared<Gate>();
+  query.setResolver([gate](const std::string& host, Ip* out) {
+    gate->calls += 1;
+    while (!gate->open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    *out = {10, 0, 1, 4};
+    return host == "slow.example";
+  });
+  settle = false;
+  serve({{10, 0, 1, 1}, 51200}, {.maxPlayers = 8, .playersInGame = 2});
+  serve({{10, 0, 1, 4}, 51200}, {.maxPlayers = 4, .playersInGame = 1});
+  query.setServers({"slow.example:51200", "10.0.1.1:51200", "gone.example:51200"});
+  query.start();
+  run(ServerQuery::kRefreshEveryMs * 3);
+  EXPECT_EQ(row("slow.example:51200")->status, ServerStatus::LookingUp);
+  EXPECT_EQ(row("gone.example:51200")->status, ServerStatus::LookingUp);
+  EXPECT_EQ(row("10.0.1.1:51200")->status, ServerStatus::Online) << "the others are asked meanwhile";
+  for (int i = 0; i < 5000 && gate->calls < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(gate->calls, 2) << "a name being looked up is not looked up again by the next rounds";
+
+  gate->open = true;
+  settle = true;
+  run(200);
+  EXPECT_EQ(row("slow.example:51200")->status, ServerStatus::Online);
+  EXPECT_EQ(row("slow.example:51200")->info.playersInGame, 1);
+  EXPECT_EQ(row("gone.example:51200")->status, ServerStatus::NotFound);
+
+  // A name not found is looked up again every half minute, or at once when the player refreshes.
+  const int before = gate->calls;
+  run(ServerQuery::kLookUpAgainMs - 1000);
+  EXPECT_EQ(gate->calls, before);
+  run(ServerQuery::kRefreshEveryMs + 1000);
+  EXPECT_EQ(gate->calls, before + 1);
+  query.refresh();
+  run(20);
+  EXPECT_EQ(gate->calls, before + 2);
+}
+
+TEST_F(ServerQueryTest, AServerOnThisMachineIsOneRowWhicheverAddressAnswers) {
+  // This machine has two networks; its server answers the broadcast on each from that network's
+  // address, and is listed by the player as localhost.
+  const InfoReply reply{.maxPlayers = 8, .playersInGame = 1};
+  query.setLocalAddresses([] { return std::vector<Ip>{{127, 0, 0, 1}, {10, 0, 5, 1}, {172, 17, 0, 1}}; });
+  targets = {{10, 0, 5, 1}, {172, 17, 0, 1}, {10, 0, 5, 7}};
+  serve({{10, 0, 5, 1}, 51200}, reply);
+  serve({{172, 17, 0, 1}, 51200}, reply);
+  serve({{127, 0, 0, 1}, 51200}, reply);
+  serve({{10, 0, 5, 7}, 51200}, {.maxPlayers = 4});  // another machine's server
+  query.start();
+  run(2000);
+  ASSERT_EQ(query.rows().size(), 2u) << "one row for this machine's server, one for the other";
+  EXPECT_TRUE(query.rows()[0].lan && query.rows()[1].lan);
+
+  // Listed as localhost: the LAN row gives way to the player's own.
+  query.setServers({"localhost:51200"});
+  run(2000);
+  ASSERT_EQ(query.rows().size(), 2u);
+  EXPECT_EQ(query.rows()[0].address, "localhost:51200");
+  EXPECT_EQ(query.rows()[0].status, ServerStatus::Online);
+  EXPECT_EQ(query.rows()[1].address, "10.0.5.7:51200");
+}
+
+namespace {
+
+// The in-process network with what a kernel stamp would tell: each datagram waited this long.
+class WaitingTransport final : public Transport {
+ public:
+  WaitingTransport(LoopbackNetwork& net, NetAddress at, int waitedMicros) : inner_(net, at), waited_(waitedMicros) {}
+  bool receive(ReceivedDatagram& out) override {
+    if (!inner_.receive(out)) return false;
+    out.waitedMicros = waited_;
+    return true;
+  }
+  int send(const NetAddress& to, std::span<const uint8_t> bytes) override { return inner_.send(to, bytes); }
+
+ private:
+  LoopbackTransport inner_;
+  int waited_;
+};
+
+}  // namespace
+
+TEST_F(ServerQueryTest, ThePingIsTheTimeTheAnswerArrivedNotTheStepThatReadIt) {
+  query.setTransportFactory([this] { return std::make_unique<WaitingTransport>(net, kQueryAt, 7600); });
+  serve({{10, 0, 1, 1}, 51200}, {.maxPlayers = 8});
+  query.setServers({"10.0.1.1:51200"});
+  query.start();
+  run(100);
+  // Asked at a step, answered at once, read 10 ms later, where it had waited 8 ms (rounded).
+  EXPECT_EQ(row("10.0.1.1:51200")->pingMs, 2);
 }

@@ -3,6 +3,12 @@
 // refusals, time-outs and losses back to the online menu.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "client/core/presence.hpp"
 #include "client/objects/equipment.hpp"
 #include "client/objects/online_link.hpp"
 #include "online_fixture.hpp"
@@ -50,28 +56,58 @@ TEST(ServerAddress, TextsBecomeAddressesAndPorts) {
   }
 }
 
-TEST_F(OnlineTest, ConnectResolvesHostNamesAndRefusesWhatCannotBeReached) {
-  std::vector<std::string> asked;
-  link().setResolver([&](const std::string& host, std::array<uint8_t, 4>* out) {
-    asked.push_back(host);
-    if (host != "games.example") return false;
+TEST_F(OnlineTest, ConnectLooksUpHostNamesOffTheFrameAndRefusesWhatCannotBeReached) {
+  // The look-up runs on its own thread: it waits here until the test lets it answer, while the
+  // frames go on.
+  struct Gate {
+    std::atomic<bool> open{false};
+    std::vector<std::string> asked;  // written by the look-up, read after it answered
+  };
+  auto gate = std::make_shared<Gate>();
+  link().setResolver([gate](const std::string& host, std::array<uint8_t, 4>* out) {
+    while (!gate->open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    gate->asked.push_back(host);
     *out = {10, 0, 0, 1};
-    return true;
+    return host == "games.example";
   });
+
   ASSERT_EQ(link().connect("games.example:51200"), 0);
-  EXPECT_EQ(link().server(), kServerAt);
   EXPECT_EQ(link().state(), kLinkConnecting);
+  EXPECT_TRUE(link().lookingUp());
+  frames(30);
+  EXPECT_TRUE(link().lookingUp()) << "half a second of frames went by without the answer";
+  EXPECT_FALSE(link().hasSocket());
+  gate->open = true;
+  awaitLookUp();
+  EXPECT_FALSE(link().lookingUp());
+  EXPECT_EQ(link().server(), kServerAt);
   frames(2);
   EXPECT_TRUE(link().joined()) << "the server answered the request";
   link().disconnect();
 
-  for (const char* bad : {"nowhere.example", "", ":51200", "10.0.0.1:0", "10.0.0.1:70000"}) {
+  // An unknown name ends the attempt once its answer comes.
+  ASSERT_EQ(link().connect("nowhere.example"), 0);
+  awaitLookUp();
+  EXPECT_EQ(link().state(), kLinkIdle);
+  EXPECT_EQ(link().reason(), kReasonNoAddress);
+  EXPECT_EQ(gate->asked, (std::vector<std::string>{"games.example", "nowhere.example"}));
+
+  // A resolver that never answers gives up with the connect time-out, without waiting for it.
+  gate->open = false;
+  ASSERT_EQ(link().connect("games.example:51200"), 0);
+  clock.advance(kConnectTimeoutMs);
+  frames(1);
+  EXPECT_EQ(link().state(), kLinkIdle);
+  EXPECT_EQ(link().reason(), kReasonNoAddress);
+  EXPECT_FALSE(link().lookingUp());
+  gate->open = true;
+
+  for (const char* bad : {"", ":51200", "10.0.0.1:0", "10.0.0.1:70000"}) {
     EXPECT_EQ(link().connect(bad), -1) << bad;
     EXPECT_EQ(link().state(), kLinkIdle) << bad;
     EXPECT_FALSE(link().hasSocket()) << bad;
     EXPECT_EQ(link().reason(), kReasonNoAddress) << bad;
   }
-  EXPECT_EQ(asked, (std::vector<std::string>{"games.example", "nowhere.example"}));
 
   link().setTransportFactory([] { return std::unique_ptr<Transport>(); });
   EXPECT_EQ(link().connect(kServerText), -1);
@@ -352,14 +388,32 @@ TEST_F(OnlineTest, AFullServerShowsItsReasonOnTheFailureScreen) {
   EXPECT_EQ(link().reason(), kReasonFull);
   EXPECT_EQ(failedJoinText(link().reason()), "サーバーが満員です");
   EXPECT_FALSE(scenes().online);
-  // OK is taken only after half a second; then the menu goes back to the title.
+  // OK and Back are taken only after half a second; both go back to where the server was chosen:
+  // the menu here.
   tap(keyOf(kActionDig));
+  frames(1);
+  EXPECT_EQ(onlineMenu().state, kMenuFailed);
+  frames(30);
+  tap(keyOf(kActionBomb));
   frames(1);
   EXPECT_EQ(scenes().scene, OnlineMenu);
-  frames(30);
+  EXPECT_EQ(onlineMenu().state, kMenuEditing);
+  EXPECT_FALSE(serverList().isOpen());
+
+  // Chosen in the server list, the way back leads to the list.
+  serverList().setServers({kServerText});
+  tap(keyOf(kActionPause));
+  frames(2);
+  ASSERT_TRUE(serverList().isOpen());
+  tap(keyOf(kActionDig));
+  frames(4);
+  EXPECT_EQ(onlineMenu().state, kMenuFailed);
+  EXPECT_EQ(link().reason(), kReasonFull);
+  frames(31);
   tap(keyOf(kActionDig));
   frames(1);
-  EXPECT_EQ(scenes().scene, MainMenu);
+  EXPECT_TRUE(serverList().isOpen());
+  EXPECT_EQ(scenes().scene, OnlineMenu);
 }
 
 TEST_F(OnlineTest, SilenceTimesOutWhileConnectingAndWhilePlaying) {
@@ -411,4 +465,47 @@ TEST_F(OnlineTest, AKickedPlayerIsBackInTheMenuWithTheReason) {
   EXPECT_EQ(link().reason(), kReasonServer);
   EXPECT_EQ(cutGameText(link().reason()), "サーバーにより切断されました");
   EXPECT_EQ(onlineLocalSlot(), -1);
+}
+
+TEST_F(OnlineTest, ASilentServerIsNoticedAfterAFewSecondsLongBeforeTheTimeOut) {
+  joinDirectly("Alice");
+  pressStart();
+  frames(200);
+  EXPECT_LT(link().silentMs(), 3100) << "a lone player hears the heartbeat every three seconds";
+  serverRunning = false;
+  for (int s = 0; s < 4; ++s) {
+    clock.advance(1000);
+    frames(1);
+  }
+  EXPECT_LT(link().silentMs(), kConnectionProblemsAfterMs);
+  clock.advance(1000);
+  frames(1);
+  EXPECT_GE(link().silentMs(), kConnectionProblemsAfterMs) << "the notice shows";
+  EXPECT_TRUE(link().joined()) << "the time-out itself is still a minute";
+  serverRunning = true;
+  frames(200);
+  EXPECT_LT(link().silentMs(), kConnectionProblemsAfterMs) << "heard again, the notice goes";
+}
+
+TEST_F(OnlineTest, PresenceTellsWatchingFromDiggingAndForgetsTheGameOnLeaving) {
+  connectPresence();
+  joinDirectly("Alice");
+  frames(1);
+  EXPECT_EQ(presence().details.rfind("Online Game - ", 0), 0u) << presence().details;
+  EXPECT_EQ(presence().state, "Lobby") << "the miner has not joined in yet";
+  pressStart();
+  frames(1300);  // past any wait the service's limit asks for
+  EXPECT_EQ(presence().state.rfind("Digging (", 0), 0u) << presence().state;
+  EXPECT_EQ(presence().partyMax, 8);
+  EXPECT_EQ(presence().partySize, 1);
+
+  frames(1300);
+  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 90;
+  frames(1);
+  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 0;
+  frames(1);
+  EXPECT_EQ(scenes().scene, MainMenu);
+  EXPECT_EQ(presence().details, "Main Menu");
+  EXPECT_EQ(presence().state, "");
+  EXPECT_EQ(presence().partySize, 0);
 }

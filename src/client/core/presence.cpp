@@ -2,12 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "client/core/scene.hpp"
 #include "client/core/title_scene.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/online.hpp"
 #include "client/options/options_file.hpp"
@@ -29,6 +33,58 @@ std::string appId;
 std::optional<std::string> waitingActivity;  // the latest activity, until the handshake is answered
 std::string lastLoggedError;
 int nonceCounter = 0;
+
+// Everything the shown activity depends on, cheap to take every frame and compare.
+struct Shown {
+  int scene = -1;
+  bool onlineGame = false;
+  bool watching = false;  // online, the local miner has not joined in yet
+  int difficulty = 0;
+  int depth = 0;
+  int partySize = 0;
+  int64_t start = 0;
+  bool operator==(const Shown&) const = default;
+};
+Shown lastShown;
+std::array<int32_t, kPresenceUpdatesPerWindow> recentUpdates{};  // millis of the last updates, a ring
+int recentCount = 0;
+int recentNext = 0;
+
+bool inGameScene(int scene) { return scene >= Lobby && scene <= Leaderboard; }
+
+bool localMinerWatching() {
+  const int slot = onlineLocalSlot();
+  return slot >= 0 && playersCreated() && !player(slot).joined;
+}
+
+Shown shownNow() {
+  const SceneState& s = scenes();
+  Shown v;
+  v.scene = s.scene;
+  v.start = s.presenceStart;
+  if (!inGameScene(s.scene)) return v;  // menus show no game
+  v.onlineGame = s.online && sessionJoined();
+  v.watching = v.onlineGame && s.scene == Playing && localMinerWatching();
+  v.difficulty = worldMap().difficulty;
+  v.depth = s.scene == Playing ? worldMap().deepestRow : 0;
+  v.partySize = joinedCount();
+  return v;
+}
+
+int32_t millisSince(int32_t then) {
+  return static_cast<int32_t>(static_cast<uint32_t>(processClock().millis()) - static_cast<uint32_t>(then));
+}
+
+bool serviceTakesAnUpdate() {
+  if (recentCount < kPresenceUpdatesPerWindow) return true;
+  return millisSince(recentUpdates[static_cast<size_t>(recentNext)]) >= kPresenceWindowMs;  // the oldest
+}
+
+void countUpdate() {
+  recentUpdates[static_cast<size_t>(recentNext)] = processClock().millis();
+  recentNext = (recentNext + 1) % kPresenceUpdatesPerWindow;
+  recentCount = std::min(recentCount + 1, kPresenceUpdatesPerWindow);
+}
 
 void appendJsonString(std::string& out, const std::string& text) {
   out += '"';
@@ -124,6 +180,8 @@ std::string presenceActivityJson(const PresenceRecord& r, int pid, const std::st
 void connectPresence() {
   presenceLink.close();
   record = PresenceRecord{};
+  lastShown = Shown{};
+  recentCount = recentNext = 0;
   waitingActivity.reset();
   lastLoggedError.clear();
   appId = presenceAppId();
@@ -134,21 +192,30 @@ void connectPresence() {
 
 void updatePresence() {
   const SceneState& s = scenes();
-  if (s.scene >= Lobby && s.scene <= Leaderboard) {
-    bool online = s.online && sessionJoined();
-    record.details = std::string(online ? "Online Game - " : "Local Game - ") + difficultyName(worldMap().difficulty);
-    record.partyMax = online ? 8 : 4;
-    record.partySize = joinedCount();
+  const Shown shown = shownNow();
+  if (inGameScene(s.scene)) {
+    record.details =
+        std::string(shown.onlineGame ? "Online Game - " : "Local Game - ") + difficultyName(worldMap().difficulty);
+    record.partyMax = shown.onlineGame ? 8 : 4;
+    record.partySize = shown.partySize;
     switch (s.scene) {
       case Lobby: record.state = "Lobby"; break;
       case Defeat: record.state = "Defeated"; break;
       case WorldEnd: record.state = "End of World"; break;
       case Leaderboard: record.state = "Leaderboard"; break;
-      default: record.state = "Digging (" + formatInt(worldMap().deepestRow + 1, 1) + " m)"; break;
+      default:
+        // Online, a miner that has not joined in yet is still choosing to, as in a local lobby.
+        record.state = shown.watching ? "Lobby" : "Digging (" + formatInt(worldMap().deepestRow + 1, 1) + " m)";
+        break;
     }
   } else {
+    // Out of the game nothing of it is shown any more: no state, no party.
     record.details = "Main Menu";
+    record.state.clear();
+    record.partySize = record.partyMax = 0;
   }
+  lastShown = shown;
+  countUpdate();
   record.largeImageKey = "mainicon";
   record.largeImageText.clear();
   record.startTimestamp = s.presenceStart;
@@ -171,7 +238,13 @@ void refreshPresence() {
     sendWaitingActivity();
     record.connected = presenceLink.isOpen();
   }
-  if (processClock().unixSeconds() - record.lastUpdateSeconds >= 20) updatePresence();
+  // Restart lasts a frame between two games and shows nothing of its own.
+  const bool changed = scenes().scene != Restart && !(shownNow() == lastShown);
+  if (changed && serviceTakesAnUpdate()) {
+    updatePresence();
+  } else if (processClock().unixSeconds() - record.lastUpdateSeconds >= 20) {
+    updatePresence();
+  }
 }
 
 void closePresence() {

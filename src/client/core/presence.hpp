@@ -25,11 +25,16 @@ PresenceRecord& presence();
 // presence_app_id option, else the game's own; empty or "0" turns sending off.
 std::string presenceAppId();
 
+// The chat service takes this many activity updates in kPresenceWindowMs, and drops the rest.
+inline constexpr int kPresenceUpdatesPerWindow = 5;
+inline constexpr int kPresenceWindowMs = 20000;
+
 void connectPresence();
 // Fills the record from the scene and sends it.
 void updatePresence();
-// Every frame: keeps the link alive (answers, errors, the first activity after the handshake)
-// and calls updatePresence when at least 20 whole seconds have passed since the last update.
+// Every frame: keeps the link alive (answers, errors, the first activity after the handshake),
+// and calls updatePresence as soon as what it would show has changed, as often as the service
+// takes updates, and otherwise when at least 20 whole seconds have passed since the last one.
 void refreshPresence();
 void closePresence();
 

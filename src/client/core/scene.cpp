@@ -92,6 +92,7 @@ void drawFrame() {
     plat::setFilter(plat::Filter::Bilinear);
     drawChat();
     drawVotes();
+    drawConnectionNotice();
     plat::setFilter(plat::Filter::Nearest);
   }
   if (!app().textInputActive) drawHoldToTitle(keyCount(input().hotKeys.superend));

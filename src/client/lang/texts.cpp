@@ -41,6 +41,10 @@ constexpr TextPlace kListLine{1, 0.6, 760};
 constexpr TextPlace kListFooter{0, 1.0, 760};
 constexpr TextPlace kReconnectLine{1, 0.6, 760};
 constexpr TextPlace kReconnectName{1, 0.5, 760};
+constexpr TextPlace kMenuKeys{1, 0.6, 760};           // key hints under a menu screen
+constexpr TextPlace kNotice{1, 0.6, 740};             // over the game, on a backing panel
+constexpr TextPlace kListSortKey{0, 1.0, 300};        // from x 40, clear of the filters
+constexpr TextPlace kListFilter{0, 1.0, 140};         // three side by side, ending at x 765
 constexpr TextPlace kOptionsLabel{1, 1.0, 360};       // centred at 300, the value at 520
 constexpr TextPlace kOptionsValue{1, 1.0, 200};
 constexpr TextPlace kOptionsKey{1, 0.7, 760};
@@ -119,6 +123,13 @@ constexpr TextRow kRows[] = {
   {TextId::ReasonByServer, "サーバーにより切断されました", "Disconnected by the server", kOnlineLine},
   {TextId::ReasonKicked, "キックされました", "You were kicked", kOnlineLine},
   {TextId::OnlineServerListKey, "{} / {} : サーバーリスト", "{} / {} : Server list", kOnlineHint, kKeys},
+  {TextId::OnlineLookingUp, "接続先の名前を調べています....", "Looking up the server's name....", kOnlineLine},
+  {TextId::OnlineCancelKey, "{} : やめる", "{} : Cancel", kMenuKeys, kKeys},
+  {TextId::OnlineCouldNotJoin, "{} に接続できません", "Could not join {}", kOnlineTitle, "play.example.net"},
+  {TextId::FailedListKeys, "{} / {} : サーバーリストへ", "{} / {} : Back to the server list", kMenuKeys, "Z|X"},
+  {TextId::FailedBackKeys, "{} / {} : 戻る", "{} / {} : Back", kMenuKeys, "Z|X"},
+  {TextId::ConnectionProblems, "通信が不安定です ({} 秒応答なし)", "Connection problems: no answer for {} s", kNotice,
+   "59"},
 
   {TextId::ServerListTitle, "サーバーリスト", "Server list", kOnlineTitle},
   {TextId::ServerListAddress, "アドレス", "Address", kListHeading},
@@ -145,6 +156,13 @@ constexpr TextRow kRows[] = {
   {TextId::ServerListNotAnAddress, "このアドレスは追加できません", "This address cannot be added", kListFooter},
   {TextId::ServerListFull, "リストがいっぱいです", "The list is full", kListFooter},
   {TextId::ServerListLanNotRemoved, "LAN のサーバーは削除できません", "LAN servers cannot be removed", kListFooter},
+  {TextId::ServerListLookingUp, "名前を確認中...", "Looking up...", kListStatus},
+  {TextId::ServerListSortKey, "{} : 並べ替え ({})", "{} : Sort ({})", kListSortKey, "S|List order"},
+  {TextId::ServerListListOrder, "登録順", "List order", kListSortKey},
+  {TextId::ServerListHideFull, "1 : 満員を隠す", "1 : Hide full", kListFilter},
+  {TextId::ServerListHideEmpty, "2 : 無人を隠す", "2 : Hide empty", kListFilter},
+  {TextId::ServerListHideOtherVersions, "3 : 他バージョンを隠す", "3 : Other versions", kListFilter},
+  {TextId::ServerListHidden, "{} 件を隠しています", "{} hidden", kListFooter, "32"},
 
   {TextId::ReconnectTitle, "再接続", "Reconnect", kOnlineTitle},
   {TextId::ReconnectAttempt, "{}回目の試行", "Attempt {}", kReconnectLine, "99"},
@@ -154,6 +172,14 @@ constexpr TextRow kRows[] = {
   {TextId::ReconnectStopKey, "{} : やめる", "{} : Stop", kReconnectLine, kKeys},
   {TextId::ReconnectBackKey, "{} : 戻る", "{} : Back", kReconnectLine, kKeys},
   {TextId::ReconnectName, "名前 : {}", "Name : {}", kReconnectName, kNames},
+  {TextId::CutChecking, "サーバーの様子を確かめています....", "Checking whether the server is still up....",
+   kReconnectLine},
+  {TextId::CutServerClosed, "サーバーが終了しました", "The server has closed", kOnlineLine},
+  {TextId::CutReconnectKeys, "{} : 再接続    {} : サーバーリスト    {} : タイトルへ",
+   "{} : Reconnect    {} : Server list    {} : Title", kReconnectLine, "Z|Q|X"},
+  {TextId::CutListKeys, "{} : サーバーリスト    {} : タイトルへ", "{} : Server list    {} : Title", kReconnectLine,
+   "Z|X"},
+  {TextId::CutTitleKey, "{} : タイトルへ", "{} : Title", kReconnectLine, kKeys},
 
   {TextId::OptionsTitle, "オプション", "Options", kConfigTitle},
   {TextId::OptionsKey, "{} : オプション", "{} : Options", kOptionsKey, "Tab"},

@@ -41,8 +41,8 @@ enum class TextId {
   Back,
   ConfigKeyboardTitle,
   ConfigControllerTitle,
-  ConfigLayout,  // {} layout number
-  ConfigPlayer,  // {} player number
+  ConfigLayout,       // {} layout number
+  ConfigPlayer,       // {} player number
   ConfigLanguageKey,  // {} the key that switches the language
   ActionUp,
   ActionDown,
@@ -73,6 +73,12 @@ enum class TextId {
   ReasonByServer,
   ReasonKicked,
   OnlineServerListKey,  // {} pause key of the first layout, {} of the second
+  OnlineLookingUp,
+  OnlineCancelKey,     // {} key
+  OnlineCouldNotJoin,  // {} address
+  FailedListKeys,      // {} ok key, {} back key
+  FailedBackKeys,      // {} ok key, {} back key
+  ConnectionProblems,  // {} seconds without an answer
   // Server list
   ServerListTitle,
   ServerListAddress,
@@ -97,6 +103,13 @@ enum class TextId {
   ServerListNotAnAddress,
   ServerListFull,
   ServerListLanNotRemoved,
+  ServerListLookingUp,
+  ServerListSortKey,  // {} key, {} the column sorted by
+  ServerListListOrder,
+  ServerListHideFull,
+  ServerListHideEmpty,
+  ServerListHideOtherVersions,
+  ServerListHidden,  // {} rows hidden by the filters
   // Reconnect screen (its title, cut line and connecting line are the online menu's)
   ReconnectTitle,
   ReconnectAttempt,  // {} attempt number
@@ -106,6 +119,11 @@ enum class TextId {
   ReconnectStopKey,    // {} key
   ReconnectBackKey,    // {} key
   ReconnectName,       // {} player name
+  CutChecking,
+  CutServerClosed,
+  CutReconnectKeys,  // {} reconnect key, {} server list key, {} title key
+  CutListKeys,       // {} server list key, {} title key
+  CutTitleKey,       // {} key
   // Options screen
   OptionsTitle,
   OptionsKey,  // {} the key that opens the screen
@@ -123,16 +141,16 @@ enum class TextId {
   VoteStarted,  // {} name
   VoteUnknownName,
   VoteUnknownKind,
-  VoteAskKick,        // {} name
+  VoteAskKick,  // {} name
   VoteAskRestart,
   VoteAskDifficulty,  // {} difficulty
   VoteAnswered,
-  VoteHowTo,  // {} yes key, {} no key
+  VoteHowTo,     // {} yes key, {} no key
   VoteYesCount,  // {} count
   VoteNoCount,   // {} count
   VotePassed,
   VoteRejected,
-  VoteKicking,   // {} name
+  VoteKicking,  // {} name
   VoteRestarting,
   VoteChanging,  // {} difficulty
   VoteBadValue,

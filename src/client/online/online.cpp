@@ -2,10 +2,14 @@
 #include "client/online/online.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
+#include "client/assets/text.hpp"
 #include "client/core/scene.hpp"
+#include "client/lang/texts.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/chat.hpp"
@@ -31,7 +35,19 @@ std::unique_ptr<Transport> openUdpSocket() {
   return socket;
 }
 
+// DOLVEK_LOOKUP_DELAY_MS makes every name look-up take that much longer, so a run can show that
+// a slow resolver never holds up the frame.
+int lookupDelayMs() {
+  static const int delay = [] {
+    const char* text = std::getenv("DOLVEK_LOOKUP_DELAY_MS");
+    return text ? std::max(0, std::atoi(text)) : 0;
+  }();
+  return delay;
+}
+
+// Runs on a look-up thread, never on the frame.
 bool resolveWithPlatform(const std::string& host, std::array<uint8_t, 4>* out) {
+  if (const int delay = lookupDelayMs(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
   return plat::resolveHost(host, out) == 0;
 }
 
@@ -69,6 +85,7 @@ std::unique_ptr<Transport> openSearchSocket() {
   if (!socket->open(0)) return nullptr;
   // Without it the search still reaches the listed servers, only not the local network.
   socket->enableBroadcast();
+  socket->enableArrivalTimes();
   return socket;
 }
 
@@ -85,6 +102,7 @@ void joinFromServerList(const std::string& address) {
   OnlineMenuScreen& menu = onlineMenu();
   ServerLink& link = onlineSession().link();
   menu.address = address;
+  menu.fromList = true;
   if (menu.addressField.exists()) menu.addressField.setText(address);
   // The same steps as the menu's "接続".
   link.setMyName(menu.name);
@@ -102,13 +120,16 @@ void finishOnlineMenu() {
 OnlineSession& onlineSession() {
   // Never destroyed: a socket still open at exit must not be closed after the platform's
   // own tables have gone.
+  lookupDelayMs();  // read on this thread, before any look-up runs
   static OnlineSession* session = new OnlineSession(openUdpSocket, resolveWithPlatform);
   return *session;
 }
 
 ServerListScreen& serverList() {
   static ServerListScreen* screen = [] {
+    lookupDelayMs();
     auto* s = new ServerListScreen(currentClock, openSearchSocket, resolveWithPlatform, plat::broadcastAddresses);
+    s->query().setLocalAddresses(plat::localAddresses);
     s->query().onSent = countSentBytes;
     s->query().onReceived = countReceivedBytes;
     return s;
@@ -117,7 +138,7 @@ ServerListScreen& serverList() {
 }
 
 ReconnectScreen& reconnectScreen() {
-  static ReconnectScreen screen(currentClock);
+  static ReconnectScreen screen(currentClock, openUdpSocket);
   return screen;
 }
 
@@ -153,9 +174,17 @@ void openOnlineMenuFromTitle() {
 bool updateOnlineMenu() {
   ServerLink& link = onlineSession().link();
   if (reconnectScreen().shown()) {
-    if (reconnectScreen().step(link) == ReconnectScreen::kLeave) {
-      reconnectScreen().hide();
-      finishOnlineMenu();
+    switch (reconnectScreen().step(link)) {
+      case ReconnectScreen::kLeave:
+        reconnectScreen().hide();
+        finishOnlineMenu();
+        break;
+      case ReconnectScreen::kToServerList:
+        reconnectScreen().hide();
+        onlineMenu().state = kMenuEditing;
+        serverList().open();
+        break;
+      case ReconnectScreen::kStaying: break;
     }
     return onlineMenu().finished;
   }
@@ -182,14 +211,16 @@ void openServerList() { serverList().open(); }
 void closeOnlineMenuTextBoxes() {
   closeOnlineMenuFields();
   serverList().close();
-  // A reconnect that got through goes straight back into a game, which the cut had paused;
-  // the way through the title would have cleared that.
-  if (reconnectScreen().phase() == ReconnectScreen::kTrying && sessionJoined()) scenes().pauseState = 0;
+  // A join after a cut (a reconnect, or a server chosen from the list) goes straight back into a
+  // game, which the cut had paused; the way through the title would have cleared that.
+  if (sessionJoined()) scenes().pauseState = 0;
   reconnectScreen().hide();
 }
 
 void openOnlineMenuWithReason() {
   serverList().close();
+  // The game is over: its miners leave the picture, and with them their panels ("DEAD").
+  resetAllPlayers();
   openOnlineMenu(kMenuCut);
   reconnectScreen().offerAfterCut(onlineSession().link());
 }
@@ -223,3 +254,20 @@ void updateVotes() {
 }
 
 void drawVotes() { drawVotePanel(); }
+
+void drawConnectionNotice() {
+  const ServerLink& link = onlineSession().link();
+  const int silent = link.silentMs();
+  if (!link.joined() || silent < kConnectionProblemsAfterMs) return;
+  const std::string text = tr(TextId::ConnectionProblems, {std::to_string(silent / 1000)});
+  const int font = fontHandle(1);
+  const double scale = 0.6 * trScale(TextId::ConnectionProblems);
+  int half = 0, dy = 0;
+  textOffsets(font, 0, scale, scale, text, &half, &dy);
+  plat::setBlend(plat::Blend::Alpha, 170);
+  // Under the status panel at the top, over the sky where the miners rarely are.
+  constexpr int kY = 150;
+  plat::fillRect(400 - half - 14, kY - 17, 400 + half + 14, kY + 17, plat::rgb(0, 0, 0));
+  plat::setBlend(plat::Blend::None, 255);
+  drawText(400, kY, plat::rgb(255, 200, 90), font, 0, scale, scale, text);
+}

@@ -38,3 +38,9 @@ void deactivateTextBoxes();
 
 void updateVotes();
 void drawVotes();
+
+// Silence from the server for this long shows that the connection is in trouble (the session
+// still waits its full time-out before it gives up).
+inline constexpr int kConnectionProblemsAfterMs = 5000;
+// The notice over a game whose server has not been heard from for a while.
+void drawConnectionNotice();

@@ -47,6 +47,7 @@ void activate(ServerLink& link) {
       app().textInputActive = menu.editing;
       break;
     case kItemConnect:
+      menu.fromList = false;
       link.setMyName(menu.name);
       link.connect(menu.address);
       menu.state = kMenuWaiting;
@@ -82,6 +83,15 @@ void stepEditing(ServerLink& link) {
     openServerList();
   }
 }
+
+// Back from a failed or abandoned connection to where it was chosen.
+void goBack() {
+  menu.state = kMenuEditing;
+  menu.frames = 0;
+  if (menu.fromList) openServerList();
+}
+
+void drawKeys(const std::string& text) { drawKeyHints(540, text); }
 
 void drawTitle(const std::string& text) { drawText(400, 120, kWhite, fontHandle(2), 0, 0.8, 0.8, text); }
 void drawLine(int y, double scale, plat::Color colour, const std::string& text) {
@@ -121,6 +131,18 @@ void drawEditing() {
 
 OnlineMenuScreen& onlineMenu() { return menu; }
 
+void drawKeyHints(int y, const std::string& text) {
+  const int font = fontHandle(1);
+  const double scale = 0.6;
+  int half = 0, dy = 0;
+  textOffsets(font, 0, scale, scale, text, &half, &dy);
+  // On a backing panel: the line often falls on the dirt and the items in it.
+  plat::setBlend(plat::Blend::Alpha, 150);
+  plat::fillRect(400 - half - 12, y - dy - 5, 400 + half + 12, y + dy + 5, plat::rgb(0, 0, 0));
+  plat::setBlend(plat::Blend::None, 255);
+  drawText(400, y, kHintColour, font, 0, scale, scale, text);
+}
+
 void resetOnlineMenu() {
   closeOnlineMenuFields();
   menu.state = kMenuEditing;
@@ -156,7 +178,10 @@ bool stepOnlineMenu(ServerLink& link) {
   switch (menu.state) {
     case kMenuEditing: stepEditing(link); break;
     case kMenuWaiting:
-      if (link.state() == kLinkIdle) {
+      if (pressed(kActionNg)) {
+        link.disconnect();
+        goBack();
+      } else if (link.state() == kLinkIdle) {
         menu.state = kMenuFailed;
         menu.frames = 0;
       } else if (link.joined()) {
@@ -165,9 +190,18 @@ bool stepOnlineMenu(ServerLink& link) {
       break;
     case kMenuJoined: finish(); break;
     case kMenuFailed:
+      menu.frames += 1;
+      if (menu.frames > kReasonScreenFrames && (pressed(kActionOk) || pressed(kActionNg))) goBack();
+      break;
     case kMenuCut:
       menu.frames += 1;
-      if (menu.frames > kReasonScreenFrames && pressed(kActionOk)) finish();
+      if (menu.frames <= kReasonScreenFrames) break;
+      if (pressed(kActionOk) || pressed(kActionPause)) {
+        menu.state = kMenuEditing;
+        openServerList();
+      } else if (pressed(kActionNg)) {
+        finish();
+      }
       break;
     default: finish(); break;
   }
@@ -200,10 +234,11 @@ void drawOnlineMenuScreen(const ServerLink& link) {
     case kMenuEditing: drawEditing(); break;
     case kMenuWaiting:
       drawTitle(tr(TextId::OnlineConnecting, {menu.address}));
-      drawLine(300, 0.7, white, tr(TextId::OnlineWaiting));
+      drawLine(300, 0.7, white, tr(link.lookingUp() ? TextId::OnlineLookingUp : TextId::OnlineWaiting));
+      drawKeys(tr(TextId::OnlineCancelKey, {layoutKeyName(0, kActionJump)}));
       break;
     case kMenuFailed:
-      drawTitle(tr(TextId::OnlineConnecting, {menu.address}));
+      drawTitle(tr(TextId::OnlineCouldNotJoin, {menu.address}));
       drawLine(300, 0.7, kFailure, tr(TextId::OnlineFailed));
       drawLine(360, 0.7, white, failedJoinText(link.reason()));
       if (link.reason() == kReasonVersion) {
@@ -212,11 +247,16 @@ void drawOnlineMenuScreen(const ServerLink& link) {
         drawText(400, 450, white, fontHandle(1), 0, 0.6, 0.6,
                  tr(TextId::OnlineServerVersion, {std::to_string(link.serverVersion())}));
       }
+      if (menu.frames > kReasonScreenFrames)
+        drawKeys(tr(menu.fromList ? TextId::FailedListKeys : TextId::FailedBackKeys,
+                    {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump)}));
       break;
     case kMenuCut:
       drawTitle(tr(TextId::OnlineTitle));
       drawLine(300, 0.7, kFailure, tr(TextId::OnlineCut));
       drawLine(360, 0.7, white, cutGameText(link.reason()));
+      if (menu.frames > kReasonScreenFrames)
+        drawKeys(tr(TextId::CutListKeys, {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump)}));
       break;
     default: break;
   }

@@ -21,6 +21,7 @@ struct OnlineMenuScreen {
   bool editing = false;
   int frames = 0;
   bool finished = false;
+  bool fromList = false;  // the connection was chosen in the server list, and goes back there
   std::string name;
   std::string address = kLoopbackHost;  // until online.ini names another
   TextField nameField{kNameChars, false};
@@ -37,6 +38,8 @@ void openOnlineMenu(int state);
 bool stepOnlineMenu(ServerLink& link);
 void drawOnlineMenuScreen(const ServerLink& link);
 void closeOnlineMenuFields();
+// A line of key hints centred at y, on a dark panel so it reads over any background.
+void drawKeyHints(int y, const std::string& text);
 
 // The texts of a reason: for a join that failed, and for a game that was cut.
 std::string failedJoinText(int reason);

@@ -34,15 +34,38 @@ int ReconnectScreen::delayAfter(int attempt) {
 
 bool ReconnectScreen::offerAfterCut(const ServerLink& link) {
   phase_ = kHidden;
-  if (link.reason() != kReasonTimeout) return false;
+  probe_.stop();
+  if (link.reason() != kReasonTimeout && link.reason() != kReasonServer) return false;
   const NetAddress& at = link.server();
-  // The very server that went silent, by number, so a retry cannot land somewhere else.
+  // The very server that was left, by number, so a retry cannot land somewhere else.
   address_ = at.ipText() + ":" + std::to_string(at.port);
   name_ = link.myName();
-  phase_ = kOffered;
   frames_ = 0;
   attempts_ = 0;
+  serverClosed_ = false;
+  if (link.reason() == kReasonTimeout) {
+    phase_ = kOffered;
+    return true;
+  }
+  phase_ = kChecking;
+  checkStart_ = clock_.millis();
+  probe_.setServers({});  // nothing known from an earlier cut
+  probe_.setServers({address_});
+  probe_.start();
   return true;
+}
+
+void ReconnectScreen::stepCheck() {
+  probe_.step();
+  const auto& rows = probe_.rows();
+  const bool answered =
+      !rows.empty() && (rows[0].status == ServerStatus::Online || rows[0].status == ServerStatus::OtherVersion);
+  const int32_t waited =
+      static_cast<int32_t>(static_cast<uint32_t>(clock_.millis()) - static_cast<uint32_t>(checkStart_));
+  if (!answered && waited < kCheckMs && probe_.running()) return;
+  probe_.stop();
+  serverClosed_ = !answered;
+  phase_ = answered ? kRemoved : kOffered;
 }
 
 void ReconnectScreen::begin(ServerLink& link) {
@@ -73,9 +96,18 @@ ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
   frames_ += 1;
   const bool ready = frames_ > kGuardFrames;
   switch (phase_) {
+    case kChecking:
+      if (ready && menuPressed(kActionNg)) {
+        probe_.stop();
+        return kLeave;
+      }
+      stepCheck();
+      break;
     case kOffered:
       if (ready && menuPressed(kActionOk))
         begin(link);
+      else if (ready && menuPressed(kActionPause))
+        return kToServerList;
       else if (ready && menuPressed(kActionNg))
         return kLeave;
       break;
@@ -91,7 +123,9 @@ ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
       }
       break;
     case kRefused:
-      if (ready && (menuPressed(kActionOk) || menuPressed(kActionNg))) return kLeave;
+    case kRemoved:
+      if (ready && (menuPressed(kActionOk) || menuPressed(kActionPause))) return kToServerList;
+      if (ready && menuPressed(kActionNg)) return kLeave;
       break;
     case kHidden: return kLeave;
   }
@@ -100,14 +134,30 @@ ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
 
 void ReconnectScreen::draw(const ServerLink& link) const {
   const int big = fontHandle(2);
+  const std::string ok = layoutKeyName(0, kActionDig), back = layoutKeyName(0, kActionJump),
+                    list = layoutKeyName(0, kActionPause);
   switch (phase_) {
+    case kChecking:
+      drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::OnlineTitle));
+      line(300, 0.7, kFailure, tr(TextId::OnlineCut));
+      line(360, 0.7, kWhite, cutGameText(kReasonServer));
+      line(420, 0.6, kWhite, tr(TextId::CutChecking));
+      drawKeyHints(520, tr(TextId::CutTitleKey, {back}));
+      break;
     case kOffered:
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::OnlineTitle));
       line(300, 0.7, kFailure, tr(TextId::OnlineCut));
-      line(360, 0.7, kWhite, cutGameText(kReasonTimeout));
+      line(360, 0.7, kWhite, serverClosed_ ? tr(TextId::CutServerClosed) : cutGameText(kReasonTimeout));
       line(420, 0.6, kDim, address_);
       line(455, 0.5, kDim, tr(TextId::ReconnectName, {name_}));
-      line(520, 0.6, kWhite, tr(TextId::ReconnectOfferKeys, {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump)}));
+      drawKeyHints(520, tr(TextId::CutReconnectKeys, {ok, list, back}));
+      break;
+    case kRemoved:
+      drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::OnlineTitle));
+      line(300, 0.7, kFailure, tr(TextId::OnlineCut));
+      line(360, 0.7, kWhite, tr(TextId::ReasonKicked));
+      line(420, 0.6, kDim, address_);
+      drawKeyHints(520, tr(TextId::CutListKeys, {ok, back}));
       break;
     case kTrying:
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::ReconnectTitle));
@@ -115,13 +165,13 @@ void ReconnectScreen::draw(const ServerLink& link) const {
       line(360, 0.6, kDim, tr(TextId::ReconnectAttempt, {std::to_string(attempts_)}));
       if (!link.joined())
         line(410, 0.6, kDim, tr(TextId::ReconnectNextIn, {std::to_string((waitLeftMs() + 999) / 1000)}));
-      line(520, 0.6, kWhite, tr(TextId::ReconnectStopKey, {layoutKeyName(0, kActionJump)}));
+      drawKeyHints(520, tr(TextId::ReconnectStopKey, {back}));
       break;
     case kRefused:
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::ReconnectTitle));
       line(300, 0.7, kFailure, tr(TextId::ReconnectRefused));
       line(360, 0.7, kWhite, failedJoinText(refusal_));
-      line(520, 0.6, kWhite, tr(TextId::ReconnectBackKey, {layoutKeyName(0, kActionDig)}));
+      drawKeyHints(520, tr(TextId::CutListKeys, {ok, back}));
       break;
     case kHidden: break;
   }

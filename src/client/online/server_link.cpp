@@ -66,16 +66,25 @@ int ServerLink::connect(const std::string& addressText) {
     reason_ = kReasonNoAddress;
     return -1;
   }
-  std::array<uint8_t, 4> ip{};
-  if (auto literal = literalAddress(a.host)) {
-    ip = *literal;
-  } else if (a.host.empty() || !resolve_ || !resolve_(a.host, &ip)) {
+  if (auto literal = literalAddress(a.host)) return openAndRequest(*literal, a.port);
+  if (a.host.empty() || !resolve_) {
     reason_ = kReasonNoAddress;
     return -1;
   }
-  server_ = NetAddress{ip, static_cast<uint16_t>(a.port)};
+  // A slow or unknown name would stall the frame for seconds: it is looked up beside it.
+  lookup_.start(a.host, resolve_);
+  lookingUp_ = true;
+  lookupPort_ = a.port;
+  state_ = kLinkConnecting;
+  lastHeard_ = processClock().millis();
+  return 0;
+}
+
+int ServerLink::openAndRequest(const std::array<uint8_t, 4>& ip, int port) {
+  server_ = NetAddress{ip, static_cast<uint16_t>(port)};
   transport_ = makeTransport_ ? makeTransport_() : nullptr;
   if (!transport_) {
+    state_ = kLinkIdle;
     reason_ = kReasonNoSocket;
     return -1;
   }
@@ -83,9 +92,27 @@ int ServerLink::connect(const std::string& addressText) {
   encode(JoinRequest{}, p);
   send(p);
   state_ = kLinkConnecting;
-  lastHeard_ = processClock().millis();
+  lastHeard_ = lastDatagram_ = processClock().millis();
   return 0;
 }
+
+void ServerLink::takeLookup() {
+  std::array<uint8_t, 4> ip{};
+  const plat::HostLookup::Status status = lookup_.poll(&ip);
+  if (status == plat::HostLookup::kFound) {
+    lookingUp_ = false;
+    lookup_.reset();
+    openAndRequest(ip, lookupPort_);
+  } else if (status != plat::HostLookup::kPending || since(lastHeard_) >= kConnectTimeoutMs) {
+    // The name is unknown, or its resolver keeps silent for as long as a server may.
+    lookingUp_ = false;
+    lookup_.reset();
+    state_ = kLinkIdle;
+    reason_ = kReasonNoAddress;
+  }
+}
+
+int ServerLink::silentMs() const { return joined() ? since(lastDatagram_) : 0; }
 
 void ServerLink::disconnect() {
   sendLeave();
@@ -108,7 +135,11 @@ void ServerLink::sendLeave() {
   send(p);
 }
 
-void ServerLink::closeSocket() { transport_.reset(); }
+void ServerLink::closeSocket() {
+  transport_.reset();
+  lookup_.reset();
+  lookingUp_ = false;
+}
 
 void ServerLink::receiveStep() {
   // A handler may end the session and close the socket; the loop then stops.
@@ -117,11 +148,16 @@ void ServerLink::receiveStep() {
     // Only the server itself is listened to: a datagram from any other address or port could
     // otherwise end the session, rewrite the world or speak for other players.
     if (scratch_.from.port != server_.port || scratch_.from.ip != server_.ip) continue;
+    lastDatagram_ = processClock().millis();
     handle(scratch_);
   }
 }
 
 void ServerLink::checkTimeouts() {
+  if (lookingUp_) {
+    takeLookup();
+    return;
+  }
   if (state_ == kLinkIdle) return;
   const int limit = joined() ? kJoinedTimeoutMs : kConnectTimeoutMs;
   if (since(lastHeard_) < limit) return;
@@ -163,7 +199,7 @@ void ServerLink::handleJoinReply(Bytes bytes) {
   }
   state_ = kLinkJoined;
   mySlot_ = m.result;
-  lastHeard_ = processClock().millis();
+  lastHeard_ = lastDatagram_ = processClock().millis();
   if (myName_.empty()) myName_ = "Nameless " + std::to_string(mySlot_ + 1);
   listener_.onJoined(mySlot_, m.difficulty, m.deepestRow);
   encode(NameAnnounce{static_cast<uint8_t>(mySlot_), myName_}, out_);

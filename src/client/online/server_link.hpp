@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/net.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/transport.hpp"
 
@@ -60,6 +61,7 @@ std::optional<std::array<uint8_t, 4>> literalAddress(const std::string& host);
 class ServerLink {
  public:
   using TransportFactory = std::function<std::unique_ptr<Transport>()>;
+  // A blocking name look-up; the link runs it off the frame.
   using Resolver = std::function<bool(const std::string& host, std::array<uint8_t, 4>* out)>;
 
   ServerLink(LinkListener& listener, TransportFactory makeTransport, Resolver resolve);
@@ -68,14 +70,16 @@ class ServerLink {
   void setTransportFactory(TransportFactory makeTransport) { makeTransport_ = std::move(makeTransport); }
   void setResolver(Resolver resolve) { resolve_ = std::move(resolve); }
 
-  // Reads and resolves the address, opens a fresh socket and sends JoinRequest: 0, or −1 with
-  // the link left idle.
+  // Reads the address, opens a fresh socket and sends JoinRequest: 0, or −1 with the link left
+  // idle. A host name is looked up off the frame first: the link is connecting meanwhile, and
+  // goes idle with kReasonNoAddress when the name is not found within the connect time-out.
   int connect(const std::string& addressText);
   // Sends Leave, closes the socket, forgets the vote and the log (listener): reason 0.
   void disconnect();
   // Drains every waiting datagram and handles those from the server.
   void receiveStep();
-  // Leaves with reason 1 after 10 s without a JoinReply or 60 s of silence in a game.
+  // Every frame: takes the answer of a name look-up in progress, and leaves with reason 1 after
+  // 10 s without a JoinReply or 60 s of silence in a game.
   void checkTimeouts();
   // Sends one datagram to the server; false when it could not be sent.
   bool send(const Packet& packet);
@@ -83,6 +87,12 @@ class ServerLink {
   int state() const { return state_; }
   bool joined() const { return state_ >= 2; }
   bool hasSocket() const { return transport_ != nullptr; }
+  // A connect waiting for its host name to be looked up.
+  bool lookingUp() const { return lookingUp_; }
+  // The look-up has not answered yet (its answer is taken at the next checkTimeouts).
+  bool lookupRunning() const { return lookingUp_ && lookup_.pending(); }
+  // Milliseconds since the server was last heard from at all (any datagram), while joined.
+  int silentMs() const;
   int reason() const { return reason_; }
   int mySlot() const { return mySlot_; }
   const std::string& myName() const { return myName_; }
@@ -91,6 +101,8 @@ class ServerLink {
   const NetAddress& server() const { return server_; }
 
  private:
+  int openAndRequest(const std::array<uint8_t, 4>& ip, int port);
+  void takeLookup();
   void handle(const ReceivedDatagram& d);
   void handleJoinReply(Bytes bytes);
   void refuse(int reason);
@@ -108,6 +120,10 @@ class ServerLink {
   std::string myName_;
   int serverVersion_ = 0;
   int32_t lastHeard_ = 0;
+  int32_t lastDatagram_ = 0;
+  plat::HostLookup lookup_;
+  bool lookingUp_ = false;
+  int lookupPort_ = 0;
   ReceivedDatagram scratch_;
   Packet out_;
 };

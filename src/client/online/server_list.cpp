@@ -2,6 +2,8 @@
 #include "client/online/server_list.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 #include "client/assets/text.hpp"
 #include "client/input/input.hpp"
@@ -37,6 +39,42 @@ std::string shortened(const std::string& address) {
 int firstShown(int cursor, int count) {
   if (count <= kRowsShown) return 0;
   return std::clamp(cursor - kRowsShown / 2, 0, count - kRowsShown);
+}
+
+// The keys of sorting and filters, by their codes in the key table ("S"; "1", "2", "3"): every
+// action already has its use on this screen.
+constexpr int kSortKey = 31;
+constexpr int kFilterKeys[] = {2, 3, 4};
+constexpr ServerListScreen::Filter kFilterOfKey[] = {ServerListScreen::kHideFull, ServerListScreen::kHideEmpty,
+                                                     ServerListScreen::kHideOtherVersions};
+constexpr TextId kFilterLabels[] = {TextId::ServerListHideFull, TextId::ServerListHideEmpty,
+                                    TextId::ServerListHideOtherVersions};
+
+bool hiddenBy(const ServerRow& r, int filters) {
+  if (r.status == ServerStatus::Online) {
+    if ((filters & ServerListScreen::kHideFull) && r.info.playersInGame >= r.info.maxPlayers) return true;
+    if ((filters & ServerListScreen::kHideEmpty) && r.info.playersInGame == 0) return true;
+  }
+  return (filters & ServerListScreen::kHideOtherVersions) && r.status == ServerStatus::OtherVersion;
+}
+
+// Smaller first; only rows with figures are compared.
+int sortKey(const ServerRow& r, ServerListScreen::Sort sort) {
+  switch (sort) {
+    case ServerListScreen::kByPlayers: return -r.info.playersInGame;
+    case ServerListScreen::kByPing: return r.pingMs < 0 ? INT32_MAX : r.pingMs;
+    case ServerListScreen::kByDepth: return -r.info.deepestRow;
+    default: return 0;
+  }
+}
+
+TextId sortName(ServerListScreen::Sort sort) {
+  switch (sort) {
+    case ServerListScreen::kByPlayers: return TextId::ServerListPlayers;
+    case ServerListScreen::kByPing: return TextId::ServerListPing;
+    case ServerListScreen::kByDepth: return TextId::ServerListDepth;
+    default: return TextId::ServerListListOrder;
+  }
 }
 
 }  // namespace
@@ -76,7 +114,8 @@ bool ServerListScreen::addServer(const std::string& text) {
   auto at = std::find(servers_.begin(), servers_.end(), *address);
   if (at != servers_.end()) {
     notice_ = tr(TextId::ServerListAlreadyListed);
-    cursor_ = static_cast<int>(at - servers_.begin());
+    cursorAddress_ = *address;
+    updateView();
     return false;
   }
   if (servers_.size() >= kMaxServerListEntries) {
@@ -85,33 +124,73 @@ bool ServerListScreen::addServer(const std::string& text) {
   }
   servers_.push_back(*address);
   query_.setServers(servers_);
-  cursor_ = static_cast<int>(servers_.size()) - 1;
+  cursorAddress_ = *address;
+  updateView();
   notice_ = tr(TextId::ServerListAdded);
   return true;
 }
 
 bool ServerListScreen::removeServerAtCursor() {
-  const auto& rows = query_.rows();
-  if (cursor_ < 0 || cursor_ >= static_cast<int>(rows.size())) return false;
-  if (rows[static_cast<size_t>(cursor_)].lan) {
+  const ServerRow* row = rowAtCursor();
+  if (row == nullptr) return false;
+  if (row->lan) {
     notice_ = tr(TextId::ServerListLanNotRemoved);
     return false;
   }
-  // The player's servers come first, in the list's order.
-  servers_.erase(servers_.begin() + cursor_);
+  std::erase(servers_, std::string(row->address));
+  cursorAddress_.clear();  // the cursor stays where it was, on the next server
   query_.setServers(servers_);
-  cursor_ = std::max(0, std::min(cursor_, static_cast<int>(query_.rows().size()) - 1));
+  updateView();
   notice_ = tr(TextId::ServerListRemoved);
   return true;
+}
+
+void ServerListScreen::setSort(Sort sort) {
+  sort_ = sort;
+  updateView();
+}
+
+void ServerListScreen::toggleFilter(Filter filter) {
+  filters_ ^= filter;
+  updateView();
+}
+
+void ServerListScreen::updateView() {
+  const auto& rows = query_.rows();
+  view_.clear();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (!hiddenBy(rows[i], filters_)) view_.push_back(i);
+  if (sort_ != kListOrder) {
+    // Rows without figures (still asking, offline, other version) after those with them; ties
+    // keep the list's order.
+    std::stable_sort(view_.begin(), view_.end(), [&](size_t a, size_t b) {
+      const bool fa = rows[a].status == ServerStatus::Online, fb = rows[b].status == ServerStatus::Online;
+      if (fa != fb) return fa;
+      return fa && sortKey(rows[a], sort_) < sortKey(rows[b], sort_);
+    });
+  }
+  if (!cursorAddress_.empty()) {
+    auto at = std::find_if(view_.begin(), view_.end(), [&](size_t i) { return rows[i].address == cursorAddress_; });
+    if (at != view_.end()) cursor_ = static_cast<int>(at - view_.begin());
+  }
+  cursor_ = std::clamp(cursor_, 0, std::max(0, static_cast<int>(view_.size()) - 1));
+  cursorAddress_ = view_.empty() ? std::string() : rows[view_[static_cast<size_t>(cursor_)]].address;
+}
+
+const ServerRow* ServerListScreen::rowAtCursor() const {
+  if (cursor_ < 0 || cursor_ >= static_cast<int>(view_.size())) return nullptr;
+  return &query_.rows()[view_[static_cast<size_t>(cursor_)]];
 }
 
 void ServerListScreen::open() {
   open_ = true;
   cursor_ = 0;
+  cursorAddress_.clear();
   chosen_.clear();
   notice_.clear();
   query_.setServers(servers_);
   query_.start();
+  updateView();
 }
 
 void ServerListScreen::close() {
@@ -120,24 +199,25 @@ void ServerListScreen::close() {
 }
 
 void ServerListScreen::moveCursor(int delta) {
-  const int count = static_cast<int>(query_.rows().size());
-  if (count == 0) {
-    cursor_ = 0;
-    return;
-  }
-  cursor_ = ((cursor_ + delta) % count + count) % count;
+  const int count = static_cast<int>(view_.size());
+  cursor_ = count == 0 ? 0 : ((cursor_ + delta) % count + count) % count;
+  cursorAddress_ = count == 0 ? std::string() : query_.rows()[view_[static_cast<size_t>(cursor_)]].address;
 }
 
 ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddress) {
   if (!open_) return kBack;
+  updateView();
   if (menuRepeating(kActionUp, 8)) moveCursor(-1);
   if (menuRepeating(kActionDown, 8)) moveCursor(1);
   if (menuMouse().wheel != 0) moveCursor(-menuMouse().wheel);
   if (menuPressed(kActionRight)) addServer(currentAddress);
   if (menuPressed(kActionLeft)) removeServerAtCursor();
   if (menuPressed(kActionPause)) query_.refresh();
-  if (menuPressed(kActionOk) && cursor_ < static_cast<int>(query_.rows().size())) {
-    chosen_ = query_.rows()[static_cast<size_t>(cursor_)].address;
+  if (keyCount(kSortKey) == 1) setSort(static_cast<Sort>((sort_ + 1) % kSortCount));
+  for (size_t i = 0; i < std::size(kFilterKeys); ++i)
+    if (keyCount(kFilterKeys[i]) == 1) toggleFilter(kFilterOfKey[i]);
+  if (menuPressed(kActionOk) && rowAtCursor() != nullptr) {
+    chosen_ = rowAtCursor()->address;
     close();
     return kJoin;
   }
@@ -146,8 +226,8 @@ ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddre
     return kBack;
   }
   query_.step();
-  // LAN rows come and go; the cursor stays on a row.
-  cursor_ = std::max(0, std::min(cursor_, static_cast<int>(query_.rows().size()) - 1));
+  // Rows come and go and change their figures; the cursor stays on its server.
+  updateView();
   return kStaying;
 }
 
@@ -180,6 +260,24 @@ void ServerListScreen::drawRow(const ServerRow& row, int y, bool selected) const
     case ServerStatus::Offline: drawText(600, y, kBad, font, 0, s, s, tr(TextId::ServerListOffline)); break;
     case ServerStatus::NotFound: drawText(600, y, kBad, font, 0, s, s, tr(TextId::ServerListNotFound)); break;
     case ServerStatus::Asking: drawText(600, y, kGrey, font, 0, s, s, tr(TextId::ServerListAsking)); break;
+    case ServerStatus::LookingUp: drawText(600, y, kGrey, font, 0, s, s, tr(TextId::ServerListLookingUp)); break;
+  }
+}
+
+void ServerListScreen::drawSortAndFilters() const {
+  const int small = fontHandle(0);
+  const int y = 104;
+  drawText(40, y, kDim, small, -1, 1.0, 1.0, tr(TextId::ServerListSortKey, {keyName(kSortKey), tr(sortName(sort_))}));
+  // The filters side by side, the last ending at the right margin; each lit while it is on.
+  constexpr int kGap = 22;
+  int x = 765;
+  for (size_t i = std::size(kFilterLabels); i-- > 0;) {
+    const std::string& label = tr(kFilterLabels[i]);
+    int half = 0, dy = 0;
+    textOffsets(small, 0, 1.0, 1.0, label, &half, &dy);
+    const bool on = (filters_ & kFilterOfKey[i]) != 0;
+    drawText(x, y, on ? kWarn : kGrey, small, 1, 1.0, 1.0, label);
+    x -= 2 * half + kGap;
   }
 }
 
@@ -191,20 +289,26 @@ void ServerListScreen::draw(const std::string& currentAddress) const {
   drawText(400, 70, kWhite, fontHandle(2), 0, 0.8, 0.8, tr(TextId::ServerListTitle));
   const int small = fontHandle(0);
   const int headerY = 130;
+  // The column the rows are sorted by stands out.
+  auto heading = [&](Sort by) { return sort_ == by ? kWhite : kGrey; };
   drawText(40, headerY, kGrey, small, -1, 1.0, 1.0, tr(TextId::ServerListAddress));
-  drawText(440, headerY, kGrey, small, 0, 1.0, 1.0, tr(TextId::ServerListPlayers));
+  drawText(440, headerY, heading(kByPlayers), small, 0, 1.0, 1.0, tr(TextId::ServerListPlayers));
   drawText(540, headerY, kGrey, small, 0, 1.0, 1.0, tr(TextId::ServerListDifficulty));
-  drawText(680, headerY, kGrey, small, 1, 1.0, 1.0, tr(TextId::ServerListDepth));
-  drawText(765, headerY, kGrey, small, 1, 1.0, 1.0, tr(TextId::ServerListPing));
+  drawText(680, headerY, heading(kByDepth), small, 1, 1.0, 1.0, tr(TextId::ServerListDepth));
+  drawText(765, headerY, heading(kByPing), small, 1, 1.0, 1.0, tr(TextId::ServerListPing));
+  drawSortAndFilters();
 
   const auto& rows = query_.rows();
-  const int count = static_cast<int>(rows.size());
-  if (count == 0) drawText(400, kFirstRowY + kRowStep, kGrey, fontHandle(1), 0, 0.6, 0.6, tr(TextId::ServerListEmpty));
+  const int count = static_cast<int>(view_.size());
+  if (rows.empty())
+    drawText(400, kFirstRowY + kRowStep, kGrey, fontHandle(1), 0, 0.6, 0.6, tr(TextId::ServerListEmpty));
   const int first = firstShown(cursor_, count);
   for (int i = first; i < count && i < first + kRowsShown; ++i)
-    drawRow(rows[static_cast<size_t>(i)], kFirstRowY + (i - first) * kRowStep, i == cursor_);
+    drawRow(rows[view_[static_cast<size_t>(i)]], kFirstRowY + (i - first) * kRowStep, i == cursor_);
 
   if (!notice_.empty()) drawText(400, 475, kWarn, small, 0, 1.0, 1.0, notice_);
+  const size_t hidden = rows.size() - view_.size();
+  if (hidden > 0) drawText(765, 475, kGrey, small, 1, 1.0, 1.0, tr(TextId::ServerListHidden, {std::to_string(hidden)}));
   drawText(400, 505, kDim, small, 0, 1.0, 1.0, tr(TextId::ServerListCurrentAddress, {currentAddress}));
   const std::string keys1 = tr(TextId::ServerListKeys, {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump),
                                                         layoutKeyName(0, kActionPause)});

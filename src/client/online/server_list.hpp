@@ -24,6 +24,10 @@ std::string onlineSettingsText(const std::string& name, const std::string& addre
 class ServerListScreen {
  public:
   enum Outcome { kStaying, kBack, kJoin };
+  // The column the rows are sorted by: most players first, lowest ping first, deepest first.
+  enum Sort { kListOrder, kByPlayers, kByPing, kByDepth, kSortCount };
+  // Rows left out of the view: servers with no free slot, with nobody in, of another version.
+  enum Filter { kHideFull = 1, kHideEmpty = 2, kHideOtherVersions = 4 };
 
   ServerListScreen(Clock& clock, ServerQuery::TransportFactory makeTransport, ServerQuery::Resolver resolve,
                    ServerQuery::BroadcastTargets targets);
@@ -35,6 +39,13 @@ class ServerListScreen {
   bool addServer(const std::string& text);
   // Removes the player's server under the cursor; false on a LAN row or an empty list.
   bool removeServerAtCursor();
+
+  void setSort(Sort sort);
+  Sort sort() const { return sort_; }
+  void toggleFilter(Filter filter);
+  int filters() const { return filters_; }
+  // The rows shown, in order, as indices into query().rows().
+  const std::vector<size_t>& view() const { return view_; }
 
   void open();
   void close();
@@ -51,12 +62,20 @@ class ServerListScreen {
 
  private:
   void moveCursor(int delta);
+  // Rebuilds the view from the rows, the sort and the filters, keeping the cursor on its server.
+  void updateView();
+  const ServerRow* rowAtCursor() const;
   void drawRow(const ServerRow& row, int y, bool selected) const;
+  void drawSortAndFilters() const;
 
   ServerQuery query_;
   std::vector<std::string> servers_;
   bool open_ = false;
   int cursor_ = 0;
+  std::string cursorAddress_;  // the server under the cursor, followed through re-sorting
+  Sort sort_ = kListOrder;
+  int filters_ = 0;
+  std::vector<size_t> view_;
   std::string chosen_;
   std::string notice_;
 };

@@ -41,14 +41,20 @@ void ServerQuery::setServers(const std::vector<std::string>& addresses) {
   }
   for (const ServerRow& r : rows_) {
     if (!r.lan) continue;
-    const bool listed =
-        std::any_of(next.begin(), next.end(), [&](const ServerRow& f) { return f.resolved && f.at == r.at; });
+    const bool listed = std::any_of(next.begin(), next.end(),
+                                    [&](const ServerRow& f) { return f.resolved && identity(f.at) == identity(r.at); });
     if (!listed) next.push_back(r);
   }
   rows_ = std::move(next);
 }
 
+NetAddress ServerQuery::identity(const NetAddress& a) const {
+  if (std::find(ownAddresses_.begin(), ownAddresses_.end(), a.ip) == ownAddresses_.end()) return a;
+  return NetAddress{{127, 0, 0, 1}, a.port};
+}
+
 void ServerQuery::start() {
+  ownAddresses_ = locals_ ? locals_() : std::vector<std::array<uint8_t, 4>>{};
   if (!transport_) transport_ = makeTransport_ ? makeTransport_() : nullptr;
   refresh();
 }
@@ -60,11 +66,11 @@ void ServerQuery::stop() {
   broadcastDue_ = false;
 }
 
-void ServerQuery::refresh() {
+void ServerQuery::refresh(bool byPlayer) {
   roundStart_ = clock_.millis();
   for (ServerRow& r : rows_) {
     if (r.lan) continue;
-    if (r.status == ServerStatus::NotFound) {
+    if (r.status == ServerStatus::NotFound && (byPlayer || since(roundStart_, r.notFoundAt) >= kLookUpAgainMs)) {
       r.status = ServerStatus::Asking;
       r.resolved = false;
     }
@@ -91,7 +97,18 @@ void ServerQuery::step() {
   const int32_t now = clock_.millis();
   receiveAnswers(now);
   markSilence(now);
-  if (since(now, roundStart_) >= kRefreshEveryMs) refresh();
+  if (since(now, roundStart_) >= kRefreshEveryMs) refresh(false);
+  // Look-ups finish between frames; their rows are asked as soon as they are known.
+  for (ServerRow& r : rows_) {
+    if (!r.lan && !r.resolved && r.lookup.poll() != plat::HostLookup::kNone) resolve(r, now);
+  }
+  // A server found on the network and also listed (now that its name is known) is one row.
+  listed_.clear();
+  for (const ServerRow& r : rows_)
+    if (!r.lan && r.resolved) listed_.push_back(identity(r.at));
+  std::erase_if(rows_, [&](const ServerRow& r) {
+    return r.lan && std::find(listed_.begin(), listed_.end(), identity(r.at)) != listed_.end();
+  });
   sendDirect(now);
   if (broadcastDue_ && since(now, broadcastDueAt_) >= 0) sendBroadcast(now);
 }
@@ -102,33 +119,40 @@ void ServerQuery::receiveAnswers(int32_t now) {
     Bytes bytes = scratch_.packet.view();
     InfoReply info;
     if (bytes.empty() || bytes[0] != static_cast<uint8_t>(MessageKind::InfoReply) || !decode(bytes, info)) continue;
-    takeAnswer(scratch_.from, info, now);
+    // The moment the answer arrived, not the frame that read it.
+    const int32_t arrived = now - (scratch_.waitedMicros + 500) / 1000;
+    takeAnswer(scratch_.from, info, arrived);
   }
 }
 
 void ServerQuery::takeAnswer(const NetAddress& from, const InfoReply& info, int32_t now) {
-  auto fill = [&](ServerRow& r) {
-    if (r.awaiting) {
-      r.pingMs = since(now, r.askedAt);
-    } else if (broadcastEver_) {
-      r.pingMs = since(now, broadcastAt_);
+  // direct: from the very address the row asks, so possibly the answer to its request.
+  auto fill = [&](ServerRow& r, bool direct) {
+    if (direct && r.awaiting) {
+      r.pingMs = std::max(0, since(now, r.askedAt));
+      r.awaiting = false;
+    } else if (!r.awaiting && broadcastEver_) {
+      r.pingMs = std::max(0, since(now, broadcastAt_));
     }
-    r.awaiting = false;
     r.heardAt = now;
     r.info = info;
     r.status = info.version == PROTOCOL_VERSION ? ServerStatus::Online : ServerStatus::OtherVersion;
   };
+  // One server answers a broadcast once per network it is on; on this machine each answer
+  // comes from another of its addresses, and all of them are the server listed as loopback.
+  const NetAddress who = identity(from);
   bool listed = false;
   for (ServerRow& r : rows_) {
-    if (r.lan || !r.resolved || !(r.at == from)) continue;
-    fill(r);
+    if (r.lan || !r.resolved || !(identity(r.at) == who)) continue;
+    fill(r, r.at == from);
     listed = true;
   }
   if (listed) return;
   // Anything else that answers is a server on the local network, but only while a broadcast
   // can still be the question it answers.
   if (!broadcastEver_ || since(now, broadcastAt_) >= kForgetLanAfterMs) return;
-  auto lan = std::find_if(rows_.begin(), rows_.end(), [&](const ServerRow& r) { return r.lan && r.at == from; });
+  auto lan =
+      std::find_if(rows_.begin(), rows_.end(), [&](const ServerRow& r) { return r.lan && identity(r.at) == who; });
   if (lan == rows_.end()) {
     if (std::count_if(rows_.begin(), rows_.end(), [](const ServerRow& r) { return r.lan; }) >= kMaxLanRows) return;
     ServerRow row;
@@ -139,7 +163,7 @@ void ServerQuery::takeAnswer(const NetAddress& from, const InfoReply& info, int3
     rows_.push_back(row);
     lan = rows_.end() - 1;
   }
-  fill(*lan);
+  fill(*lan, false);
 }
 
 void ServerQuery::markSilence(int32_t now) {
@@ -149,22 +173,35 @@ void ServerQuery::markSilence(int32_t now) {
   std::erase_if(rows_, [&](const ServerRow& r) { return r.lan && since(now, r.heardAt) >= kForgetLanAfterMs; });
 }
 
-void ServerQuery::resolve(ServerRow& row) {
+bool ServerQuery::resolve(ServerRow& row, int32_t now) {
+  if (row.resolved) return true;
   const AddressText a = splitAddress(row.address);
+  auto notFound = [&] {
+    row.lookup.reset();
+    row.status = ServerStatus::NotFound;
+    row.notFoundAt = now;
+    return false;
+  };
+  if (a.port < 1 || a.port > 65535) return notFound();
   std::array<uint8_t, 4> ip{};
-  bool ok = a.port >= 1 && a.port <= 65535;
-  if (ok) {
-    if (auto literal = literalAddress(a.host)) {
-      ip = *literal;
-    } else {
-      ok = !a.host.empty() && resolve_ && resolve_(a.host, &ip);
+  if (auto literal = literalAddress(a.host)) {
+    ip = *literal;
+  } else {
+    if (a.host.empty() || !resolve_) return notFound();
+    switch (row.lookup.poll(&ip)) {
+      case plat::HostLookup::kNone:
+        row.lookup.start(a.host, resolve_);
+        row.status = ServerStatus::LookingUp;
+        return false;
+      case plat::HostLookup::kPending: return false;
+      case plat::HostLookup::kFailed: return notFound();
+      case plat::HostLookup::kFound: row.lookup.reset(); break;
     }
   }
-  row.resolved = ok;
-  if (ok)
-    row.at = NetAddress{ip, static_cast<uint16_t>(a.port)};
-  else
-    row.status = ServerStatus::NotFound;
+  row.resolved = true;
+  row.at = NetAddress{ip, static_cast<uint16_t>(a.port)};
+  if (row.status == ServerStatus::LookingUp) row.status = ServerStatus::Asking;
+  return true;
 }
 
 bool ServerQuery::mayAskServers(int32_t now) const {
@@ -179,9 +216,13 @@ void ServerQuery::sendDirect(int32_t now) {
   for (size_t i = 0; i < rows_.size(); ++i) {
     ServerRow& r = rows_[i];
     if (r.lan || !r.due) continue;
-    if (!r.resolved) resolve(r);
-    if (!r.resolved) {
+    if (r.status == ServerStatus::NotFound) {  // until the next look-up is due
       r.due = false;
+      continue;
+    }
+    if (!resolve(r, now)) {
+      // A name still being looked up is asked once it is known.
+      if (r.status == ServerStatus::NotFound) r.due = false;
       continue;
     }
     if (r.everAsked && since(now, r.askedAt) < kMinGapMs) continue;

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "common/clock.hpp"
+#include "platform/net.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/transport.hpp"
 
 enum class ServerStatus {
+  LookingUp,     // the host name is being looked up
   Asking,        // asked, no answer yet
   Online,        // answered with our version: the figures are valid
   OtherVersion,  // answered with another version (in info.version)
@@ -26,6 +28,8 @@ struct ServerRow {
   bool lan = false;     // found by the broadcast, not one of the player's servers
   NetAddress at;
   bool resolved = false;
+  plat::HostLookup lookup;  // the host name's, while it runs
+  int32_t notFoundAt = 0;   // when the name was last found unknown
   ServerStatus status = ServerStatus::Asking;
   InfoReply info;
   int pingMs = -1;
@@ -42,8 +46,10 @@ struct ServerRow {
 class ServerQuery {
  public:
   using TransportFactory = std::function<std::unique_ptr<Transport>()>;
+  // A blocking name look-up; the query runs it off the frame.
   using Resolver = std::function<bool(const std::string& host, std::array<uint8_t, 4>* out)>;
   using BroadcastTargets = std::function<std::vector<std::array<uint8_t, 4>>()>;
+  using LocalAddresses = std::function<std::vector<std::array<uint8_t, 4>>()>;
 
   static constexpr int kRefreshEveryMs = 3000;
   static constexpr int kMinGapMs = 1000;           // between two requests reaching one server
@@ -51,6 +57,7 @@ class ServerQuery {
   static constexpr int kOfflineAfterMs = 5000;     // without an answer to a request
   static constexpr int kForgetLanAfterMs = 10000;  // a LAN server that stopped answering
   static constexpr int kMaxLanRows = 16;
+  static constexpr int kLookUpAgainMs = 30000;  // a name not found, between automatic rounds
 
   ServerQuery(Clock& clock, TransportFactory makeTransport, Resolver resolve, BroadcastTargets targets);
 
@@ -59,6 +66,9 @@ class ServerQuery {
   void setTransportFactory(TransportFactory f) { makeTransport_ = std::move(f); }
   void setResolver(Resolver r) { resolve_ = std::move(r); }
   void setBroadcastTargets(BroadcastTargets t) { targets_ = std::move(t); }
+  // This machine's own addresses: a server here answers a broadcast from each of them, and is
+  // one server, the one the loopback address reaches.
+  void setLocalAddresses(LocalAddresses l) { locals_ = std::move(l); }
 
   // The player's servers, in order; rows of addresses already listed keep what they know.
   void setServers(const std::vector<std::string>& addresses);
@@ -66,8 +76,9 @@ class ServerQuery {
   void start();
   void stop();
   bool running() const { return transport_ != nullptr; }
-  // A new round as soon as each server may be asked again; names that failed are looked up anew.
-  void refresh();
+  // A new round as soon as each server may be asked again. Names that were not found are looked
+  // up anew when the player asks, and otherwise at most every kLookUpAgainMs.
+  void refresh(bool byPlayer = true);
   // Once a frame: takes the answers, marks silent servers, sends what is due.
   void step();
 
@@ -86,13 +97,18 @@ class ServerQuery {
   void sendDirect(int32_t now);
   void sendBroadcast(int32_t now);
   bool mayAskServers(int32_t now) const;
-  void resolve(ServerRow& row);
+  bool resolve(ServerRow& row, int32_t now);
+  // The address that identifies a server: this machine's own addresses all read as loopback.
+  NetAddress identity(const NetAddress& a) const;
   void sendInfoRequest(const NetAddress& to);
 
   Clock& clock_;
   TransportFactory makeTransport_;
   Resolver resolve_;
   BroadcastTargets targets_;
+  LocalAddresses locals_;
+  std::vector<std::array<uint8_t, 4>> ownAddresses_;
+  std::vector<NetAddress> listed_;  // kept between steps so a step allocates nothing
   std::unique_ptr<Transport> transport_;
   std::vector<ServerRow> rows_;
   int32_t roundStart_ = 0;

@@ -19,7 +19,7 @@ void Server::stepGameState() {
         if (++allDoneFrames_ > kAllDoneFrames) decideEnd();
         if (playersInGame_ == 0) {
           log_.log("誰も居ないので初期化");
-          setState(GameState::ResetPending);
+          enterResetPending();
         }
       } else if (map_->deepestRow >= 0) {
         allDoneFrames_ = 0;
@@ -29,25 +29,31 @@ void Server::stepGameState() {
     case GameState::GameClear:
       if (playersInGame_ == 0) {
         log_.log("誰も居ないので初期化");
-        setState(GameState::ResetPending);
+        enterResetPending();
       }
-      if (framesInState_ > kStateFrames) setState(GameState::ResetPending);
+      if (framesInState_ > kStateFrames) enterResetPending();
       break;
     case GameState::ResetPending:
     default: newGame(); break;
   }
 }
 
-void Server::newGame() {
-  if (playersInGame_ == 0) changeDifficulty(config_.difficulty);
+void Server::enterResetPending() {
+  if (state_ == GameState::ResetPending) return;
+  setState(GameState::ResetPending);
   // A client that answered none of the end's Heartbeats may never have seen the game end: it
   // would take the new game's "playing" for the old one and keep its old world and miner. The
   // reset code sends it through a fresh start first, as it does on a client that did see it.
+  // It goes out a frame before the new game's first Heartbeat: arriving together, both would
+  // be read in one client frame and the fresh start would be skipped.
   encode(Heartbeat{kHeartbeatResetPending, static_cast<uint8_t>(difficulty())}, out_);
-  for (PlayerSlot& s : slots_) {
+  for (PlayerSlot& s : slots_)
     if (s.occupied() && !s.sawGameEnd) sendTo(s.endpoint, out_);
-    s.sawGameEnd = true;
-  }
+}
+
+void Server::newGame() {
+  if (playersInGame_ == 0) changeDifficulty(config_.difficulty);
+  for (PlayerSlot& s : slots_) s.sawGameEnd = true;
   map_->newWorld();
   allDone_ = false;
   allDoneFrames_ = 0;

@@ -135,6 +135,7 @@ class Server {
   void stepHeartbeat();
   void stepTimeouts();
   void setState(GameState s);
+  void enterResetPending();
   uint8_t heartbeatCode() const;
 
   // Sessions.

@@ -52,8 +52,10 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   if (m.subCode != kJoinSubJoin) return;
 
   log_.log("参加者が接続してきた  IP:" + from.ipText());
-  JoinReply reply{.deepestRow = static_cast<int16_t>(map_->deepestRow),
-                  .difficulty = static_cast<uint8_t>(difficulty())};
+  // While a reset is pending the world on the map is the ended one; the joiner plays in the
+  // one the next frame makes, which nobody has descended in yet.
+  const int deepestRow = state_ == GameState::ResetPending ? -1 : map_->deepestRow;
+  JoinReply reply{.deepestRow = static_cast<int16_t>(deepestRow), .difficulty = static_cast<uint8_t>(difficulty())};
   if (!m.hasVersion || m.version != PROTOCOL_VERSION) {
     reply.result = kJoinVersionRefused;
     encode(reply, out_);
@@ -89,7 +91,7 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   s.present = s.defeated = s.reachedBottom = false;
   s.ping = 0;
   s.frenzy = 0;
-  s.named = false;
+  s.named = s.announced = false;
   s.heartbeatAnswered = true;  // nothing to answer before the next Heartbeat
   s.followsGame = true;        // a newcomer starts in the game that is running
   // One that comes while a game is over was sent that world; it must leave it like the others.
@@ -164,11 +166,15 @@ void Server::enterGame(PlayerSlot& s) {
 void Server::handleNameAnnounce(PlayerSlot& s, Bytes bytes) {
   NameAnnounce m;
   if (!decode(bytes, m) || m.slot != s.index) return;
-  nameSlot(s, m.name);
-  log_.log(std::to_string(s.index + 1) + "P : " + s.name + " が入室");
   s.state = SlotState::InGame;
   s.lastHeard = clock_.millis();
   recountPlayers();
+  // A client that took a repeated JoinReply for a new grant announces itself again; the others
+  // have already seen it come.
+  if (s.announced && m.name == s.askedName) return;
+  nameSlot(s, m.name);
+  s.announced = true;
+  log_.log(std::to_string(s.index + 1) + "P : " + s.name + " が入室");
   // Relayed with the name the server gave, at its own length.
   encode(NameAnnounce{static_cast<uint8_t>(s.index), s.name}, out_, MessageKind::JoinNotice);
   sendToAllExcept(out_, s.index);
@@ -194,8 +200,13 @@ void Server::handleFromSlot(PlayerSlot& s, Bytes bytes) {
         relayIfOwn(s, bytes, 2);
       }
       break;
-    case MessageKind::DigHit: relayIfOwn(s, bytes, 6); break;
-    case MessageKind::PlayerDamage: relayIfOwn(s, bytes, 6); break;
+    // Hits and falls of the ended game's miner would show in the new game's world.
+    case MessageKind::DigHit:
+      if (s.followsGame) relayIfOwn(s, bytes, 6);
+      break;
+    case MessageKind::PlayerDamage:
+      if (s.followsGame) relayIfOwn(s, bytes, 6);
+      break;
     case MessageKind::PlayerRespawn: handleRespawn(s, bytes); break;
     case MessageKind::Chat: handleChat(s, bytes); break;
     case MessageKind::VoteAnswer: recordVoteAnswer(s, bytes); break;

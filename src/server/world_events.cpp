@@ -22,6 +22,9 @@ void Server::handleMapRequest(PlayerSlot& s, Bytes bytes) {
 }
 
 void Server::handleBlockBroken(PlayerSlot& s, Bytes bytes) {
+  // Until the client answers the new game's Heartbeat its events come from the ended game's
+  // world; applied and credited here they would change the new one.
+  if (!s.followsGame) return;
   BlockBroken m;
   if (!decode(bytes, m) || m.slot != s.index) return;
   if (map_->dig(m.column, m.row, 99, 999999) != 2) return;
@@ -32,6 +35,7 @@ void Server::handleBlockBroken(PlayerSlot& s, Bytes bytes) {
 }
 
 void Server::handleBombBlast(PlayerSlot& s, Bytes bytes) {
+  if (!s.followsGame) return;  // an event of the ended game
   BombBlast m;
   if (bytes.size() < kBombBlastClientSize || !decode(bytes.first(kBombBlastClientSize), m) || m.slot != s.index) return;
   // The same disc the bomber's client digs: 89 cells, strength falling with the distance.
@@ -54,6 +58,7 @@ void Server::handleBombBlast(PlayerSlot& s, Bytes bytes) {
 }
 
 void Server::handleRespawn(PlayerSlot& s, Bytes bytes) {
+  if (!s.followsGame) return;  // an event of the ended game
   PlayerRespawn m;
   if (!decode(bytes, m) || m.slot != s.index) return;
   // Foothold: a miner set down over anything but solid ground gets a block under its cell,

@@ -176,14 +176,19 @@ TEST(ServerListE2e, TwoServersShowTheirFiguresAndTheSecondIsJoinedFromTheList) {
 TEST(ServerListE2e, TheLanSearchFindsAServerOverRealSockets) {
   // A machine's interfaces differ; loopback has no broadcast address, so the search's target
   // is given here as 127.0.0.1, and everything after that is the real path: the broadcast
-  // socket, the default and listed ports, the answer becoming a LAN row.
+  // socket, the search and listed ports, the answer becoming a LAN row. Instead of the
+  // default port, where a player's own server may be running on this machine, the search goes
+  // to a port this test holds and leaves silent.
   for (const plat::Ipv4& ip : plat::broadcastAddresses()) EXPECT_NE(ip[0], 127) << "loopback cannot broadcast";
 
+  UdpTransport silent;
+  ASSERT_TRUE(silent.open(0));
   const int port = e2e::freeUdpPort();
   e2e::ServerProcess server({"port=" + std::to_string(port)}, serverConfig(port, 3, 6));
   ASSERT_TRUE(server.waitForOutput("Port = " + std::to_string(port)));
   SystemClock clock;
   ServerQuery query(clock, searchSocket, nullptr, [] { return std::vector<std::array<uint8_t, 4>>{{127, 0, 0, 1}}; });
+  query.setSearchPort(static_cast<uint16_t>(silent.localPort()));
   // A listed server somewhere unreachable only lends the search its port.
   query.setServers({"198.51.100.1:" + std::to_string(port)});
   query.start();

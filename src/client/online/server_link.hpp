@@ -62,6 +62,11 @@ class ServerLink {
   using TransportFactory = std::function<std::unique_ptr<Transport>()>;
   using Resolver = std::function<bool(const std::string& host, std::array<uint8_t, 4>* out)>;
 
+  // While connecting the JoinRequest is sent again this many times, the first repeat after
+  // this long and each next one after twice the wait before.
+  static constexpr int kJoinRepeats = 4;
+  static constexpr int kJoinRepeatFirstMs = 500;
+
   ServerLink(LinkListener& listener, TransportFactory makeTransport, Resolver resolve);
 
   // Where sockets and name look-ups come from (tests put an in-process network here).
@@ -75,7 +80,8 @@ class ServerLink {
   void disconnect();
   // Drains every waiting datagram and handles those from the server.
   void receiveStep();
-  // Leaves with reason 1 after 10 s without a JoinReply or 60 s of silence in a game.
+  // Leaves with reason 1 after 10 s without a JoinReply or 60 s of silence in a game; until a
+  // JoinReply comes, repeats the JoinRequest now and then.
   void checkTimeouts();
   // Sends one datagram to the server; false when it could not be sent.
   bool send(const Packet& packet);
@@ -93,6 +99,8 @@ class ServerLink {
  private:
   void handle(const ReceivedDatagram& d);
   void handleJoinReply(Bytes bytes);
+  void sendJoinRequest();
+  void repeatJoinRequest();
   void refuse(int reason);
   void closeSocket();
   void sendLeave();
@@ -108,6 +116,7 @@ class ServerLink {
   std::string myName_;
   int serverVersion_ = 0;
   int32_t lastHeard_ = 0;
+  int joinRepeats_ = 0;
   ReceivedDatagram scratch_;
   Packet out_;
 };

@@ -59,6 +59,9 @@ class ServerQuery {
   void setTransportFactory(TransportFactory f) { makeTransport_ = std::move(f); }
   void setResolver(Resolver r) { resolve_ = std::move(r); }
   void setBroadcastTargets(BroadcastTargets t) { targets_ = std::move(t); }
+  // The port every broadcast goes to besides the listed servers' ports; the game's default port
+  // unless a test searches a server of its own elsewhere.
+  void setSearchPort(uint16_t port) { searchPort_ = port; }
 
   // The player's servers, in order; rows of addresses already listed keep what they know.
   void setServers(const std::vector<std::string>& addresses);
@@ -73,7 +76,7 @@ class ServerQuery {
 
   // The player's servers first, in their order, then the servers found on the local networks.
   const std::vector<ServerRow>& rows() const { return rows_; }
-  // The ports a broadcast goes to: the default port and every listed server's port.
+  // The ports a broadcast goes to: the search port and every listed server's port.
   std::vector<uint16_t> broadcastPorts() const;
 
   // Payload lengths of the datagrams the query sends and receives, for the traffic figures.
@@ -93,6 +96,7 @@ class ServerQuery {
   TransportFactory makeTransport_;
   Resolver resolve_;
   BroadcastTargets targets_;
+  uint16_t searchPort_ = DEFAULT_PORT;
   std::unique_ptr<Transport> transport_;
   std::vector<ServerRow> rows_;
   int32_t roundStart_ = 0;

@@ -27,8 +27,8 @@ void putU32(std::string& out, uint32_t v) {
 // The folders searched last (/tmp) are writable by everyone, and a socket another user left
 // there would otherwise receive our presence and answer it as it likes.
 bool ownedSocket(const std::string& path) {
-  struct stat link{};
-  struct stat target{};
+  struct stat link;
+  struct stat target;
   if (::lstat(path.c_str(), &link) != 0 || ::stat(path.c_str(), &target) != 0) return false;
   const uid_t me = ::geteuid();
   return S_ISSOCK(target.st_mode) && target.st_uid == me && link.st_uid == me;

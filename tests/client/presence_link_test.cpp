@@ -1,12 +1,11 @@
 // Presence on the wire: a fake desktop chat client listens on a Unix socket in a scratch runtime
 // folder and records the frames the game sends.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -261,7 +260,8 @@ TEST_F(PresenceLinkTest, HandshakeThenOneActivityPerUpdate) {
 }
 
 TEST_F(PresenceLinkTest, FindsTheServiceInSandboxFoldersAndLaterNumbers) {
-  for (const char* where : {"app/com.discordapp.Discord/discord-ipc-0", "discord-ipc-3", "snap.discord/discord-ipc-1"}) {
+  for (const char* where :
+       {"app/com.discordapp.Discord/discord-ipc-0", "discord-ipc-3", "snap.discord/discord-ipc-1"}) {
     FakeService service((runtime / where).string());
     connectAndReady(service);
     EXPECT_TRUE(presence().connected) << where;

@@ -204,7 +204,9 @@ TEST_F(ServerQueryTest, TheListKeepsAskingAcrossTheClockWrap) {
     SCOPED_TRACE(beforeWrapMs);
     ServerQuery q(
         clock, [this] { return std::make_unique<LoopbackTransport>(net, kQueryAt); }, nullptr,
-        [] { return std::vector<Ip>{{10, 0, 3, 5}}; });
+        [] {
+          return std::vector<Ip>{{10, 0, 3, 5}};
+        });
     clock.advance(clockDiff(0x7fffffff - beforeWrapMs, clock.millis()) & 0x7fffffff);
     servers.clear();
     FakeInfoServer& listed = serve({{10, 0, 3, 1}, 51200}, {.maxPlayers = 8});

@@ -1,6 +1,8 @@
 // The world under loss: datagrams lost or doubled on this client's socket, and the client's copy
 // of the bands still ends equal to the server's; its own digs survive until the server speaks.
 // Remote values at their extremes, through the real dispatcher, stay in range.
+#include "client/online/world_sync.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,7 +11,6 @@
 
 #include "client/objects/equipment.hpp"
 #include "client/online/remote_ranges.hpp"
-#include "client/online/world_sync.hpp"
 #include "online_fixture.hpp"
 
 namespace {

@@ -108,7 +108,8 @@ void ReconnectScreen::draw(const ServerLink& link) const {
       line(360, 0.7, kWhite, cutGameText(kReasonTimeout));
       line(420, 0.6, kDim, address_);
       line(455, 0.5, kDim, tr(TextId::ReconnectName, {name_}));
-      line(520, 0.6, kWhite, tr(TextId::ReconnectOfferKeys, {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump)}));
+      line(520, 0.6, kWhite,
+           tr(TextId::ReconnectOfferKeys, {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump)}));
       break;
     case kTrying:
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::ReconnectTitle));

@@ -8,6 +8,7 @@
 #include "client/core/scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
+#include "client/lang/language.hpp"
 #include "client/world/map_draw.hpp"
 
 namespace {
@@ -143,4 +144,16 @@ TEST_F(TitleSceneTest, LobbyLeavesByPauseOrCancelExceptInExhibition) {
   EXPECT_EQ(scenes().scene, Lobby) << "no way back to the menu in exhibition mode";
   press(updateLobby, 1, kActionPause);
   EXPECT_EQ(scenes().scene, Leaderboard);
+}
+
+// Where only joypads play, the lobby names no keyboard key.
+TEST_F(TitleSceneTest, TheLobbyNamesTheDigKeyOnlyWhereKeyboardsPlay) {
+  const Language saved = currentLanguage();
+  setLanguage(Language::English);
+  const std::string key = layoutKeyName(0, kActionDig);
+  EXPECT_EQ(pressDigToStartText(), "Press " + key + " to join");
+  app().exhibitionMode = true;
+  EXPECT_EQ(pressDigToStartText().find(key), std::string::npos) << pressDigToStartText();
+  EXPECT_EQ(pressDigToStartText(), "Press the dig button to join");
+  setLanguage(saved);
 }

@@ -63,6 +63,7 @@ constexpr TextRow kRows[] = {
   {TextId::MenuRecords, "ランキング", "Records", kMenuItem},
   {TextId::MenuQuit, "終了", "Quit", kMenuItem},
   {TextId::PressDigToStart, "掘りボタンを押してスタート", "Press {} to join", kLobbyLine, "Enter(Return)"},
+  {TextId::PressDigButtonToStart, "掘りボタンを押してスタート", "Press the dig button to join", kLobbyLine},
   {TextId::LobbyDifficultyHint, "左右 で難易度変更", "Left / Right: difficulty", kLobbyHint},
 
   {TextId::Paused, "ポーズ", "Paused", kBanner},
@@ -70,8 +71,8 @@ constexpr TextRow kRows[] = {
 
   {TextId::RecordsTitle, "レコード [{}]", "Records [{}]", kRecordsTitle, "Normal"},
   {TextId::RecordsTime, "{}分{}秒", "{} min {} s", kRecordsTime, "999|59", 0.82},
-  {TextId::RecordsPlayers, "{}人", "{}P", kRecordsPlayers, "4"},
-  {TextId::RecordsRestart, "ボタン を押してリスタート", "Press a button to play again", kFooter},
+  {TextId::RecordsPlayers, "{}人", "{}-player", kRecordsPlayers, "4", 0.55},
+  {TextId::RecordsRestart, "ボタン を押してリスタート", "Press a button to continue", kFooter},
 
   {TextId::LabelPickaxe, "ピッケル", "Pickaxe", kEquipmentLabel},
   {TextId::LabelArmour, "アーマー", "Armour", kEquipmentLabel},
@@ -79,7 +80,7 @@ constexpr TextRow kRows[] = {
   {TextId::HudJoinAnyTime, "いつでも", "Free slot", kHudInvite},
   {TextId::HudJoinFree, "参加可能", "Join any time", kHudInvite},
 
-  {TextId::ConfigTitle, "コンフィグ", "Controls", kConfigTitle},
+  {TextId::ConfigTitle, "コンフィグ", "Settings", kConfigTitle},
   {TextId::ConfigKeyboard, "キーボード", "Keyboard", kConfigItem},
   {TextId::ConfigController, "コントローラ", "Controller", kConfigItem},
   {TextId::Back, "戻る", "Back", kConfigItem},
@@ -89,7 +90,7 @@ constexpr TextRow kRows[] = {
   {TextId::ConfigPlayer, "プレイヤー {}", "Player {}", kConfigSubtitle, "4"},
   // Each language names the other in that other's own words, so a player who cannot read the
   // current one still finds the way out.
-  {TextId::ConfigLanguageKey, "{} : English", "{} : 日本語", kConfigHint, "L"},
+  {TextId::ConfigLanguageKey, "{} : English", "{}: 日本語", kConfigHint, "L"},
   {TextId::ActionUp, "上", "Up", kActionLabel},
   {TextId::ActionDown, "下", "Down", kActionLabel},
   {TextId::ActionLeft, "左", "Left", kActionLabel},
@@ -105,11 +106,11 @@ constexpr TextRow kRows[] = {
   {TextId::OnlineConnect, "接続", "Connect", kOnlineItem},
   {TextId::OnlineNoName, "(名無し)", "(no name)", kOnlineValue},
   {TextId::OnlineConnecting, "{} に接続中", "Connecting to {}", kOnlineTitle, "play.example.net"},
-  {TextId::OnlineWaiting, "サーバーの応答を待っています....", "Waiting for the server....", kOnlineLine},
+  {TextId::OnlineWaiting, "サーバーの応答を待っています....", "Waiting for the server...", kOnlineLine},
   {TextId::OnlineFailed, "接続に失敗しました", "Could not connect", kOnlineLine},
   {TextId::OnlineCut, "通信が切断されました", "Connection lost", kOnlineLine},
-  {TextId::OnlineYourVersion, "あなた : {}", "You : {}", kOnlineVersion, "1210"},
-  {TextId::OnlineServerVersion, "サーバー : {}", "Server : {}", kOnlineVersion, "1210"},
+  {TextId::OnlineYourVersion, "あなた : {}", "You: {}", kOnlineVersion, "1210"},
+  {TextId::OnlineServerVersion, "サーバー : {}", "Server: {}", kOnlineVersion, "1210"},
   {TextId::ReasonTimeout, "接続がタイムアウトしました", "The connection timed out", kOnlineLine},
   {TextId::ReasonNoAddress, "接続先が見つかりません", "Server not found", kOnlineLine},
   {TextId::ReasonVersion, "サーバーのバージョンが異なります", "The server runs another version", kOnlineLine},
@@ -118,7 +119,7 @@ constexpr TextRow kRows[] = {
   {TextId::ReasonNoSocket, "通信を開始できませんでした", "Could not open the network", kOnlineLine},
   {TextId::ReasonByServer, "サーバーにより切断されました", "Disconnected by the server", kOnlineLine},
   {TextId::ReasonKicked, "キックされました", "You were kicked", kOnlineLine},
-  {TextId::OnlineServerListKey, "{} / {} : サーバーリスト", "{} / {} : Server list", kOnlineHint, kKeys},
+  {TextId::OnlineServerListKey, "{} / {} : サーバーリスト", "{} / {}: Server list", kOnlineHint, kKeys},
 
   {TextId::ServerListTitle, "サーバーリスト", "Server list", kOnlineTitle},
   {TextId::ServerListAddress, "アドレス", "Address", kListHeading},
@@ -134,10 +135,10 @@ constexpr TextRow kRows[] = {
   {TextId::ServerListOtherVersion, "バージョン違い {}", "Other version {}", kListStatus, "1.2.1.0"},
   {TextId::ServerListNotFound, "見つかりません", "Not found", kListStatus},
   {TextId::ServerListEmpty, "サーバーがありません", "No servers", kListLine},
-  {TextId::ServerListCurrentAddress, "今のアドレス : {}", "Current address : {}", kListFooter, kAddress},
-  {TextId::ServerListKeys, "{} : 接続    {} : 戻る    {} : 更新", "{} : Join    {} : Back    {} : Refresh",
+  {TextId::ServerListCurrentAddress, "今のアドレス : {}", "Current address: {}", kListFooter, kAddress},
+  {TextId::ServerListKeys, "{} : 接続    {} : 戻る    {} : 更新", "{}: Join    {}: Back    {}: Refresh",
    kListFooter, kKeys},
-  {TextId::ServerListEditKeys, "{} : 今のアドレスを追加    {} : 削除", "{} : Add current address    {} : Remove",
+  {TextId::ServerListEditKeys, "{} : 今のアドレスを追加    {} : 削除", "{}: Add current address    {}: Remove",
    kListFooter, kKeys},
   {TextId::ServerListAdded, "追加しました", "Added", kListFooter},
   {TextId::ServerListRemoved, "削除しました", "Removed", kListFooter},
@@ -150,20 +151,20 @@ constexpr TextRow kRows[] = {
   {TextId::ReconnectAttempt, "{}回目の試行", "Attempt {}", kReconnectLine, "99"},
   {TextId::ReconnectNextIn, "次の試行まで {} 秒", "Next try in {} s", kReconnectLine, "32"},
   {TextId::ReconnectRefused, "再接続できませんでした", "Could not reconnect", kOnlineLine},
-  {TextId::ReconnectOfferKeys, "{} : 再接続    {} : 戻る", "{} : Reconnect    {} : Back", kReconnectLine, kKeys},
-  {TextId::ReconnectStopKey, "{} : やめる", "{} : Stop", kReconnectLine, kKeys},
-  {TextId::ReconnectBackKey, "{} : 戻る", "{} : Back", kReconnectLine, kKeys},
-  {TextId::ReconnectName, "名前 : {}", "Name : {}", kReconnectName, kNames},
+  {TextId::ReconnectOfferKeys, "{} : 再接続    {} : 戻る", "{}: Reconnect    {}: Back", kReconnectLine, kKeys},
+  {TextId::ReconnectStopKey, "{} : やめる", "{}: Stop", kReconnectLine, kKeys},
+  {TextId::ReconnectBackKey, "{} : 戻る", "{}: Back", kReconnectLine, kKeys},
+  {TextId::ReconnectName, "名前 : {}", "Name: {}", kReconnectName, kNames},
 
-  {TextId::OptionsTitle, "オプション", "Options", kConfigTitle},
-  {TextId::OptionsKey, "{} : オプション", "{} : Options", kOptionsKey, "Tab"},
+  {TextId::OptionsTitle, "オプション", "Sound, display and language", kConfigTitle},
+  {TextId::OptionsKey, "{} : オプション", "{}: Sound, display and language", kOptionsKey, "Tab"},
   {TextId::OptionsMusicVolume, "BGM 音量", "Music volume", kOptionsLabel},
   {TextId::OptionsEffectVolume, "効果音 音量", "Effects volume", kOptionsLabel},
   {TextId::OptionsFullScreen, "フルスクリーン", "Full screen", kOptionsLabel},
   {TextId::OptionsLanguage, "言語", "Language", kOptionsLabel},
   {TextId::OptionsOn, "ON", "On", kOptionsValue},
   {TextId::OptionsOff, "OFF", "Off", kOptionsValue},
-  {TextId::OptionsHelp, "← → : 変更", "← → : Change", kConfigHint},
+  {TextId::OptionsHelp, "← → : 変更", "← →: Change", kConfigHint},
 
   {TextId::ChatLeft, "{} は鉱脈を去った", "{} left the mine", kChatLine, kNames},
   {TextId::ChatCame, "{} が鉱脈にやってきた！", "{} came down the mine!", kChatLine, kNames},
@@ -176,8 +177,8 @@ constexpr TextRow kRows[] = {
   {TextId::VoteAskDifficulty, "難易度を {} に変更しますか？", "Change the difficulty to {}?", kVoteLine, "Normal"},
   {TextId::VoteAnswered, "投票しました", "You voted", kVoteSmall},
   {TextId::VoteHowTo, "{}=賛成   {}=反対", "{}=Yes   {}=No", kVoteSmall, "Enter(Return)|Enter(Return)"},
-  {TextId::VoteYesCount, "賛成 : {}", "Yes : {}", kVoteSmall, "8"},
-  {TextId::VoteNoCount, "反対 : {}", "No : {}", kVoteSmall, "8"},
+  {TextId::VoteYesCount, "賛成 : {}", "Yes: {}", kVoteSmall, "8"},
+  {TextId::VoteNoCount, "反対 : {}", "No: {}", kVoteSmall, "8"},
   {TextId::VotePassed, "投票は可決された！", "Vote passed!", kVoteHead},
   {TextId::VoteRejected, "投票は否決された！", "Vote failed!", kVoteHead},
   {TextId::VoteKicking, "{} をゲームから追放しています", "Kicking {} from the game", kVoteLine, kNames},
@@ -188,7 +189,7 @@ constexpr TextRow kRows[] = {
   {TextId::VoteMajorityAgainst, "半数以上が反対しました", "Half or more voted against", kVoteLine},
 
   {TextId::TierWood, "木", "Wood", kTier},
-  {TextId::TierAluminium, "アルミ", "Alu", kTier},
+  {TextId::TierAluminium, "アルミ", "Aluminium", kTier, "", 0.88},
   {TextId::TierCopper, "ドウ", "Copper", kTier},
   {TextId::TierLead, "ナマリ", "Lead", kTier},
   {TextId::TierIron, "テツ", "Iron", kTier},
@@ -198,8 +199,8 @@ constexpr TextRow kRows[] = {
   {TextId::TierCobalt, "コバルト", "Cobalt", kTier},
   {TextId::TierMithril, "ミスリル", "Mithril", kTier},
   {TextId::TierTitanium, "チタン", "Titanium", kTier},
-  {TextId::TierOrichalcum, "オリハル", "Orichal", kTier},
-  {TextId::TierAdamantite, "アダマン", "Adamant", kTier},
+  {TextId::TierOrichalcum, "オリハル", "Orichalcum", kTier, "", 0.83},
+  {TextId::TierAdamantite, "アダマン", "Adamantite", kTier, "", 0.76},
   {TextId::TierDrillpick, "ドリピック", "Drillpick", kTier},
 
   {TextId::BlockAir, "空気", "Air", kBlock},
@@ -212,7 +213,7 @@ constexpr TextRow kRows[] = {
   {TextId::BlockSilver, "シルバー", "Silver", kBlock},
   {TextId::BlockGold, "ゴールド", "Gold", kBlock},
   {TextId::BlockBedrock, "岩盤", "Bedrock", kBlock},
-  {TextId::BlockHardRock, "固い岩", "Hard Rock", kBlock},
+  {TextId::BlockHardRock, "固い岩", "Hard rock", kBlock},
   {TextId::BlockPlutonic, "深成岩", "Granite", kBlock},
   {TextId::BlockObsidian, "黒曜石", "Obsidian", kBlock},
   {TextId::BlockMarble, "大理石", "Marble", kBlock},
@@ -300,6 +301,12 @@ const std::string& tierName(int tier) {
   const int index = std::max(0, tier);
   if (index >= kTierTextCount) return kEmpty;
   return tr(static_cast<TextId>(static_cast<int>(TextId::TierWood) + index));
+}
+
+double tierNameScale(int tier) {
+  const int index = std::max(0, tier);
+  if (index >= kTierTextCount) return 1.0;
+  return trScale(static_cast<TextId>(static_cast<int>(TextId::TierWood) + index));
 }
 
 const std::string& blockName(int blockId) {

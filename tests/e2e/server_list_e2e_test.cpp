@@ -223,7 +223,7 @@ TEST(ServerListE2e, AClientReconnectsByItselfToAServerKilledAndStartedAgain) {
   first->stop(SIGKILL);
   first.reset();
   // While it is down the port answers nothing. An attempt asks again on its own socket a few
-  // times, half a second and more apart, and the next attempt, from a new socket, comes once
+  // times, a second and more apart, and the next attempt, from a new socket, comes once
   // the first has run its ten seconds out.
   struct Asked {
     std::chrono::steady_clock::time_point at;
@@ -255,7 +255,7 @@ TEST(ServerListE2e, AClientReconnectsByItselfToAServerKilledAndStartedAgain) {
   EXPECT_GE(ms(firsts[0].at, firsts[1].at), 9500);
   ASSERT_GE(asked.size(), 3u) << "the first attempt asked again";
   EXPECT_EQ(asked[1].port, asked[0].port);
-  EXPECT_GE(ms(asked[0].at, asked[1].at), 400);
+  EXPECT_GE(ms(asked[0].at, asked[1].at), 900);
 
   // Started again on the same port: the next attempt gets in, as a new player of a new world.
   e2e::ServerProcess second({"port=" + std::to_string(port)});

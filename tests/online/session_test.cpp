@@ -420,7 +420,7 @@ TEST_F(OnlineTest, ALostJoinIsAskedAgainWithinTheTenSeconds) {
     int lostRequests, lostReplies;
     bool joins;
   };
-  const Case cases[] = {{1, 0, true}, {0, 1, true}, {2, 2, true}, {4, 0, true}, {5, 0, false}};
+  const Case cases[] = {{1, 0, true}, {0, 1, true}, {2, 1, true}, {3, 0, true}, {4, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.lostRequests << " requests and " << c.lostReplies << " replies lost");
     int requests = 0, replies = 0;

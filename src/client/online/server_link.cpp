@@ -22,8 +22,8 @@ std::vector<std::string> splitOn(const std::string& text, char sep) {
 
 int32_t since(int32_t then) { return clockDiff(processClock().millis(), then); }
 
-// When the n-th repeat of a JoinRequest is due, counted from the first: 0.5 s, 1.5 s, 3.5 s
-// and 7.5 s, each wait twice the one before and all inside the attempt's 10 s.
+// When the n-th repeat of a JoinRequest is due, counted from the first: 1 s, 3 s and 7 s, each
+// wait twice the one before and all inside the attempt's 10 s.
 int joinRepeatDueMs(int n) { return ServerLink::kJoinRepeatFirstMs * ((2 << n) - 1); }
 
 int reasonOfRefusal(uint8_t code) {

@@ -63,9 +63,11 @@ class ServerLink {
   using Resolver = std::function<bool(const std::string& host, std::array<uint8_t, 4>* out)>;
 
   // While connecting the JoinRequest is sent again this many times, the first repeat after
-  // this long and each next one after twice the wait before.
-  static constexpr int kJoinRepeats = 4;
-  static constexpr int kJoinRepeatFirstMs = 500;
+  // this long and each next one after twice the wait before. A server that gives every request
+  // a slot of its own would later time the spare one out and send Leave to this very socket,
+  // so nothing is repeated before an answer had a full second to come.
+  static constexpr int kJoinRepeats = 3;
+  static constexpr int kJoinRepeatFirstMs = 1000;
 
   ServerLink(LinkListener& listener, TransportFactory makeTransport, Resolver resolve);
 

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,9 +16,22 @@ namespace {
 
 // Frames longer than this are not something the service sends us; the link is dropped.
 constexpr uint32_t kMaxFrameBytes = 64 * 1024;
+// Read bytes are kept until they make whole frames; never more than two of the longest.
+constexpr size_t kMaxHeldBytes = 2 * (8 + size_t{kMaxFrameBytes});
 
 void putU32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// Whether a socket path is this user's own: the socket, and the link to it if the path is one.
+// The folders searched last (/tmp) are writable by everyone, and a socket another user left
+// there would otherwise receive our presence and answer it as it likes.
+bool ownedSocket(const std::string& path) {
+  struct stat link;
+  struct stat target;
+  if (::lstat(path.c_str(), &link) != 0 || ::stat(path.c_str(), &target) != 0) return false;
+  const uid_t me = ::geteuid();
+  return S_ISSOCK(target.st_mode) && target.st_uid == me && link.st_uid == me;
 }
 
 uint32_t getU32(const std::string& in, size_t at) {
@@ -85,6 +100,7 @@ std::string presenceFrame(uint32_t op, std::string_view json) {
 bool PresenceLink::open(const std::vector<std::string>& paths, std::string_view handshakeJson) {
   close();
   for (const std::string& path : paths) {
+    if (!ownedSocket(path)) continue;
     fd_ = connectUnix(path);
     if (fd_ >= 0) break;
   }
@@ -122,11 +138,15 @@ std::string PresenceLink::poll() {
   if (fd_ < 0) return {};
   flush();
   std::string error;
+  // A peer that never stops sending must not hold the frame: each poll reads a bounded amount
+  // and handles a bounded number of frames; the rest waits in the socket for the next poll.
   char buf[4096];
-  while (fd_ >= 0) {
-    ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+  size_t readNow = 0;
+  while (fd_ >= 0 && readNow < kMaxReadPerPoll && in_.size() < kMaxHeldBytes) {
+    ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, kMaxHeldBytes - in_.size()), MSG_DONTWAIT);
     if (n > 0) {
       in_.append(buf, static_cast<size_t>(n));
+      readNow += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -135,30 +155,37 @@ std::string PresenceLink::poll() {
     drop();  // end of stream or a socket error
     return error;
   }
-  while (fd_ >= 0 && in_.size() >= 8) {
-    uint32_t op = getU32(in_, 0);
-    uint32_t length = getU32(in_, 4);
+  size_t at = 0;  // frames are read where they lie; the buffer is shifted once at the end
+  for (int frames = 0; fd_ >= 0 && frames < kMaxFramesPerPoll && in_.size() - at >= 8; ++frames) {
+    uint32_t op = getU32(in_, at);
+    uint32_t length = getU32(in_, at + 4);
     if (length > kMaxFrameBytes) {
       drop();
       return "the presence service sent a frame of " + std::to_string(length) + " bytes";
     }
-    if (in_.size() < 8 + static_cast<size_t>(length)) break;
-    std::string json = in_.substr(8, length);
-    in_.erase(0, 8 + static_cast<size_t>(length));
+    if (in_.size() - at < 8 + static_cast<size_t>(length)) break;
+    std::string_view json(in_.data() + at + 8, length);
+    at += 8 + static_cast<size_t>(length);
     if (op == kOpPing) {
-      std::string pong = presenceFrame(kOpPong, json);
-      // A pong is small; it waits behind a pending frame rather than being dropped.
-      out_ += pong;
+      // A pong waits behind a pending frame rather than being dropped, but a peer that sends
+      // pings and reads nothing would make the queue grow without end: past the bound the link
+      // is closed, to be opened again at a later update.
+      if (out_.size() + 8 + json.size() > kMaxQueuedBytes) {
+        drop();
+        return "the presence service does not read what is sent to it";
+      }
+      out_ += presenceFrame(kOpPong, json);
       flush();
     } else if (op == kOpClose) {
-      error = json.empty() ? "the presence service closed the connection" : json;
+      error = json.empty() ? "the presence service closed the connection" : std::string(json);
       drop();
     } else if (op == kOpFrame) {
-      std::string evt = eventName(json);
+      std::string evt = eventName(std::string(json));
       if (evt == "READY") ready_ = true;
       if (evt == "ERROR") error = json;
     }
   }
+  if (fd_ >= 0) in_.erase(0, at);
   return error;
 }
 

@@ -3,6 +3,7 @@
 // carries frames of a little-endian opcode, a little-endian length and UTF-8 JSON.
 // Everything is non-blocking: a frame that cannot be written whole is dropped, never waited for.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,12 +24,18 @@ std::string presenceFrame(uint32_t op, std::string_view json);
 
 class PresenceLink {
  public:
+  // The work of one poll is bounded whatever the peer sends, and so is what waits to be written.
+  static constexpr size_t kMaxReadPerPoll = 64 * 1024;
+  static constexpr int kMaxFramesPerPoll = 64;
+  static constexpr size_t kMaxQueuedBytes = 64 * 1024;
+
   PresenceLink() = default;
   PresenceLink(const PresenceLink&) = delete;
   PresenceLink& operator=(const PresenceLink&) = delete;
   ~PresenceLink() { close(); }
 
-  // Connects to the first candidate that accepts and sends the handshake. True when connected.
+  // Connects to the first candidate that is a socket of this user's and accepts, and sends the
+  // handshake. True when connected.
   bool open(const std::vector<std::string>& paths, std::string_view handshakeJson);
   bool isOpen() const { return fd_ >= 0; }
   // True once the service has answered the handshake with its READY dispatch.
@@ -39,7 +46,8 @@ class PresenceLink {
   bool send(uint32_t op, std::string_view json);
 
   // Writes what is waiting, reads and answers what arrived (pings get pongs, READY marks the
-  // link ready), and closes on a close frame or a socket error. Returns the text of an error the
+  // link ready), and closes on a close frame, a socket error or a peer that reads nothing while
+  // pongs pile up. Returns the text of an error the
   // service reported since the last call (a close frame or an ERROR event), empty otherwise.
   std::string poll();
 

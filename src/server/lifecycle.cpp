@@ -11,15 +11,15 @@ void Server::stepGameState() {
         allDone_ = false;
         allDoneFrames_ = 0;
         setState(GameState::Playing);
-        log_.log("新しいゲームを開始");
+        log(ServerText::GameStarted);
       }
       break;
     case GameState::Playing:
       if (allDone_) {
         if (++allDoneFrames_ > kAllDoneFrames) decideEnd();
         if (playersInGame_ == 0) {
-          log_.log("誰も居ないので初期化");
-          setState(GameState::ResetPending);
+          log(ServerText::NobodyLeft);
+          enterResetPending();
         }
       } else if (map_->deepestRow >= 0) {
         allDoneFrames_ = 0;
@@ -28,26 +28,32 @@ void Server::stepGameState() {
     case GameState::GameOver:
     case GameState::GameClear:
       if (playersInGame_ == 0) {
-        log_.log("誰も居ないので初期化");
-        setState(GameState::ResetPending);
+        log(ServerText::NobodyLeft);
+        enterResetPending();
       }
-      if (framesInState_ > kStateFrames) setState(GameState::ResetPending);
+      if (framesInState_ > kStateFrames) enterResetPending();
       break;
     case GameState::ResetPending:
     default: newGame(); break;
   }
 }
 
-void Server::newGame() {
-  if (playersInGame_ == 0) changeDifficulty(config_.difficulty);
+void Server::enterResetPending() {
+  if (state_ == GameState::ResetPending) return;
+  setState(GameState::ResetPending);
   // A client that answered none of the end's Heartbeats may never have seen the game end: it
   // would take the new game's "playing" for the old one and keep its old world and miner. The
   // reset code sends it through a fresh start first, as it does on a client that did see it.
+  // It goes out a frame before the new game's first Heartbeat: arriving together, both would
+  // be read in one client frame and the fresh start would be skipped.
   encode(Heartbeat{kHeartbeatResetPending, static_cast<uint8_t>(difficulty())}, out_);
-  for (PlayerSlot& s : slots_) {
+  for (PlayerSlot& s : slots_)
     if (s.occupied() && !s.sawGameEnd) sendTo(s.endpoint, out_);
-    s.sawGameEnd = true;
-  }
+}
+
+void Server::newGame() {
+  if (playersInGame_ == 0) changeDifficulty(config_.difficulty);
+  for (PlayerSlot& s : slots_) s.sawGameEnd = true;
   map_->newWorld();
   allDone_ = false;
   allDoneFrames_ = 0;
@@ -62,7 +68,7 @@ void Server::newGame() {
   gameHeartbeatSent_ = false;
   if (playersInGame_ > 0) {
     setState(GameState::Playing);
-    log_.log("新しいゲームを開始");
+    log(ServerText::GameStarted);
   } else {
     setState(GameState::Waiting);
   }
@@ -73,10 +79,10 @@ void Server::decideEnd() {
   endHeartbeatSent_ = false;
   if (map_->deepestRow < map_->endRow - 1) {
     setState(GameState::GameOver);
-    log_.log("ゲームオーバー");
+    log(ServerText::GameOver);
   } else {
     setState(GameState::GameClear);
-    log_.log("ゲームクリア");
+    log(ServerText::GameClear);
   }
 }
 
@@ -114,7 +120,7 @@ void Server::applyPlayerState(PlayerSlot& s, const PlayerState& m) {
   constexpr int kDepthSlack = 2;
   int deepest = m.maxDepthRow;
   if (deepest > s.track.deepestRow() + kDepthSlack) {
-    refuseClaim(s, "深さ");
+    refuseClaim(s, ServerText::ClaimDepth);
     deepest = s.track.deepestRow() + kDepthSlack;
   }
   map_->advanceDepth(deepest * 32.0 + 16.0, true);
@@ -129,11 +135,11 @@ void Server::changeDifficulty(int difficulty) {
   map_->difficulty = difficulty;
   encode(DifficultyChange{static_cast<uint8_t>(difficulty)}, out_);
   sendToAll(out_);
-  log_.log(std::string("難易度変更 : ") + difficultyName(difficulty));
+  log(ServerText::DifficultyChanged, {difficultyName(difficulty)});
 }
 
 void Server::kick(int index) {
   if (index < 0 || index >= MAX_SLOTS) return;
   removeSlot(index);
-  log_.log(std::to_string(index + 1) + "P をキックした");
+  log(ServerText::Kicked, {std::to_string(index + 1)});
 }

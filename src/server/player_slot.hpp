@@ -12,9 +12,10 @@ enum class SlotState : int { Free = 0, Connecting = 1, InGame = 2 };
 
 struct PlayerSlot {
   int index = 0;
-  std::string name;       // kept after the player leaves until the next one names the slot
-  std::string askedName;  // the name the present player sent, before it was made unique
-  bool named = false;     // the present player has sent a name
+  std::string name;        // kept after the player leaves until the next one names the slot
+  std::string askedName;   // the name the present player sent, before it was made unique
+  bool named = false;      // the present player has sent a name
+  bool announced = false;  // the others have been told the present player came
   SlotState state = SlotState::Free;
   bool present = false;  // the last PlayerState said the player takes part in the world
   int ping = 0;

@@ -179,6 +179,7 @@ class Server {
   void stepHeartbeat();
   void stepTimeouts();
   void setState(GameState s);
+  void enterResetPending();
   uint8_t heartbeatCode() const;
 
   // Sessions.
@@ -194,11 +195,11 @@ class Server {
   void enterGame(PlayerSlot& s);
   void handleInfoRequest(const NetAddress& from);
   void logFoldedLines();
-  void refuseJoin(const NetAddress& from, const JoinReply& reply, LogLineFolder& folder, const char* line);
+  void refuseJoin(const NetAddress& from, const JoinReply& reply, LogLineFolder& folder, ServerText line);
   PlayerSlot* takeSlot(const NetAddress& from);
   bool chatAllowed(PlayerSlot& s);
   // A claim its miner could not have made: dropped, counted, logged once a minute.
-  void refuseClaim(PlayerSlot& s, const char* what);
+  void refuseClaim(PlayerSlot& s, ServerText what);
   void trackState(PlayerSlot& s, const PlayerState& m);
   // Names a slot with the name its player asked for, made unique among the present players.
   void nameSlot(PlayerSlot& s, const std::string& asked);

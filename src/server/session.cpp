@@ -11,6 +11,9 @@ namespace {
 
 uint8_t slotByte(Bytes b) { return b.size() > 1 ? b[1] : 0xFF; }
 
+// " ×N" after a line standing for N requests; nothing for one.
+std::string foldedCount(int count) { return count > 1 ? " ×" + std::to_string(count) : ""; }
+
 }  // namespace
 
 PlayerSlot* Server::findSlot(const NetAddress& from) {
@@ -66,19 +69,20 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   joinAddressLimiter_.spend(source);
   allJoinLimiter_.spend(0);
 
-  JoinReply reply{.deepestRow = static_cast<int16_t>(map_->deepestRow),
-                  .difficulty = static_cast<uint8_t>(difficulty())};
+  // While a reset is pending the world on the map is the ended one; the joiner plays in the
+  // one the next frame makes, which nobody has descended in yet.
+  const int deepestRow = state_ == GameState::ResetPending ? -1 : map_->deepestRow;
+  JoinReply reply{.deepestRow = static_cast<int16_t>(deepestRow), .difficulty = static_cast<uint8_t>(difficulty())};
   if (banned(from)) {
     reply.result = kJoinBanned;
-    refuseJoin(from, reply, bannedLog_, "入室禁止のアドレスだから拒否");
+    refuseJoin(from, reply, bannedLog_, ServerText::BannedRefused);
     return;
   }
   const int count = joinLog_.take(source, now);
-  if (count > 0)
-    log_.log("参加者が接続してきた  IP:" + from.ipText() + (count > 1 ? " ×" + std::to_string(count) : ""));
+  if (count > 0) log_.log(text(ServerText::JoinArrived, {from.ipText()}) + foldedCount(count));
   if (!m.hasVersion || m.version != PROTOCOL_VERSION) {
     reply.result = kJoinVersionRefused;
-    refuseJoin(from, reply, versionLog_, "バージョン違いだからキック");
+    refuseJoin(from, reply, versionLog_, ServerText::VersionRefused);
     return;
   }
   // A repeated request (UDP may deliver one twice) is answered with the slot it already
@@ -92,7 +96,7 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   }
   if (playersInGame_ >= maxPlayers_) {
     reply.result = kJoinNoRoom;
-    refuseJoin(from, reply, fullLog_, "満員だからやむなくキック");
+    refuseJoin(from, reply, fullLog_, ServerText::NoRoom);
     return;
   }
   PlayerSlot* s = takeSlot(from);
@@ -107,12 +111,11 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   sendTo(from, out_);
 }
 
-void Server::refuseJoin(const NetAddress& from, const JoinReply& reply, LogLineFolder& folder, const char* line) {
+void Server::refuseJoin(const NetAddress& from, const JoinReply& reply, LogLineFolder& folder, ServerText line) {
   encode(reply, out_);
   sendTo(from, out_);
   const int count = folder.take(ipKey(from.ip), clock_.millis());
-  if (count > 0)
-    log_.log(std::string(line) + (count > 1 ? "  IP:" + from.ipText() + " ×" + std::to_string(count) : ""));
+  if (count > 0) log_.log(text(line) + (count > 1 ? "  IP:" + from.ipText() + foldedCount(count) : ""));
 }
 
 PlayerSlot* Server::takeSlot(const NetAddress& from) {
@@ -137,7 +140,7 @@ PlayerSlot* Server::takeSlot(const NetAddress& from) {
   s.present = s.defeated = s.reachedBottom = false;
   s.ping = 0;
   s.frenzy = 0;
-  s.named = false;
+  s.named = s.announced = false;
   s.heartbeatAnswered = true;  // nothing to answer before the next Heartbeat
   s.followsGame = true;        // a newcomer starts in the game that is running
   // One that comes while a game is over was sent that world; it must leave it like the others.
@@ -173,7 +176,7 @@ void Server::handleInfoRequest(const NetAddress& from) {
   infoAddressLimiter_.spend(address);
   allInfoLimiter_.spend(0);
   const int count = infoLog_.take(address, now);
-  if (count > 0) log_.log("サーバー情報を送信  IP:" + from.ipText() + (count > 1 ? " ×" + std::to_string(count) : ""));
+  if (count > 0) log_.log(text(ServerText::InfoSent, {from.ipText()}) + foldedCount(count));
   encode(InfoReply{.maxPlayers = static_cast<uint8_t>(std::clamp(maxPlayers_, 0, MAX_SLOTS)),
                    .deepestRow = static_cast<int16_t>(map_->deepestRow),
                    .difficulty = static_cast<uint8_t>(difficulty()),
@@ -190,16 +193,16 @@ void Server::logFoldedLines() {
     a.ip = {uint8_t(l.source >> 24), uint8_t(l.source >> 16), uint8_t(l.source >> 8), uint8_t(l.source)};
     return a.ipText();
   };
-  const std::pair<LogLineFolder*, const char*> folders[] = {
-      {&infoLog_, "サーバー情報を送信  IP:"},
-      {&joinLog_, "参加者が接続してきた  IP:"},
-      {&versionLog_, "バージョン違いだからキック  IP:"},
-      {&fullLog_, "満員だからやむなくキック  IP:"},
-      {&bannedLog_, "入室禁止のアドレスだから拒否  IP:"},
+  // The refusals' own lines name no address; their folded lines do.
+  const std::pair<LogLineFolder*, std::string> folders[] = {
+      {&infoLog_, text(ServerText::InfoSent, {""})},
+      {&joinLog_, text(ServerText::JoinArrived, {""})},
+      {&versionLog_, text(ServerText::VersionRefused) + "  IP:"},
+      {&fullLog_, text(ServerText::NoRoom) + "  IP:"},
+      {&bannedLog_, text(ServerText::BannedRefused) + "  IP:"},
   };
   for (const auto& [folder, line] : folders)
-    for (const LogLineFolder::FoldedLine& l : folder->sweep(now))
-      log_.log(line + addressText(l) + " ×" + std::to_string(l.count));
+    for (const LogLineFolder::FoldedLine& l : folder->sweep(now)) log_.log(line + addressText(l) + foldedCount(l.count));
 }
 
 std::string Server::uniqueName(int index, const std::string& asked) const {
@@ -238,11 +241,15 @@ void Server::enterGame(PlayerSlot& s) {
 void Server::handleNameAnnounce(PlayerSlot& s, Bytes bytes) {
   NameAnnounce m;
   if (!decode(bytes, m) || m.slot != s.index) return;
-  nameSlot(s, m.name);
-  log_.log(std::to_string(s.index + 1) + "P : " + s.name + " が入室");
   s.state = SlotState::InGame;
   s.lastHeard = clock_.millis();
   recountPlayers();
+  // A client that took a repeated JoinReply for a new grant announces itself again; the others
+  // have already seen it come.
+  if (s.announced && m.name == s.askedName) return;
+  nameSlot(s, m.name);
+  s.announced = true;
+  log(ServerText::Entered, {std::to_string(s.index + 1), s.name});
   // Relayed with the name the server gave, at its own length.
   encode(NameAnnounce{static_cast<uint8_t>(s.index), s.name}, out_, MessageKind::JoinNotice);
   sendToAllExcept(out_, s.index);
@@ -275,7 +282,10 @@ void Server::handleFromSlot(PlayerSlot& s, Bytes bytes) {
       }
       break;
     case MessageKind::DigHit: handleDigHit(s, bytes); break;
-    case MessageKind::PlayerDamage: relayIfOwn(s, bytes, 6); break;
+    // Falls of the ended game's miner would show in the new game's world.
+    case MessageKind::PlayerDamage:
+      if (s.followsGame) relayIfOwn(s, bytes, 6);
+      break;
     case MessageKind::PlayerRespawn: handleRespawn(s, bytes); break;
     case MessageKind::Chat: handleChat(s, bytes); break;
     case MessageKind::VoteAnswer: recordVoteAnswer(s, bytes); break;
@@ -323,15 +333,14 @@ void Server::trackState(PlayerSlot& s, const PlayerState& m) {
     s.track.place(at, now, vy);
     return;
   }
-  if (!s.track.settle(at, vy, now)) refuseClaim(s, "位置");
+  if (!s.track.settle(at, vy, now)) refuseClaim(s, ServerText::ClaimPosition);
 }
 
-void Server::refuseClaim(PlayerSlot& s, const char* what) {
+void Server::refuseClaim(PlayerSlot& s, ServerText what) {
   ++s.refusedClaims;
   const int32_t now = clock_.millis();
   if (s.refusedLogged > 0 && elapsedMillis(now, s.refusedLoggedAt) < kClaimLogMillis) return;
-  log_.log(std::to_string(s.index + 1) + "P : " + s.name + " のありえない報告を無視 (" + what + ") 計 " +
-           std::to_string(s.refusedClaims) + " 件");
+  log(ServerText::ClaimRefused, {std::to_string(s.index + 1), s.name, text(what), std::to_string(s.refusedClaims)});
   s.refusedLogged = s.refusedClaims;
   s.refusedLoggedAt = now;
 }
@@ -369,8 +378,7 @@ bool Server::chatAllowed(PlayerSlot& s) {
       return false;
     }
     s.muted = false;
-    log_.log(std::to_string(s.index + 1) + "P : " + s.name + " のミュートを解除 (捨てた発言 " +
-             std::to_string(s.mutedLines) + " 行)");
+    log(ServerText::Unmuted, {std::to_string(s.index + 1), s.name, std::to_string(s.mutedLines)});
   }
   // The oldest of the last few lines: when it is recent, the player types faster than anyone can.
   int32_t& oldest = s.chatTimes[static_cast<size_t>(s.chatNext)];
@@ -378,10 +386,8 @@ bool Server::chatAllowed(PlayerSlot& s) {
     s.muted = true;
     s.mutedAt = now;
     ++s.mutedLines;
-    log_.log(std::to_string(s.index + 1) + "P : " + s.name + " を発言過多でミュート (" +
-             std::to_string(kMuteMillis / 1000) + " 秒)");
-    const std::string notice =
-        utf8ToSjis("発言が多すぎるため " + std::to_string(kMuteMillis / 1000) + " 秒間ミュートされました");
+    log(ServerText::Muted, {std::to_string(s.index + 1), s.name, std::to_string(kMuteMillis / 1000)});
+    const std::string notice = utf8ToSjis(text(ServerText::MutedNotice, {std::to_string(kMuteMillis / 1000)}));
     Writer w(out_);
     w.u8(static_cast<uint8_t>(MessageKind::ServerMessage));
     w.u16(static_cast<uint32_t>(notice.size() + 1));
@@ -432,5 +438,5 @@ void Server::removeSlot(int index) {
   endOfGameTest();
   encodePlayerLeft(static_cast<uint8_t>(index), out_);
   sendToAllExcept(out_, index);
-  log_.log(std::to_string(index + 1) + "P : " + s.name + " が退室");
+  log(ServerText::Left, {std::to_string(index + 1), s.name});
 }

@@ -27,10 +27,13 @@ void Server::handleMapRequest(PlayerSlot& s, Bytes bytes) {
 }
 
 void Server::handleBlockBroken(PlayerSlot& s, Bytes bytes) {
+  // Until the client answers the new game's Heartbeat its events come from the ended game's
+  // world; applied and credited here they would change the new one.
+  if (!s.followsGame) return;
   BlockBroken m;
-  if (!decode(bytes, m) || m.slot != s.index || !s.followsGame) return;
+  if (!decode(bytes, m) || m.slot != s.index) return;
   if (!s.track.reaches(m.column, m.row, MinerTrack::kDigReach, clock_.millis())) {
-    refuseClaim(s, "採掘");
+    refuseClaim(s, ServerText::ClaimDig);
     return;
   }
   if (map_->dig(m.column, m.row, 99, 999999) != 2) return;
@@ -41,13 +44,12 @@ void Server::handleBlockBroken(PlayerSlot& s, Bytes bytes) {
 }
 
 void Server::handleBombBlast(PlayerSlot& s, Bytes bytes) {
+  if (!s.followsGame) return;  // an event of the ended game
   BombBlast m;
-  if (bytes.size() < kBombBlastClientSize || !decode(bytes.first(kBombBlastClientSize), m) || m.slot != s.index ||
-      !s.followsGame)
-    return;
+  if (bytes.size() < kBombBlastClientSize || !decode(bytes.first(kBombBlastClientSize), m) || m.slot != s.index) return;
   // A bomb goes off where its miner stands.
   if (!s.track.reaches(m.column, m.row, MinerTrack::kBlastReach, clock_.millis())) {
-    refuseClaim(s, "爆破");
+    refuseClaim(s, ServerText::ClaimBlast);
     return;
   }
   // The same disc the bomber's client digs: 89 cells, strength falling with the distance.
@@ -70,22 +72,24 @@ void Server::handleBombBlast(PlayerSlot& s, Bytes bytes) {
 }
 
 void Server::handleDigHit(PlayerSlot& s, Bytes bytes) {
+  if (!s.followsGame) return;  // an event of the ended game
   DigHit m;
-  if (!decode(bytes, m) || m.slot != s.index || !s.followsGame) return;
+  if (!decode(bytes, m) || m.slot != s.index) return;
   if (!s.track.reaches(m.column, m.row, MinerTrack::kDigReach, clock_.millis())) {
-    refuseClaim(s, "採掘");
+    refuseClaim(s, ServerText::ClaimDig);
     return;
   }
   relayIfOwn(s, bytes, 6);
 }
 
 void Server::handleRespawn(PlayerSlot& s, Bytes bytes) {
+  if (!s.followsGame) return;  // an event of the ended game
   PlayerRespawn m;
-  if (!decode(bytes, m) || m.slot != s.index || !s.followsGame) return;
+  if (!decode(bytes, m) || m.slot != s.index) return;
   // A miner is set down where it last stood safely, which its states passed through.
   const PixelPoint at{decodePosition(m.x), decodePosition(m.y)};
   if (!s.track.wasNear(at, MinerTrack::kSetDownReach)) {
-    refuseClaim(s, "復帰");
+    refuseClaim(s, ServerText::ClaimSetDown);
     return;
   }
   s.track.place(at, clock_.millis());

@@ -32,6 +32,9 @@ struct SavedFile {
   std::function<void(const std::string& folder)> load;
   std::function<std::string()> state;
   std::function<bool(const std::string& folder)> save;
+  // A file with nothing of ours in it (too large, or not one line we can read) may be someone's
+  // records: it is left as it is, like an unreadable one. Settings files are written anew.
+  bool keepsForeignFiles = false;
 };
 
 std::string join(const std::array<int, kActionCount>& values) {
@@ -74,7 +77,8 @@ std::vector<SavedFile> savedFiles() {
          for (const auto& t : rankings().tables)
            if (!saveRanking(t)) return false;
          return true;
-       }},
+       },
+       true},
       {"online.ini", utf8ToSjis("[LastSession]\nname=坑夫\nconnect=example.org\n\n[ServerList]\n\n"),
        [](const std::string& folder) {
          resetOnlineMenu();
@@ -112,6 +116,7 @@ struct Hostile {
   const char* what;
   Expect expect;
   bool unreadable;  // the save that follows must leave the file as it was
+  bool foreign;     // nothing of ours can be read from it
   std::function<void(const fs::path& file, const std::string& valid)> make;
 };
 
@@ -126,32 +131,32 @@ void put(const fs::path& file, const std::string& bytes) { ASSERT_TRUE(writeWhol
 
 std::vector<Hostile> hostileFiles() {
   std::vector<Hostile> h = {
-      {"empty", Expect::Defaults, false, [](const fs::path& f, const std::string&) { put(f, ""); }},
-      {"truncated", Expect::Anything, false,
+      {"empty", Expect::Defaults, false, false, [](const fs::path& f, const std::string&) { put(f, ""); }},
+      {"truncated", Expect::Anything, false, false,
        [](const fs::path& f, const std::string& v) { put(f, v.substr(0, v.size() * 2 / 3)); }},
-      {"random bytes", Expect::Defaults, false,
+      {"random bytes", Expect::Defaults, false, true,
        [](const fs::path& f, const std::string&) { put(f, randomBytes(64 * 1024, 7)); }},
-      {"valid, then random bytes", Expect::Valid, false,
+      {"valid, then random bytes", Expect::Valid, false, false,
        [](const fs::path& f, const std::string& v) { put(f, v + "\n" + randomBytes(4096, 9)); }},
-      {"huge random file", Expect::Defaults, false,
+      {"huge random file", Expect::Defaults, false, true,
        [](const fs::path& f, const std::string&) { put(f, randomBytes(2 * kSettingsFileLimit, 11)); }},
-      {"valid, then one huge line", Expect::Valid, false,
+      {"valid, then one huge line", Expect::Valid, false, false,
        [](const fs::path& f, const std::string& v) { put(f, v + std::string(900 * 1024, 'Z') + "\n"); }},
-      {"valid and huge beyond the limit", Expect::Defaults, false,
+      {"valid and huge beyond the limit", Expect::Defaults, false, true,
        [](const fs::path& f, const std::string& v) { put(f, v + std::string(kSettingsFileLimit, 'Z')); }},
-      {"read-only", Expect::Valid, false,
+      {"read-only", Expect::Valid, false, false,
        [](const fs::path& f, const std::string& v) {
          put(f, v);
          fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
        }},
-      {"a folder in its place", Expect::Defaults, true,
+      {"a folder in its place", Expect::Defaults, true, false,
        [](const fs::path& f, const std::string&) { fs::create_directory(f); }},
-      {"a link to itself", Expect::Defaults, true,
+      {"a link to itself", Expect::Defaults, true, false,
        [](const fs::path& f, const std::string&) { fs::create_symlink(f.filename(), f); }},
   };
   // Root reads a file whatever its permissions say; the folder and the link stand in for it.
   if (::geteuid() != 0) {
-    h.push_back({"no permission to read", Expect::Defaults, true, [](const fs::path& f, const std::string& v) {
+    h.push_back({"no permission to read", Expect::Defaults, true, false, [](const fs::path& f, const std::string& v) {
                    put(f, v);
                    fs::permissions(f, fs::perms::none);
                  }});
@@ -224,11 +229,11 @@ TEST_F(HostileFiles, EveryFileLoadsSafelyAndAnUnreadableOneKeepsItsBytes) {
       if (h.expect == Expect::Valid) {
         EXPECT_EQ(loaded, valid);
       }
-      if (h.unreadable) {
+      if (h.unreadable || (h.foreign && file.keepsForeignFiles)) {
         EXPECT_FALSE(saved);
         EXPECT_EQ(snapshot(path), before) << "written over";
         EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
-        const std::string notice = file.name + ": cannot be read";
+        const std::string notice = file.name + ": ";
         size_t at = said.find(notice);
         EXPECT_NE(at, std::string::npos) << said;
         EXPECT_EQ(said.find(notice, at + 1), std::string::npos) << "said once: " << said;

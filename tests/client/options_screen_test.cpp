@@ -112,7 +112,7 @@ TEST_F(OptionsScreenTest, TheLanguageRowSwitchesAtOnceAndIsWrittenDown) {
   tap(kRight);
   EXPECT_EQ(currentLanguage(), Language::English);
   EXPECT_EQ(options().get("language"), "en");
-  EXPECT_EQ(optionsScreenLabels().front().text, "Options");
+  EXPECT_EQ(optionsScreenLabels().front().text, "Sound, display and language");
   EXPECT_EQ(optionsScreenLabels()[8].text, "English") << "each language is named in its own words";
   tap(kOk);
   EXPECT_EQ(currentLanguage(), Language::Japanese);

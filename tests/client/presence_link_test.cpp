@@ -1,12 +1,11 @@
 // Presence on the wire: a fake desktop chat client listens on a Unix socket in a scratch runtime
 // folder and records the frames the game sends.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -103,6 +102,19 @@ class FakeService {
   }
 
   void ready() { write(plat::kOpFrame, R"J({"cmd": "DISPATCH", "data": {"v": 1}, "evt": "READY", "nonce": null})J"); }
+
+  // Writes as much of bytes as the socket takes now; the rest stays in bytes.
+  void writeSome(std::string& bytes) {
+    ssize_t n = ::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) bytes.erase(0, static_cast<size_t>(n));
+  }
+  // The number of pong frames waiting to be read (each is 8 bytes and the ping's text).
+  size_t readAll() {
+    size_t total = 0;
+    char buf[65536];
+    for (ssize_t n; (n = ::recv(peer_, buf, sizeof buf, MSG_DONTWAIT)) > 0;) total += static_cast<size_t>(n);
+    return total;
+  }
 
  private:
   std::string readBytes(size_t n) {
@@ -249,7 +261,8 @@ TEST_F(PresenceLinkTest, HandshakeThenOneActivityPerUpdate) {
 }
 
 TEST_F(PresenceLinkTest, FindsTheServiceInSandboxFoldersAndLaterNumbers) {
-  for (const char* where : {"app/com.discordapp.Discord/discord-ipc-0", "discord-ipc-3", "snap.discord/discord-ipc-1"}) {
+  for (const char* where :
+       {"app/com.discordapp.Discord/discord-ipc-0", "discord-ipc-3", "snap.discord/discord-ipc-1"}) {
     FakeService service((runtime / where).string());
     connectAndReady(service);
     EXPECT_TRUE(presence().connected) << where;
@@ -327,4 +340,69 @@ TEST_F(PresenceLinkTest, AnEmptyOrZeroIdSendsNothing) {
     EXPECT_FALSE(presence().connected) << id;
     EXPECT_EQ(presence().details, "Main Menu") << "the record is still kept";
   }
+}
+
+// A peer that floods the link: each poll handles a bounded number of frames and bytes, so one
+// frame of the game never waits for the flood to end.
+TEST_F(PresenceLinkTest, AFloodOfFramesIsHandledABoundedAmountAtATime) {
+  const std::string path = (runtime / "discord-ipc-0").string();
+  FakeService service(path);
+  plat::PresenceLink link;
+  ASSERT_TRUE(link.open({path}, "{}"));
+  ASSERT_TRUE(service.accept());
+  service.read();
+  std::string flood;
+  for (int i = 0; i < 20000; ++i) flood += plat::presenceFrame(plat::kOpPing, "1");
+  service.writeSome(flood);
+  link.poll();
+  const size_t pongBytes = 9;
+  size_t answered = service.readAll();
+  EXPECT_LE(answered, pongBytes * plat::PresenceLink::kMaxFramesPerPoll);
+  EXPECT_TRUE(link.isOpen());
+  // Poll after poll the rest is answered, every ping once.
+  for (int i = 0; i < 2000 && answered < 20000 * pongBytes; ++i) {
+    service.writeSome(flood);
+    link.poll();
+    answered += service.readAll();
+  }
+  EXPECT_TRUE(flood.empty());
+  EXPECT_EQ(answered, 20000 * pongBytes);
+  EXPECT_TRUE(link.isOpen());
+}
+
+// A peer that pings and never reads: the pongs wait up to a bound, then the link is closed
+// (and opened again at a later update) instead of growing without end.
+TEST_F(PresenceLinkTest, APeerThatNeverReadsIsLetGo) {
+  const std::string path = (runtime / "discord-ipc-0").string();
+  FakeService service(path);
+  plat::PresenceLink link;
+  ASSERT_TRUE(link.open({path}, "{}"));
+  ASSERT_TRUE(service.accept());
+  const std::string ping = plat::presenceFrame(plat::kOpPing, std::string(60000, 'x'));
+  std::string waiting;
+  std::string said;
+  for (int i = 0; i < 400 && link.isOpen(); ++i) {
+    if (waiting.size() < ping.size()) waiting += ping;
+    service.writeSome(waiting);
+    said = link.poll();
+  }
+  EXPECT_FALSE(link.isOpen());
+  EXPECT_EQ(said, "the presence service does not read what is sent to it");
+}
+
+// The socket folders searched last are open to every user: a socket there that belongs to
+// someone else is not used. A link of one's own to one's own socket still is.
+TEST_F(PresenceLinkTest, OnlyASocketOfThisUsersIsUsed) {
+  const std::string path = (runtime / "discord-ipc-0").string();
+  FakeService service(path);
+  const std::string linked = (runtime / "discord-ipc-1").string();
+  fs::create_symlink(path, linked);
+  {
+    plat::PresenceLink link;
+    EXPECT_TRUE(link.open({linked}, "{}"));
+  }
+  if (::chown(path.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "only a privileged user can hand a socket to another";
+  plat::PresenceLink link;
+  EXPECT_FALSE(link.open({path}, "{}"));
+  EXPECT_FALSE(link.open({linked}, "{}"));
 }

@@ -176,14 +176,19 @@ TEST(ServerListE2e, TwoServersShowTheirFiguresAndTheSecondIsJoinedFromTheList) {
 TEST(ServerListE2e, TheLanSearchFindsAServerOverRealSockets) {
   // A machine's interfaces differ; loopback has no broadcast address, so the search's target
   // is given here as 127.0.0.1, and everything after that is the real path: the broadcast
-  // socket, the default and listed ports, the answer becoming a LAN row.
+  // socket, the search and listed ports, the answer becoming a LAN row. Instead of the
+  // default port, where a player's own server may be running on this machine, the search goes
+  // to a port this test holds and leaves silent.
   for (const plat::Ipv4& ip : plat::broadcastAddresses()) EXPECT_NE(ip[0], 127) << "loopback cannot broadcast";
 
+  UdpTransport silent;
+  ASSERT_TRUE(silent.open(0));
   const int port = e2e::freeUdpPort();
   e2e::ServerProcess server({"port=" + std::to_string(port)}, serverConfig(port, 3, 6));
   ASSERT_TRUE(server.waitForOutput("Port = " + std::to_string(port)));
   SystemClock clock;
   ServerQuery query(clock, searchSocket, nullptr, [] { return std::vector<std::array<uint8_t, 4>>{{127, 0, 0, 1}}; });
+  query.setSearchPort(static_cast<uint16_t>(silent.localPort()));
   // A listed server somewhere unreachable only lends the search its port.
   query.setServers({"198.51.100.1:" + std::to_string(port)});
   query.start();
@@ -217,24 +222,40 @@ TEST(ServerListE2e, AClientReconnectsByItselfToAServerKilledAndStartedAgain) {
   // Killed: no Leave, the client only hears silence (a minute of it).
   first->stop(SIGKILL);
   first.reset();
-  // While it is down the port answers nothing; the reconnect attempts arrive a second or more
-  // apart.
-  std::vector<std::chrono::steady_clock::time_point> asked;
+  // While it is down the port answers nothing. An attempt asks again on its own socket a few
+  // times, a second and more apart, and the next attempt, from a new socket, comes once
+  // the first has run its ten seconds out.
+  struct Asked {
+    std::chrono::steady_clock::time_point at;
+    uint16_t port;
+  };
+  std::vector<Asked> asked;
+  auto attempts = [&] {
+    std::vector<Asked> firsts;
+    for (const Asked& a : asked)
+      if (firsts.empty() || firsts.back().port != a.port) firsts.push_back(a);
+    return firsts;
+  };
   {
     UdpTransport deadPort;
     ASSERT_TRUE(deadPort.open(port));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     ReceivedDatagram d;
-    while (asked.size() < 2 && std::chrono::steady_clock::now() < until) {
+    while (attempts().size() < 2 && std::chrono::steady_clock::now() < until) {
       while (deadPort.receive(d)) {
         if (d.packet.size == 4 && d.packet.bytes[0] == 0 && d.packet.bytes[1] == 1)
-          asked.push_back(std::chrono::steady_clock::now());
+          asked.push_back(Asked{std::chrono::steady_clock::now(), d.from.port});
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
-  ASSERT_EQ(asked.size(), 2u) << "the client chose reconnect and tried again";
-  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(asked[1] - asked[0]).count(), 900);
+  auto ms = [](auto from, auto to) { return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count(); };
+  const std::vector<Asked> firsts = attempts();
+  ASSERT_EQ(firsts.size(), 2u) << "the client chose reconnect and tried again";
+  EXPECT_GE(ms(firsts[0].at, firsts[1].at), 9500);
+  ASSERT_GE(asked.size(), 3u) << "the first attempt asked again";
+  EXPECT_EQ(asked[1].port, asked[0].port);
+  EXPECT_GE(ms(asked[0].at, asked[1].at), 900);
 
   // Started again on the same port: the next attempt gets in, as a new player of a new world.
   e2e::ServerProcess second({"port=" + std::to_string(port)});

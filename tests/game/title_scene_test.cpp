@@ -248,3 +248,15 @@ TEST_F(TitleSceneTest, ThePointerHighlightsAndAClickChooses) {
   EXPECT_EQ(titleState().cursor, 0) << "but the pointer still lights the item it moves onto";
   resetMenuMouse();
 }
+
+// Where only joypads play, the lobby names no keyboard key.
+TEST_F(TitleSceneTest, TheLobbyNamesTheDigKeyOnlyWhereKeyboardsPlay) {
+  const Language saved = currentLanguage();
+  setLanguage(Language::English);
+  const std::string key = layoutKeyName(0, kActionDig);
+  EXPECT_EQ(pressDigToStartText(), "Press " + key + " to join");
+  app().exhibitionMode = true;
+  EXPECT_EQ(pressDigToStartText().find(key), std::string::npos) << pressDigToStartText();
+  EXPECT_EQ(pressDigToStartText(), "Press the dig button to join");
+  setLanguage(saved);
+}

@@ -454,7 +454,9 @@ TEST_F(HudTest, EnglishWordsInTheSamePlaces) {
   p.aim = kAimRight;
   map->setBlock(7, 5, kBlockDiamond);
   draw(p);
-  EXPECT_EQ(canvas.textOf("Orichal").x1, 694);
+  EXPECT_EQ(canvas.textOf("Orichalcum").x1, 694);
+  EXPECT_DOUBLE_EQ(canvas.textOf("Orichalcum").scale, tierNameScale(11)) << "the long name drawn a little smaller";
+  EXPECT_LT(tierNameScale(11), 1.0);
   EXPECT_EQ(canvas.textOf("Drillpick").y1, 70);
   EXPECT_EQ(canvas.textOf("Pickaxe").x1, 706);
   EXPECT_EQ(canvas.textOf("Armour").y1, 74);

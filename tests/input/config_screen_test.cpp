@@ -225,8 +225,8 @@ TEST_F(ConfigScreenTest, TheLanguageKeySwitchesAtOnceAndIsSaved) {
   EXPECT_EQ(currentLanguage(), Language::English);
   EXPECT_EQ(options().get("language"), "en");
   auto labels = configScreenLabels();
-  EXPECT_EQ(labels[0].text, "Controls");
-  EXPECT_EQ(labels[4].text, "L : 日本語");
+  EXPECT_EQ(labels[0].text, "Settings");
+  EXPECT_EQ(labels[4].text, "L: 日本語");
   EXPECT_EQ(configScreen().step, 0) << "the menu itself does not move";
   EXPECT_FALSE(configScreen().leave);
 

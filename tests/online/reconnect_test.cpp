@@ -18,9 +18,24 @@ std::vector<int32_t> drainJoinRequests(LoopbackTransport& t, int32_t now, std::v
   return *into;
 }
 
-// Every socket of the link on a port of its own, as the system gives them.
-void freshPortPerSocket(ServerLink& link, LoopbackNetwork& net) {
-  link.setTransportFactory([&net, port = 41000]() mutable {
+// The JoinRequests that reached the stopped server: when, and from which port.
+struct Asked {
+  int32_t at;
+  uint16_t port;
+};
+void drainJoinRequests(LoopbackTransport& t, int32_t now, std::vector<Asked>* into) {
+  ReceivedDatagram d;
+  while (t.receive(d)) {
+    JoinRequest m;
+    if (decode(d.packet.view(), m) && m.subCode == kJoinSubJoin) into->push_back(Asked{now, d.from.port});
+  }
+}
+
+// Every socket of the link on a port of its own, as the system gives them; lastPort tells the
+// latest one.
+void freshPortPerSocket(ServerLink& link, LoopbackNetwork& net, uint16_t* lastPort = nullptr) {
+  link.setTransportFactory([&net, lastPort, port = 41000]() mutable {
+    if (lastPort) *lastPort = static_cast<uint16_t>(port);
     return std::make_unique<LoopbackTransport>(net, NetAddress{{10, 0, 0, 2}, static_cast<uint16_t>(port++)});
   });
 }
@@ -31,6 +46,30 @@ TEST(Reconnect, WaitsDoubleFromOneSecondUpToAMinute) {
   const int expected[] = {1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000, 60000};
   for (int attempt = 0; attempt < 9; ++attempt) EXPECT_EQ(ReconnectScreen::delayAfter(attempt), expected[attempt]);
   EXPECT_EQ(ReconnectScreen::delayAfter(40), 60000);
+}
+
+// The wait before the next attempt is counted right when the clock returns to 0 meanwhile.
+TEST(Reconnect, TheWaitIsRightAcrossTheClockWrap) {
+  struct Quiet final : LinkListener {
+    void onJoined(int, int, int) override {}
+    void onMessage(Bytes) override {}
+  } quiet;
+  for (int beforeWrapMs : {0, 1, 400, 999, 5000}) {
+    SCOPED_TRACE(beforeWrapMs);
+    ManualClock clock(0x7fffffff - beforeWrapMs);
+    ServerLink link(quiet, nullptr, nullptr);
+    ReconnectScreen screen(clock);
+    screen.begin(link);  // the first attempt; a second may follow a second later
+    EXPECT_EQ(screen.waitLeftMs(), 1000);
+    clock.advance(600);
+    EXPECT_EQ(screen.waitLeftMs(), 400);
+    clock.advance(399);
+    EXPECT_EQ(screen.waitLeftMs(), 1);
+    clock.advance(1);
+    EXPECT_EQ(screen.waitLeftMs(), 0);
+    clock.advance(30000);
+    EXPECT_EQ(screen.waitLeftMs(), 0);
+  }
 }
 
 TEST_F(OnlineTest, AReconnectIsOfferedAfterSilenceOrAClosedServerAndNeverAfterAKick) {
@@ -123,25 +162,39 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   drainJoinRequests(*serverTransport, clock.millis(), &asked);  // the Leave of the time-out
   asked.clear();
 
-  // Dig (OK) is taken after the half second: the first attempt at once, then 1 s, 2 s, 4 s …
+  // Dig (OK) is taken after the half second: the first attempt at once. Each attempt keeps its
+  // socket and asks again within its ten seconds; the next one starts once it has timed out
+  // and its wait (1 s, 2 s, 4 s … at most a minute) has passed.
   frames(ReconnectScreen::kGuardFrames);
   tap(keyOf(kActionDig));
   frames(1);
   ASSERT_EQ(reconnectScreen().phase(), ReconnectScreen::kTrying);
-  const int32_t start = clock.millis();
-  drainJoinRequests(*serverTransport, start, &asked);
-  ASSERT_EQ(asked.size(), 1u);
-  // Time in steps of 100 ms for a little over three minutes, the client's frame each step.
+  std::vector<Asked> requests;
+  drainJoinRequests(*serverTransport, clock.millis(), &requests);
+  ASSERT_EQ(requests.size(), 1u);
+  // Time in steps of 100 ms and a frame for about three and a half minutes.
   for (int step = 0; step < 1850; ++step) {
     clock.advance(100);
     frames(1);
-    drainJoinRequests(*serverTransport, clock.millis(), &asked);
+    drainJoinRequests(*serverTransport, clock.millis(), &requests);
   }
-  const int waits[] = {1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
-  ASSERT_EQ(asked.size(), 9u);
-  for (size_t i = 1; i < asked.size(); ++i) {
-    EXPECT_GE(asked[i] - asked[i - 1], waits[i - 1]) << i;
-    EXPECT_LT(asked[i] - asked[i - 1], waits[i - 1] + 150) << i;
+  std::vector<Asked> starts;
+  std::vector<int> perAttempt;
+  for (const Asked& a : requests) {
+    if (starts.empty() || starts.back().port != a.port) {
+      starts.push_back(a);
+      perAttempt.push_back(1);
+      continue;
+    }
+    perAttempt.back() += 1;
+    EXPECT_LT(a.at - starts.back().at, kConnectTimeoutMs) << "repeats stay inside their attempt";
+  }
+  for (size_t i = 0; i + 1 < perAttempt.size(); ++i) EXPECT_EQ(perAttempt[i], 1 + ServerLink::kJoinRepeats) << i;
+  const int gaps[] = {10000, 10000, 10000, 10000, 16000, 32000, 60000, 60000};
+  ASSERT_EQ(starts.size(), 9u);
+  for (size_t i = 1; i < starts.size(); ++i) {
+    EXPECT_GE(starts[i].at - starts[i - 1].at, gaps[i - 1]) << i;
+    EXPECT_LT(starts[i].at - starts[i - 1].at, gaps[i - 1] + 300) << i;
   }
   EXPECT_EQ(reconnectScreen().attempts(), 9);
   EXPECT_EQ(scenes().scene, OnlineMenu);
@@ -152,13 +205,13 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   frames(1);
   EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kOffered);
   EXPECT_EQ(link().state(), kLinkIdle);
-  asked.clear();
+  requests.clear();
   for (int step = 0; step < 700; ++step) {
     clock.advance(100);
     frames(1);
-    drainJoinRequests(*serverTransport, clock.millis(), &asked);
+    drainJoinRequests(*serverTransport, clock.millis(), &requests);
   }
-  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(requests.empty());
 
   // A cell the client got wrong meanwhile shows whether the world is fetched anew.
   worldMap().setBlock(3, 10, static_cast<uint8_t>(server->map().getBlock(3, 10) == 0 ? 1 : 0));
@@ -181,7 +234,9 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
     EXPECT_EQ(worldMap().getBlock(column, 10), server->map().getBlock(column, 10)) << column;
 }
 
-TEST_F(OnlineTest, AServerThatRefusesTheReconnectEndsTheAttempts) {
+// "Full" may be our own slot from before the cut, waiting out its time-out on the server: the
+// attempts go on and get in once it is gone.
+TEST_F(OnlineTest, AFullServerIsTriedAgainUntilTheOldSlotHasTimedOut) {
   freshPortPerSocket(link(), net);
   joinDirectly("Alice");
   pressStart();
@@ -189,7 +244,6 @@ TEST_F(OnlineTest, AServerThatRefusesTheReconnectEndsTheAttempts) {
   clock.advance(kJoinedTimeoutMs);
   frames(1);
   ASSERT_TRUE(reconnectScreen().shown());
-  // Back up, but full now.
   std::vector<int32_t> ignored;
   drainJoinRequests(*serverTransport, clock.millis(), &ignored);
   server->setMaxPlayers(1);
@@ -197,8 +251,33 @@ TEST_F(OnlineTest, AServerThatRefusesTheReconnectEndsTheAttempts) {
   frames(ReconnectScreen::kGuardFrames);
   tap(keyOf(kActionDig));
   frames(3);
-  EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kRefused);
   EXPECT_EQ(link().reason(), kReasonFull);
+  EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kTrying);
+  for (int i = 0; i < 20 * 60 && !scenes().online; ++i) frames(1);
+  EXPECT_TRUE(scenes().online);
+  EXPECT_FALSE(reconnectScreen().shown());
+  EXPECT_GE(reconnectScreen().attempts(), 2);
+}
+
+// A refusal that will not change (a ban here) ends the attempts.
+TEST_F(OnlineTest, AServerThatRefusesTheReconnectEndsTheAttempts) {
+  uint16_t port = 0;
+  freshPortPerSocket(link(), net, &port);
+  joinDirectly("Alice");
+  pressStart();
+  serverRunning = false;
+  clock.advance(kJoinedTimeoutMs);
+  frames(1);
+  ASSERT_TRUE(reconnectScreen().shown());
+  frames(ReconnectScreen::kGuardFrames);
+  tap(keyOf(kActionDig));
+  frames(1);
+  Packet banned;
+  encode(JoinReply{.result = kJoinBanned}, banned);
+  serverTransport->send(NetAddress{{10, 0, 0, 2}, port}, banned.view());
+  frames(2);
+  EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kRefused);
+  EXPECT_EQ(link().reason(), kReasonBanned);
   for (int i = 0; i < 10; ++i) {
     clock.advance(1000);
     frames(1);

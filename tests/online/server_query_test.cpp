@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/clock.hpp"
+#include "common/frame_pacer.hpp"
 #include "protocol/loopback_transport.hpp"
 
 namespace {
@@ -307,4 +308,35 @@ TEST_F(ServerQueryTest, ThePingIsTheTimeTheAnswerArrivedNotTheStepThatReadIt) {
   run(100);
   // Asked at a step, answered at once, read 10 ms later, where it had waited 8 ms (rounded).
   EXPECT_EQ(row("10.0.1.1:51200")->pingMs, 2);
+}
+
+// The millisecond clock returns to 0 after 2^31 − 1; the list keeps asking across that moment,
+// with the usual rhythm, and keeps what it found.
+TEST_F(ServerQueryTest, TheListKeepsAskingAcrossTheClockWrap) {
+  for (int beforeWrapMs : {0, 500, 2000, 2990, 6000}) {
+    SCOPED_TRACE(beforeWrapMs);
+    ServerQuery q(
+        clock, [this] { return std::make_unique<LoopbackTransport>(net, kQueryAt); }, nullptr,
+        [] {
+          return std::vector<Ip>{{10, 0, 3, 5}};
+        });
+    clock.advance(clockDiff(0x7fffffff - beforeWrapMs, clock.millis()) & 0x7fffffff);
+    servers.clear();
+    FakeInfoServer& listed = serve({{10, 0, 3, 1}, 51200}, {.maxPlayers = 8});
+    FakeInfoServer& lan = serve({{10, 0, 3, 5}, 51200}, {.maxPlayers = 4});
+    q.setServers({"10.0.3.1:51200"});
+    q.start();
+    for (int t = 0; t < 20000; t += 10) {
+      q.step();
+      clock.advance(10);
+      for (auto& s : servers) s->pump(clock.millis());
+    }
+    ASSERT_GE(listed.asked.size(), 6u);
+    for (size_t i = 1; i < listed.asked.size(); ++i)
+      EXPECT_LE(clockDiff(listed.asked[i], listed.asked[i - 1]), ServerQuery::kRefreshEveryMs + 20) << i;
+    EXPECT_GE(lan.asked.size(), 6u);
+    ASSERT_EQ(q.rows().size(), 2u);
+    for (const ServerRow& r : q.rows()) EXPECT_EQ(r.status, ServerStatus::Online) << r.address;
+    q.stop();
+  }
 }

@@ -509,3 +509,81 @@ TEST_F(OnlineTest, PresenceTellsWatchingFromDiggingAndForgetsTheGameOnLeaving) {
   EXPECT_EQ(presence().state, "");
   EXPECT_EQ(presence().partySize, 0);
 }
+
+// A JoinRequest or its answer lost on the way: the request is asked again, a little later each
+// time, inside the ten seconds an attempt lasts, and the server still gives one slot.
+TEST_F(OnlineTest, ALostJoinIsAskedAgainWithinTheTenSeconds) {
+  struct Case {
+    int lostRequests, lostReplies;
+    bool joins;
+  };
+  const Case cases[] = {{1, 0, true}, {0, 1, true}, {2, 1, true}, {3, 0, true}, {4, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lostRequests << " requests and " << c.lostReplies << " replies lost");
+    int requests = 0, replies = 0;
+    net.lose = [&](const NetAddress&, const NetAddress& to, std::span<const uint8_t> b) {
+      if (to == kServerAt && b.size() >= 2 && b[0] == 0 && b[1] == kJoinSubJoin) return requests++ < c.lostRequests;
+      if (to == kClientAt && b[0] == static_cast<uint8_t>(MessageKind::JoinReply)) return replies++ < c.lostReplies;
+      return false;
+    };
+    link().setMyName("Alice");
+    ASSERT_EQ(link().connect(kServerText), 0);
+    for (int i = 0; i < 9 * 60 && !link().joined(); ++i) frames(1);
+    EXPECT_EQ(link().joined(), c.joins);
+    frames(2 * 60);
+    EXPECT_EQ(link().joined(), c.joins) << "no time-out after the join either";
+    EXPECT_LE(requests, 1 + ServerLink::kJoinRepeats);
+    int occupied = 0;
+    for (int i = 0; i < MAX_SLOTS; ++i) occupied += server->slot(i).occupied();
+    EXPECT_EQ(occupied, c.joins ? 1 : 0);
+    net.lose = nullptr;
+    if (link().state() != kLinkIdle) link().disconnect();
+    frames(2);
+  }
+}
+
+// A grant that arrives while joined, a late copy of the one obeyed or a forged one, leaves the
+// running game as it is: no new game, no second chat log, no second entry line.
+TEST_F(OnlineTest, AGrantWhileJoinedChangesNothing) {
+  joinDirectly("Alice");
+  pressStart();
+  frames(60);
+  const int slot = link().mySlot();
+  me().pickTier = 5;
+  const double y = me().y;
+  for (uint8_t granted : {uint8_t(slot), uint8_t(slot + 1)}) {
+    Packet p;
+    encode(JoinReply{.result = granted, .deepestRow = 0, .difficulty = 1}, p);
+    serverTransport->send(kClientAt, p.view());
+    frames(2);
+  }
+  EXPECT_EQ(link().mySlot(), slot);
+  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_TRUE(me().joined);
+  EXPECT_EQ(me().pickTier, 5);
+  EXPECT_DOUBLE_EQ(me().y, y);
+  int logs = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir / "log")) ++logs;
+  EXPECT_EQ(logs, 1);
+  const std::string log = chatLogText();
+  EXPECT_EQ(log.find("としてゲームに参加！", log.find("としてゲームに参加！") + 1), std::string::npos);
+}
+
+// The server starts its next game: a break of the ended world that the server never confirmed
+// is forgotten, not reported again into the new world.
+TEST_F(OnlineTest, AnOnlineRestartForgetsTheEndedWorldsDigs) {
+  joinDirectly("Alice");
+  pressStart();
+  frames(60);
+  net.lose = [](const NetAddress&, const NetAddress& to, std::span<const uint8_t> b) {
+    return to == kServerAt && b[0] == static_cast<uint8_t>(MessageKind::BlockBroken);
+  };
+  onlineSession().reportBlockBroken(link().mySlot(), 5, 3);
+  ASSERT_EQ(onlineSession().worldSync().pendingCount(), 1u);
+  Packet p;
+  encode(Heartbeat{kHeartbeatResetPending, 1}, p);
+  serverTransport->send(kClientAt, p.view());
+  frames(2);
+  ASSERT_EQ(scenes().scene, Playing);
+  EXPECT_EQ(onlineSession().worldSync().pendingCount(), 0u);
+}

@@ -1,6 +1,8 @@
 // The world under loss: datagrams lost or doubled on this client's socket, and the client's copy
 // of the bands still ends equal to the server's; its own digs survive until the server speaks.
 // Remote values at their extremes, through the real dispatcher, stay in range.
+#include "client/online/world_sync.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,7 +11,6 @@
 
 #include "client/objects/equipment.hpp"
 #include "client/online/remote_ranges.hpp"
-#include "client/online/world_sync.hpp"
 #include "online_fixture.hpp"
 
 namespace {
@@ -406,3 +407,20 @@ TEST_F(WorldSyncTest, RemoteValuesAtTheirExtremesStayInRange) {
 }
 
 }  // namespace
+
+// A copy of a world event delivered by the network comes within moments; the same event sent
+// again by its player (a second bomb from the same cell) comes a second later at the soonest.
+TEST(EchoFilter, DropsCopiesWithinHalfASecondAndNothingLater) {
+  struct Case {
+    int gapFrames;
+    bool fresh;
+  };
+  const Case cases[] = {{0, false}, {1, false}, {29, false}, {30, true}, {60, true}, {61, true}};
+  const ByteVec blast{36, 1, 12, 0, 40, 0, 3, 10, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gapFrames);
+    EchoFilter filter;
+    ASSERT_TRUE(filter.fresh(blast, 1000));
+    EXPECT_EQ(filter.fresh(blast, 1000 + c.gapFrames), c.fresh);
+  }
+}

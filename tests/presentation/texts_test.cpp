@@ -189,7 +189,7 @@ TEST(Texts, FillInsGoWhereEachLanguagePutsThem) {
   EXPECT_EQ(tr(TextId::ReconnectNextIn, {"8"}), "Next try in 8 s");
   EXPECT_EQ(tr(TextId::VoteAskRestart, {"unused"}), "Restart the game?");
   EXPECT_EQ(tr(TextId::VoteHowTo, {"F1"}), "F1=Yes   =No") << "a missing fill-in is left empty";
-  EXPECT_EQ(tierName(11), "Orichal");
+  EXPECT_EQ(tierName(11), "Orichalcum");
   EXPECT_EQ(tierName(kTierCount), "");
   EXPECT_EQ(blockName(25), "Diamond");
   setLanguage(Language::Japanese);
@@ -197,6 +197,45 @@ TEST(Texts, FillInsGoWhereEachLanguagePutsThem) {
   EXPECT_EQ(tr(TextId::ReconnectAttempt, {"5"}), "5回目の試行");
   EXPECT_EQ(tierName(11), "オリハル");
   EXPECT_DOUBLE_EQ(trScale(TextId::RecordsTime), 1.0);
+}
+
+// The English as a native player would write it: one name for each thing, ordinary typography.
+TEST(Texts, EnglishReadsAsEnglish) {
+  auto en = [](TextId id) { return textIn(Language::English, id); };
+  for (int i = 0; i < kTextCount; ++i) {
+    const std::string text = en(static_cast<TextId>(i));
+    SCOPED_TRACE(text);
+    EXPECT_EQ(text.find(" :"), std::string::npos) << "no space before a colon";
+    EXPECT_EQ(text.find("...."), std::string::npos) << "an ellipsis has three dots";
+  }
+  // A tier of a material the world holds is named as its block is.
+  struct SameThing {
+    TextId tier, block;
+  } materials[] = {
+      {TextId::TierCopper, TextId::BlockCopper},         {TextId::TierLead, TextId::BlockLead},
+      {TextId::TierIron, TextId::BlockIron},             {TextId::TierSilver, TextId::BlockSilver},
+      {TextId::TierGold, TextId::BlockGold},             {TextId::TierPlatinum, TextId::BlockPlatinum},
+      {TextId::TierCobalt, TextId::BlockCobalt},         {TextId::TierMithril, TextId::BlockMithril},
+      {TextId::TierTitanium, TextId::BlockTitanium},     {TextId::TierOrichalcum, TextId::BlockOrichalcum},
+      {TextId::TierAdamantite, TextId::BlockAdamantite},
+  };
+  for (const SameThing& m : materials) EXPECT_EQ(en(m.tier), en(m.block));
+  EXPECT_EQ(en(TextId::TierAluminium), "Aluminium") << "the metal of bauxite, named in full";
+  // Block names are ordinary nouns: only the first letter is a capital.
+  for (int id = 0; id < kBlockTextCount; ++id) {
+    const std::string english = en(static_cast<TextId>(static_cast<int>(TextId::BlockAir) + id));
+    EXPECT_TRUE(std::none_of(english.begin() + 1, english.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        << english;
+  }
+  // The menu item and the screen it opens share a name; the page behind it has its own.
+  EXPECT_EQ(en(TextId::ConfigTitle), en(TextId::MenuSettings));
+  EXPECT_EQ(en(TextId::OptionsKey), "{}: " + en(TextId::OptionsTitle));
+  EXPECT_NE(en(TextId::OptionsTitle), "Options") << "a second word for settings";
+  // "1P" is Player 1: a count of players says players.
+  EXPECT_NE(textIn(Language::English, TextId::RecordsPlayers, {"4"}), "4P");
+  EXPECT_NE(textIn(Language::English, TextId::RecordsPlayers, {"4"}).find("player"), std::string::npos);
+  // The records screen is left for the menu as well as for a new game.
+  EXPECT_EQ(en(TextId::RecordsRestart).find("again"), std::string::npos);
 }
 
 class TextWidths : public ::testing::Test {
@@ -226,7 +265,8 @@ TEST_F(TextWidths, TierNamesFitTheOnlineEdgeLine) {
   // Pickaxe and armour stand 48 px apart in 13 px type at 0.8.
   const TextPlace edge{3, 0.8, 44};
   for (int t = 0; t < kTierTextCount; ++t) {
-    const std::string en = textIn(Language::English, static_cast<TextId>(static_cast<int>(TextId::TierWood) + t));
-    EXPECT_LE(width(en, edge), edge.maxWidth) << en;
+    const TextRow& row = textRow(static_cast<TextId>(static_cast<int>(TextId::TierWood) + t));
+    const std::string en = textIn(Language::English, row.id);
+    EXPECT_LE(width(en, edge, row.enScale), edge.maxWidth) << en;
   }
 }

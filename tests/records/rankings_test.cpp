@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/file_io.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -299,4 +301,35 @@ TEST_F(RankingsTest, AnUnreadableTableIsNeverWrittenOver) {
   size_t at = said.find(name);
   ASSERT_NE(at, std::string::npos) << said;
   EXPECT_EQ(said.find(name, at + 1), std::string::npos) << "said once: " << said;
+}
+
+// A ranking file with text in it but not one ranking line, or one too large to be ours, may
+// still be somebody's records: it is left byte for byte as it was, and said once.
+TEST_F(RankingsTest, AFileThatIsNotARankingIsLeftAsItIs) {
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"numbers in another format", "1, 900, 3, 2, 60000, \n2, 450, 1, 1, 30000, \n"},
+      {"only junk", "\x01\x02\x03\nnot a ranking line\n"},
+      {"larger than a mebibyte", std::string(kSettingsFileLimit, '7') + "<>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetRankings();
+    rankings().folder = (dir / "save").string();
+    writeFile(1, c.text);
+    testing::internal::CaptureStderr();
+    loadRankings();
+    ASSERT_TRUE(recordFinishedGame(game(1, 400, 6000)));
+    EXPECT_EQ(rankings().tables[1].entries.size(), 1u) << "the game still shows on the leaderboard";
+    saveRankings();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fileText(1) == c.text) << "the file was written over";
+    const std::string name = "ranking_121_1.dat: ";
+    const size_t at = said.find(name);
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(name, at + 1), std::string::npos) << "said once: " << said;
+  }
 }

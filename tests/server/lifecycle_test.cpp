@@ -20,6 +20,7 @@ TEST_F(LifecycleTest, HeartbeatOnTheFirstFrameOfEachStateButResetPending) {
   EXPECT_EQ(server_->state(), GameState::GameOver);
   frames(1);
   EXPECT_EQ(heartbeatCode(a), kHeartbeatGameOver);
+  a.send(ByteVec{19});  // seen: no reset code for A before the next game
   EXPECT_NE(logText().find("ゲームオーバー"), std::string::npos);
   EXPECT_NE(logText().find("ゲームをリセットする"), std::string::npos);
 
@@ -176,6 +177,250 @@ TEST_F(LifecycleTest, AClientThatMissedTheEndIsSentTheResetBeforeTheNextGame) {
   EXPECT_EQ(seenByA, (std::vector<int>{over, over, over, kHeartbeatResetPending, kHeartbeatPlaying}));
   EXPECT_EQ(seenByB, (std::vector<int>{over, over, over, kHeartbeatPlaying}));
   EXPECT_EQ(seenByC, (std::vector<int>{kHeartbeatResetPending, kHeartbeatPlaying}));
+}
+
+// A client that follows the online session's rules word for word, as another implementation of
+// the protocol would: each frame runs its scene, sends, then reads every waiting datagram. On a
+// Heartbeat it replies first and then follows the code, taking Restart for Playing only out of
+// Defeat or WorldEnd; Restart lasts one frame and starts a fresh game. A granting JoinReply is
+// obeyed in any state.
+struct SpecClient {
+  enum Scene { Playing, Defeat, WorldEnd, Restart, NotJoined };
+
+  explicit SpecClient(TestClient& wire) : wire(wire) {}
+
+  void join() { wire.send(ByteVec{0, 1, 0xBA, 0x04}); }
+
+  void frame() {
+    if (scene == Restart) {  // the world and the miners are reset; online the game goes on
+      ++restarts;
+      deepestRow = -1;
+      hp16 = 1600;
+      joined = false;
+      scene = Playing;
+    }
+    if (scene != NotJoined) sendStep();
+    for (const ByteVec& d : wire.drain()) receive(d);
+  }
+
+  void sendStep() {
+    if (scene == Playing && !joined && pressesDig) joined = true;
+    const bool defeated = joined && hp16 <= 0;
+    if (defeated != defeatedSent) {
+      defeatedSent = defeated;
+      wire.send(ByteVec{uint8_t(defeated ? 38 : 39), uint8_t(slot)});
+    }
+    if (stateCountdown <= 0) {
+      wire.send(ServerFixture::stateOf(slot, hp16, deepestRow, joined ? kPresenceJoined : kPresenceConnected));
+      stateCountdown = 8;
+    } else {
+      --stateCountdown;
+    }
+  }
+
+  void receive(const ByteVec& d) {
+    if (d[0] == static_cast<uint8_t>(MessageKind::JoinReply)) {
+      JoinReply m;
+      if (!decode(Bytes(d), m) || m.result >= 8) return;
+      ++joins;
+      slot = m.result;
+      scene = Playing;
+      deepestRow = m.deepestRow;
+      hp16 = 1600;
+      joined = false;
+      Packet p;
+      encode(NameAnnounce{static_cast<uint8_t>(slot), "Spec"}, p);
+      wire.send(p);
+      return;
+    }
+    if (d[0] != static_cast<uint8_t>(MessageKind::Heartbeat) || d.size() < 3) return;
+    const int code = d[1];
+    const bool endCode = code == kHeartbeatGameOver || code == kHeartbeatGameClear;
+    if (!(endCode && loseEndReplies)) wire.send(ByteVec{19});
+    Scene wanted = scene;
+    if (code == kHeartbeatPlaying) wanted = Playing;
+    if (code == kHeartbeatGameOver) wanted = Defeat;
+    if (code == kHeartbeatGameClear) wanted = WorldEnd;
+    if (code == kHeartbeatResetPending) wanted = Restart;
+    if (wanted != scene) {
+      if ((scene == Defeat || scene == WorldEnd) && wanted == Playing) wanted = Restart;
+      scene = wanted;
+    }
+  }
+
+  TestClient& wire;
+  Scene scene = NotJoined;
+  int slot = -1;
+  int hp16 = 1600;
+  int deepestRow = -1;
+  bool joined = false;
+  bool pressesDig = true;
+  bool defeatedSent = false;
+  int stateCountdown = 0;
+  bool loseEndReplies = false;
+  int restarts = 0;
+  int joins = 0;
+};
+
+class SpecClientTest : public ServerFixture {
+ protected:
+  // One frame of the server, then one of every model client.
+  void run(int n) {
+    for (int i = 0; i < n; ++i) {
+      frames(1);
+      for (SpecClient* c : models) c->frame();
+    }
+  }
+  std::vector<SpecClient*> models;
+};
+
+// Every Heartbeat reply of the game over is lost, so the server cannot know the client saw the
+// end. The client still leaves the ended game through its own fresh start, and its dead miner
+// does not end the next game.
+TEST_F(SpecClientTest, AGameOverWithEveryEndReplyLostStartsTheNextGameAfresh) {
+  SpecClient a(addClient());
+  models = {&a};
+  a.join();
+  run(20);
+  ASSERT_EQ(a.joins, 1);
+  ASSERT_EQ(server_->state(), GameState::Playing);
+  a.deepestRow = 30;
+  run(20);
+
+  a.loseEndReplies = true;
+  a.hp16 = 0;  // the miner dies; nobody is left standing
+  run(70);
+  ASSERT_EQ(server_->state(), GameState::GameOver);
+  EXPECT_EQ(a.scene, SpecClient::Defeat);
+  while (server_->state() == GameState::GameOver) run(1);
+  run(3);
+  EXPECT_EQ(a.restarts, 1);
+  EXPECT_EQ(a.scene, SpecClient::Playing);
+  EXPECT_EQ(a.hp16, 1600);
+  EXPECT_EQ(a.deepestRow, -1);
+
+  // Five seconds into the new game its miner is alive and the game goes on.
+  run(300);
+  EXPECT_EQ(server_->state(), GameState::Playing);
+  EXPECT_EQ(a.restarts, 1);
+  EXPECT_TRUE(a.joined);
+  EXPECT_FALSE(server_->slot(a.slot).defeated);
+}
+
+// A JoinRequest sent twice (one datagram delivered twice) is answered twice; a client that
+// takes both answers as grants announces itself twice, but the others see it come once.
+TEST_F(SpecClientTest, ARepeatedJoinIsAnnouncedToTheOthersOnce) {
+  TestClient& b = joinedClient("B");
+  SpecClient a(addClient());
+  models = {&a};
+  a.join();
+  a.join();
+  run(10);
+  EXPECT_EQ(a.joins, 2);
+  EXPECT_EQ(server_->playersInGame(), 2);
+  EXPECT_EQ(b.drainKind(MessageKind::JoinNotice).size(), 1u);
+  const std::string log = logText();
+  const size_t first = log.find("Spec が入室");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("Spec が入室", first + 1), std::string::npos);
+}
+
+// One who joins in the single frame between the end of a game and the next one plays in the
+// next world, where nobody has gone down yet.
+TEST_F(LifecycleTest, AJoinWhileTheResetIsPendingIsGivenTheNewWorldsDepth) {
+  TestClient& a = joinedClient("A");
+  a.send(stateOf(a.slot, 1600, 40));
+  frames(1);
+  ASSERT_EQ(server_->map().deepestRow, 40);
+  server_->executeCommand("reset", kNoSender);
+  while (server_->framesInState() <= Server::kStateFrames) frames(1);
+  TestClient& b = addClient();
+  b.send(ByteVec{0, 1, 0xBA, 0x04});
+  frames(1);
+  ASSERT_EQ(server_->state(), GameState::ResetPending);
+  auto replies = b.drainKind(MessageKind::JoinReply);
+  ASSERT_EQ(replies.size(), 1u);
+  JoinReply m;
+  ASSERT_TRUE(decode(Bytes(replies[0]), m));
+  EXPECT_LT(m.result, 8);
+  EXPECT_EQ(m.deepestRow, -1);
+}
+
+// Events a client sends before it has answered the new game's Heartbeat belong to the ended
+// game's world: they neither change the new world nor reach the others. Once it answers, the
+// same event counts.
+TEST_F(LifecycleTest, EventsFromTheEndedGameDoNotReachTheNextOne) {
+  auto blockBroken = [](int slot) {
+    Packet p;
+    encode(BlockBroken{uint8_t(slot), 12, 3}, p);
+    return p;
+  };
+  auto bombBlast = [](int slot) {
+    BombBlast m;
+    m.slot = uint8_t(slot);
+    m.column = 12;
+    m.row = 6;
+    m.pickTier = 19;
+    m.digAmount = 9999;
+    Packet p;
+    encode(m, p);
+    return p;
+  };
+  auto respawn = [](int slot) {
+    Packet p;
+    encode(PlayerRespawn{uint8_t(slot), encodePosition(12 * 32 + 16), encodePosition(5 * 32 + 16)}, p);
+    return p;
+  };
+  auto digHit = [](int slot) {
+    Packet p;
+    encode(DigHit{uint8_t(slot), 12, 3}, p);
+    return p;
+  };
+  struct Case {
+    const char* what;
+    Packet (*make)(int);
+    MessageKind relayed;
+    bool changesWorld;
+  };
+  const Case cases[] = {
+      {"a break", +blockBroken, MessageKind::BlockBroken, true},
+      {"a blast", +bombBlast, MessageKind::BombBlast, true},
+      {"a miner set down", +respawn, MessageKind::PlayerRespawn, true},
+      {"a hit", +digHit, MessageKind::DigHit, false},
+  };
+  auto rows = [this] {
+    std::vector<int> ids;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < server_->map().width; ++x) ids.push_back(server_->map().getBlock(x, y));
+    return ids;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start();
+    TestClient& a = joinedClient("A");
+    TestClient& b = joinedClient("B");
+    server_->executeCommand("reset", kNoSender);
+    frames(423);
+    ASSERT_EQ(server_->state(), GameState::Playing);
+    b.send(ByteVec{19});
+    frames(1);
+    drainAll();
+    server_->map().setBlock(12, 6, kBlockAir);  // a miner set down above it gets a foothold
+    const std::vector<int> before = rows();
+
+    a.send(c.make(a.slot));
+    frames(2);
+    EXPECT_EQ(rows(), before);
+    EXPECT_TRUE(b.drainKind(c.relayed).empty());
+
+    a.send(ByteVec{19});
+    a.send(c.make(a.slot));
+    frames(2);
+    if (c.changesWorld) {
+      EXPECT_NE(rows(), before);
+    }
+    EXPECT_EQ(b.drainKind(c.relayed).size(), 1u);
+  }
 }
 
 }  // namespace

@@ -146,6 +146,7 @@ void resetGame(bool toMainMenu) {
   clearRecordGuard();
   if (state.online) {
     clearWorldMap();
+    restartOnlineGame();
     changeScene(Playing);
     state.gameFrames = 0;
   } else {

@@ -85,7 +85,11 @@ void updateLobby() {
   if (pressed(kActionRight)) changeDifficulty(+1);
 }
 
-std::string pressDigToStartText() { return tr(TextId::PressDigToStart, {layoutKeyName(0, kActionDig)}); }
+std::string pressDigToStartText() {
+  // In exhibition only joypads play: a keyboard key would name nothing the players hold.
+  if (app().exhibitionMode) return tr(TextId::PressDigButtonToStart);
+  return tr(TextId::PressDigToStart, {layoutKeyName(0, kActionDig)});
+}
 
 std::string lobbyStartText() { return tr(TextId::LobbyPressToStart, {menuKeyHint(kActionOk)}); }
 

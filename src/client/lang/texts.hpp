@@ -19,6 +19,7 @@ enum class TextId {
   MenuRecords,
   MenuQuit,
   PressDigToStart,  // {} the dig key of the first keyboard layout (English only)
+  PressDigButtonToStart,  // the same where only joypads play (exhibition)
   LobbyDifficultyHint,
   // Game
   Paused,
@@ -258,4 +259,7 @@ double trScale(TextId id);
 // The material name of an equipment tier and the name of a block by id, in the current language.
 // A negative tier reads as the first; tiers past the named ones and unused block ids are empty.
 const std::string& tierName(int tier);
+// The factor a tier name's drawing scale is multiplied by (the longest names in full are drawn
+// a little smaller).
+double tierNameScale(int tier);
 const std::string& blockName(int blockId);

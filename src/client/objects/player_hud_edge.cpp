@@ -43,8 +43,10 @@ double heightDifference(const CPlayer& p) {
 void drawEquipmentAndDepth(HudCanvas& c, const CPlayer& p, const EdgeOrigin& o) {
   const double x = o.x, y = o.y;
   const int align = o.align;
-  c.text({x - 24 * align - 24, y + 30, false, kWhite, 3, align, 0.8, tierName(p.pickTier)}, HudLook{});
-  c.text({x - 24 * align + 24, y + 30, false, plat::rgb(210, 210, 210), 3, align, 0.8, tierName(p.armourTier)},
+  c.text({x - 24 * align - 24, y + 30, false, kWhite, 3, align, 0.8 * tierNameScale(p.pickTier), tierName(p.pickTier)},
+         HudLook{});
+  c.text({x - 24 * align + 24, y + 30, false, plat::rgb(210, 210, 210), 3, align, 0.8 * tierNameScale(p.armourTier),
+          tierName(p.armourTier)},
          HudLook{});
   c.scaled("bomb01", x - 114 * align - 10, y + 29, 0.6, HudLook{});
   c.text({x - 114 * align + 14, y + 30, false, plat::rgb(255, 180, 100), 3, 1, 0.8, number(p.bombs)}, HudLook{});

@@ -46,7 +46,7 @@ void drawThinGauge(HudCanvas& c, double x0, double y0, double f) {
 // One equipment row: the material name, what it is, and the experience towards the next tier.
 // nameY is 30 for the pickaxe and 70 for the armour; the rest hangs off it.
 void drawEquipment(HudCanvas& c, int px, int tier, int exp, const std::string& what, int nameY) {
-  c.text({px - 6.0, static_cast<double>(nameY), false, kWhite, 4, 1, 1.0, tierName(tier)}, HudLook{});
+  c.text({px - 6.0, static_cast<double>(nameY), false, kWhite, 4, 1, tierNameScale(tier), tierName(tier)}, HudLook{});
   c.text({px + 6.0, nameY + 4.0, false, kLabelColour, 0, -1, 1.0, what}, HudLook{});
 
   const int32_t next = tierRow(tier + 1).expToReach;

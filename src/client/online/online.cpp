@@ -159,6 +159,8 @@ void receiveDatagrams() {
 
 void checkSessionTimeouts() { onlineSession().link().checkTimeouts(); }
 
+void restartOnlineGame() { onlineSession().onGameRestarted(); }
+
 bool sessionJoined() { return onlineSession().link().joined(); }
 
 void sendOnlineFrame() {

@@ -16,6 +16,8 @@ void leaveSession();
 void receiveDatagrams();
 void checkSessionTimeouts();
 bool sessionJoined();
+// The online game starts again in a fresh world (the server's next game).
+void restartOnlineGame();
 // The per-frame sends while online: from a running Playing scene and from the end screens.
 void sendOnlineFrame();
 

@@ -57,6 +57,10 @@ void OnlineSession::onJoined(int slot, int difficulty, int deepestRow) {
 
   stateCountdown_ = lookCountdown_ = bandCountdown_ = 0;
   defeatedSent_ = false;
+  onGameRestarted();
+}
+
+void OnlineSession::onGameRestarted() {
   sync_.reset();
   echoes_.reset();
 }

@@ -22,6 +22,10 @@ class OnlineSession final : public LinkListener, public OnlineLink {
   // then its defeat, state, look and the band requests.
   void sendStep();
 
+  // The online game started again in place (the server's next game): what this client kept
+  // about its digs and the events it saw belongs to the ended world.
+  void onGameRestarted();
+
   // LinkListener.
   void onJoined(int slot, int difficulty, int deepestRow) override;
   void onMessage(Bytes bytes) override;

@@ -9,6 +9,7 @@
 #include "client/online/online_menu.hpp"
 #include "client/online/server_link.hpp"
 #include "common/clock.hpp"
+#include "common/frame_pacer.hpp"
 
 namespace {
 
@@ -16,9 +17,9 @@ constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Color kDim = plat::rgb(190, 190, 190);
 constexpr plat::Color kFailure = plat::rgb(200, 100, 100);
 
-bool isRefusal(int reason) {
-  return reason == kReasonVersion || reason == kReasonFull || reason == kReasonBanned || reason == kReasonServer;
-}
+// A full server is not a refusal here: the slot that fills it may be our own, left behind by
+// the cut and waiting out its time-out.
+bool isRefusal(int reason) { return reason == kReasonVersion || reason == kReasonBanned || reason == kReasonServer; }
 
 void line(int y, double scale, plat::Color colour, const std::string& text) {
   drawText(400, y, colour, fontHandle(1), 0, scale, scale, text);
@@ -83,14 +84,12 @@ void ReconnectScreen::cancel(ServerLink& link) {
 void ReconnectScreen::attempt(ServerLink& link) {
   link.setMyName(name_);
   link.connect(address_);
-  nextAt_ = clock_.millis() + delayAfter(attempts_);
+  attemptAt_ = clock_.millis();
+  waitMs_ = delayAfter(attempts_);
   attempts_ += 1;
 }
 
-int ReconnectScreen::waitLeftMs() const {
-  const int32_t left = static_cast<int32_t>(static_cast<uint32_t>(nextAt_) - static_cast<uint32_t>(clock_.millis()));
-  return std::max(0, static_cast<int>(left));
-}
+int ReconnectScreen::waitLeftMs() const { return std::max(0, waitMs_ - clockDiff(clock_.millis(), attemptAt_)); }
 
 ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
   frames_ += 1;
@@ -118,7 +117,9 @@ ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
         refusal_ = link.reason();
         phase_ = kRefused;
         frames_ = 0;
-      } else if (!link.joined() && waitLeftMs() == 0) {
+      } else if (link.state() == kLinkIdle && waitLeftMs() == 0) {
+        // An attempt still connecting keeps its socket: the answer to one of its requests may
+        // be on its way, and a new socket would never hear it.
         attempt(link);
       }
       break;

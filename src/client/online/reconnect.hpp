@@ -54,7 +54,8 @@ class ReconnectScreen {
   int attempts() const { return attempts_; }
   // The server closed (rather than fell silent): the reason shown with the offer.
   bool serverClosed() const { return serverClosed_; }
-  // Milliseconds until the next attempt (0 when it is due).
+  // Milliseconds until the next attempt may start (0 when it is due); an attempt still
+  // connecting is let run out first.
   int waitLeftMs() const;
 
  private:
@@ -67,7 +68,8 @@ class ReconnectScreen {
   std::string name_;
   int frames_ = 0;
   int attempts_ = 0;
-  int32_t nextAt_ = 0;
+  int32_t attemptAt_ = 0;  // clock of the latest attempt
+  int waitMs_ = 0;         // the least time from it to the next one
   int refusal_ = 0;
   bool serverClosed_ = false;
   int32_t checkStart_ = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/clock.hpp"
+#include "common/frame_pacer.hpp"
 #include "common/number_text.hpp"
 
 namespace {
@@ -19,11 +20,11 @@ std::vector<std::string> splitOn(const std::string& text, char sep) {
   }
 }
 
-// Milliseconds between two readings of the 31-bit clock, right across its wrap.
-int32_t since(int32_t then) {
-  const uint32_t now = static_cast<uint32_t>(processClock().millis());
-  return static_cast<int32_t>((now - static_cast<uint32_t>(then)) & 0x7fffffffu);
-}
+int32_t since(int32_t then) { return clockDiff(processClock().millis(), then); }
+
+// When the n-th repeat of a JoinRequest is due, counted from the first: 1 s, 3 s and 7 s, each
+// wait twice the one before and all inside the attempt's 10 s.
+int joinRepeatDueMs(int n) { return ServerLink::kJoinRepeatFirstMs * ((2 << n) - 1); }
 
 int reasonOfRefusal(uint8_t code) {
   switch (code) {
@@ -88,12 +89,17 @@ int ServerLink::openAndRequest(const std::array<uint8_t, 4>& ip, int port) {
     reason_ = kReasonNoSocket;
     return -1;
   }
+  sendJoinRequest();
+  state_ = kLinkConnecting;
+  lastHeard_ = lastDatagram_ = processClock().millis();
+  joinRepeats_ = 0;
+  return 0;
+}
+
+void ServerLink::sendJoinRequest() {
   Packet p;
   encode(JoinRequest{}, p);
   send(p);
-  state_ = kLinkConnecting;
-  lastHeard_ = lastDatagram_ = processClock().millis();
-  return 0;
 }
 
 void ServerLink::takeLookup() {
@@ -160,9 +166,20 @@ void ServerLink::checkTimeouts() {
   }
   if (state_ == kLinkIdle) return;
   const int limit = joined() ? kJoinedTimeoutMs : kConnectTimeoutMs;
-  if (since(lastHeard_) < limit) return;
+  if (since(lastHeard_) < limit) {
+    if (state_ == kLinkConnecting) repeatJoinRequest();
+    return;
+  }
   disconnect();
   reason_ = kReasonTimeout;
+}
+
+void ServerLink::repeatJoinRequest() {
+  // The request or its answer may have been lost. The server answers a repeat from the same
+  // address and port with the slot it already gave, so asking again is safe.
+  if (joinRepeats_ >= kJoinRepeats || since(lastHeard_) < joinRepeatDueMs(joinRepeats_)) return;
+  joinRepeats_ += 1;
+  sendJoinRequest();
 }
 
 void ServerLink::handle(const ReceivedDatagram& d) {
@@ -192,6 +209,9 @@ void ServerLink::handle(const ReceivedDatagram& d) {
 void ServerLink::handleJoinReply(Bytes bytes) {
   JoinReply m;
   if (!decode(bytes, m)) return;
+  // A grant while joined is a late copy of the one already obeyed (or a forgery): taken as a
+  // new join it would throw the running game away.
+  if (joined() && m.result < MAX_SLOTS) return;
   if (m.result >= MAX_SLOTS) {
     if (m.result == kJoinVersionRefused) serverVersion_ = m.serverVersion;
     refuse(reasonOfRefusal(m.result));

@@ -64,6 +64,13 @@ class ServerLink {
   // A blocking name look-up; the link runs it off the frame.
   using Resolver = std::function<bool(const std::string& host, std::array<uint8_t, 4>* out)>;
 
+  // While connecting the JoinRequest is sent again this many times, the first repeat after
+  // this long and each next one after twice the wait before. A server that gives every request
+  // a slot of its own would later time the spare one out and send Leave to this very socket,
+  // so nothing is repeated before an answer had a full second to come.
+  static constexpr int kJoinRepeats = 3;
+  static constexpr int kJoinRepeatFirstMs = 1000;
+
   ServerLink(LinkListener& listener, TransportFactory makeTransport, Resolver resolve);
 
   // Where sockets and name look-ups come from (tests put an in-process network here).
@@ -79,7 +86,8 @@ class ServerLink {
   // Drains every waiting datagram and handles those from the server.
   void receiveStep();
   // Every frame: takes the answer of a name look-up in progress, and leaves with reason 1 after
-  // 10 s without a JoinReply or 60 s of silence in a game.
+  // 10 s without a JoinReply or 60 s of silence in a game; until a JoinReply comes, repeats the
+  // JoinRequest now and then.
   void checkTimeouts();
   // Sends one datagram to the server; false when it could not be sent.
   bool send(const Packet& packet);
@@ -105,6 +113,8 @@ class ServerLink {
   void takeLookup();
   void handle(const ReceivedDatagram& d);
   void handleJoinReply(Bytes bytes);
+  void sendJoinRequest();
+  void repeatJoinRequest();
   void refuse(int reason);
   void closeSocket();
   void sendLeave();
@@ -124,6 +134,7 @@ class ServerLink {
   plat::HostLookup lookup_;
   bool lookingUp_ = false;
   int lookupPort_ = 0;
+  int joinRepeats_ = 0;
   ReceivedDatagram scratch_;
   Packet out_;
 };

@@ -4,12 +4,15 @@
 #include <algorithm>
 
 #include "client/online/server_link.hpp"
+#include "common/frame_pacer.hpp"
 
 namespace {
 
-int32_t since(int32_t now, int32_t then) {
-  return static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(then));
-}
+// Signed, so a moment still to come reads as negative; right across the clock's wrap.
+int32_t since(int32_t now, int32_t then) { return clockDiff(now, then); }
+
+// The clock reading ms after t, wrapped as the clock wraps.
+int32_t after(int32_t t, int ms) { return static_cast<int32_t>((static_cast<uint32_t>(t) + ms) & 0x7fffffffu); }
 
 }  // namespace
 
@@ -78,12 +81,12 @@ void ServerQuery::refresh(bool byPlayer) {
   }
   // A broadcast already waiting keeps its time, so pressing refresh again and again cannot
   // keep pushing it away.
-  if (!broadcastDue_) broadcastDueAt_ = roundStart_ + kBroadcastAfterMs;
+  if (!broadcastDue_) broadcastDueAt_ = after(roundStart_, kBroadcastAfterMs);
   broadcastDue_ = true;
 }
 
 std::vector<uint16_t> ServerQuery::broadcastPorts() const {
-  std::vector<uint16_t> ports{DEFAULT_PORT};
+  std::vector<uint16_t> ports{searchPort_};
   for (const ServerRow& r : rows_) {
     const int port = splitAddress(r.address).port;
     if (!r.lan && port > 0 && port <= 65535 && std::find(ports.begin(), ports.end(), port) == ports.end())

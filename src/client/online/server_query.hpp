@@ -69,6 +69,9 @@ class ServerQuery {
   // This machine's own addresses: a server here answers a broadcast from each of them, and is
   // one server, the one the loopback address reaches.
   void setLocalAddresses(LocalAddresses l) { locals_ = std::move(l); }
+  // The port every broadcast goes to besides the listed servers' ports; the game's default port
+  // unless a test searches a server of its own elsewhere.
+  void setSearchPort(uint16_t port) { searchPort_ = port; }
 
   // The player's servers, in order; rows of addresses already listed keep what they know.
   void setServers(const std::vector<std::string>& addresses);
@@ -84,7 +87,7 @@ class ServerQuery {
 
   // The player's servers first, in their order, then the servers found on the local networks.
   const std::vector<ServerRow>& rows() const { return rows_; }
-  // The ports a broadcast goes to: the default port and every listed server's port.
+  // The ports a broadcast goes to: the search port and every listed server's port.
   std::vector<uint16_t> broadcastPorts() const;
 
   // Payload lengths of the datagrams the query sends and receives, for the traffic figures.
@@ -109,6 +112,7 @@ class ServerQuery {
   LocalAddresses locals_;
   std::vector<std::array<uint8_t, 4>> ownAddresses_;
   std::vector<NetAddress> listed_;  // kept between steps so a step allocates nothing
+  uint16_t searchPort_ = DEFAULT_PORT;
   std::unique_ptr<Transport> transport_;
   std::vector<ServerRow> rows_;
   int32_t roundStart_ = 0;

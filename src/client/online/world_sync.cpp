@@ -103,7 +103,7 @@ int WorldSync::merge(CMap& map, int firstRow, std::span<const uint8_t> ids, std:
 }
 
 bool EchoFilter::fresh(std::span<const uint8_t> bytes, int frame) {
-  std::erase_if(seen_, [frame](const Seen& s) { return frame - s.frame > kWindowFrames || frame < s.frame; });
+  std::erase_if(seen_, [frame](const Seen& s) { return frame - s.frame >= kWindowFrames || frame < s.frame; });
   for (const Seen& s : seen_)
     if (std::equal(s.bytes.begin(), s.bytes.end(), bytes.begin(), bytes.end())) return false;
   if (seen_.size() >= kKept) seen_.erase(seen_.begin());

@@ -67,10 +67,12 @@ class WorldSync {
   std::vector<Pending> pending_;
 };
 
-// Drops a world event the network delivered twice: the same bytes again within a second.
+// Drops a world event the network delivered twice: the same bytes again within half a second.
+// The window stays well inside the shortest time after which a player can send the same event
+// again (a bomb from the same cell, a second later).
 class EchoFilter {
  public:
-  static constexpr int kWindowFrames = 60;
+  static constexpr int kWindowFrames = 30;
   static constexpr size_t kKept = 32;
 
   void reset() { seen_.clear(); }

@@ -97,13 +97,14 @@ void loadRanking(RankingTable& table) {
   table.entries.clear();
   const std::string path = rankingFilePath(table);
   FileRead file = readFileBounded(path);
-  table.mayWrite = file.outcome != ReadOutcome::Unreadable;
-  if (file.outcome == ReadOutcome::Unreadable) {
-    plat::diagLog(fileReadNotice(path, file, "this ranking starts empty and the file is left as it is"));
-  } else if (file.outcome == ReadOutcome::TooLarge) {
-    plat::diagLog(fileReadNotice(path, file, "this ranking starts empty"));
-  }
+  // A file we cannot use may still be somebody's records (written by hand, or by another
+  // program): it is never written over, only left out for this run.
+  constexpr std::string_view kLeftAlone = "this ranking starts empty and the file is left as it is";
+  table.mayWrite = file.outcome == ReadOutcome::Read || file.outcome == ReadOutcome::Missing;
+  if (file.outcome == ReadOutcome::Unreadable || file.outcome == ReadOutcome::TooLarge)
+    plat::diagLog(fileReadNotice(path, file, kLeftAlone));
   if (file.outcome != ReadOutcome::Read) return;
+  bool anyText = false;
   std::string_view text = file.bytes;
   while (!text.empty()) {
     size_t nl = text.find('\n');
@@ -112,7 +113,14 @@ void loadRanking(RankingTable& table) {
     // Files written on Windows end their lines with CR LF.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
+    anyText = true;
     if (auto entry = readRankingLine(line)) table.entries.push_back(*entry);
+  }
+  if (anyText && table.entries.empty()) {
+    table.mayWrite = false;
+    file.reason = "not one line is a ranking line";
+    plat::diagLog(fileReadNotice(path, file, kLeftAlone));
+    return;
   }
   // File order stays as written unless the file holds more than a table keeps.
   trimRanking(table);

@@ -89,10 +89,13 @@ void drawRecordsScreen() {
     // "999 min 59 s" is wider than its column: the English time is drawn smaller.
     const double depthOrTimeScale = e.depth + 1 < endRow ? 1.0 : trScale(TextId::RecordsTime);
     drawText(330, y, kWhite, fontHandle(1), 1, depthOrTimeScale, depthOrTimeScale, recordDepthOrTimeText(e, endRow));
-    drawText(380, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tr(TextId::RecordsPlayers, {std::to_string(e.players)}));
-    drawText(480, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tierName(e.pickaxe));
+    const double playersScale = trScale(TextId::RecordsPlayers);
+    drawText(380, y + 4, kWhite, fontHandle(4), 1, playersScale, playersScale,
+             tr(TextId::RecordsPlayers, {std::to_string(e.players)}));
+    const double pickScale = tierNameScale(e.pickaxe), armourScale = tierNameScale(e.armour);
+    drawText(480, y + 4, kWhite, fontHandle(4), 1, pickScale, pickScale, tierName(e.pickaxe));
     drawText(480 + labelGap(), y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, tr(TextId::LabelPickaxe));
-    drawText(640, y + 4, kWhite, fontHandle(4), 1, 1.0, 1.0, tierName(e.armour));
+    drawText(640, y + 4, kWhite, fontHandle(4), 1, armourScale, armourScale, tierName(e.armour));
     drawText(640 + labelGap(), y + 6, kLabelGrey, fontHandle(0), -1, 1.0, 1.0, tr(TextId::LabelArmour));
     if (markNewest && i == table.newestIndex) {
       // At the right edge: at 760 it ran into the armour label.

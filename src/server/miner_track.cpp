@@ -70,7 +70,7 @@ void MinerTrack::remember(PixelPoint p) {
 
 bool MinerTrack::reaches(int column, int row, int reach, int32_t now) const {
   // The miner may have moved since its last state arrived, as far as it can move in that time.
-  const double t = framesSince(now) + kJitterFrames;
+  const double t = std::min(framesSince(now), kReachMaxFrames) + kJitterFrames;
   const double fall = std::min(std::fabs(vy_) * t + kGravity * t * t / 2, kFallSpeedCap * t);
   const int side = reach + static_cast<int>(std::ceil(kSideSpeed * t / 32.0));
   const int down = reach + static_cast<int>(std::ceil(std::max(fall, kSideSpeed * t) / 32.0));

@@ -19,6 +19,9 @@ class MinerTrack {
   // Datagrams of one client may bunch or spread on the way; this much motion is always allowed.
   static constexpr int kJitterFrames = 12;
   static constexpr int kMaxFrames = 600;
+  // A miner unheard of for a while may be anywhere near, but a silence never widens its reach
+  // beyond what a second of motion allows.
+  static constexpr int kReachMaxFrames = 60;
   // Cells from the miner: a pickaxe reaches the next cell, a bomb goes off where the miner is,
   // a set-down puts it back where it stood; one more for a miner straddling two cells.
   static constexpr int kDigReach = 2;

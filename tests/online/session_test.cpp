@@ -273,6 +273,14 @@ TEST_F(OnlineTest, ABlastOfAnotherPlayerLeavesTheSameHoleAsOnTheServer) {
   frames(80);
   CMapDraw& map = worldMap();
   for (int band = 0; band < 5; ++band) ASSERT_TRUE(map.bandLoaded(band));
+  // Bob's miner falls down the middle of the shaft to where it sets its bomb off.
+  for (double y = -16; y < 40 * 32; y += 20 * 32) {
+    bob.send(PlayerState{.slot = 1, .x = encodePosition(12 * 32 + 16), .y = encodePosition(std::min(y, 39 * 32 + 16.0)),
+                         .vy = encodeVelocity(40), .hp = 1600});
+    frames(9);
+  }
+  bob.send(PlayerState{.slot = 1, .x = encodePosition(12 * 32 + 16), .y = encodePosition(39 * 32 + 16), .hp = 1600});
+  frames(1);
   BombBlast blast;
   blast.slot = 1;
   blast.column = 12;

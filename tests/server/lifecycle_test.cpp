@@ -329,8 +329,7 @@ TEST_F(SpecClientTest, ARepeatedJoinIsAnnouncedToTheOthersOnce) {
 // next world, where nobody has gone down yet.
 TEST_F(LifecycleTest, AJoinWhileTheResetIsPendingIsGivenTheNewWorldsDepth) {
   TestClient& a = joinedClient("A");
-  a.send(stateOf(a.slot, 1600, 40));
-  frames(1);
+  placeMiner(a, 12, 40);
   ASSERT_EQ(server_->map().deepestRow, 40);
   server_->executeCommand("reset", kNoSender);
   while (server_->framesInState() <= Server::kStateFrames) frames(1);
@@ -414,6 +413,7 @@ TEST_F(LifecycleTest, EventsFromTheEndedGameDoNotReachTheNextOne) {
     EXPECT_TRUE(b.drainKind(c.relayed).empty());
 
     a.send(ByteVec{19});
+    placeMiner(a, 12, 4);  // beside what it does, as its states show
     a.send(c.make(a.slot));
     frames(2);
     if (c.changesWorld) {

@@ -2,6 +2,7 @@
 // operator's commands act at once; a player's can only start votes.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -200,27 +201,28 @@ bool Server::banned(const NetAddress& from) const {
   return std::find(config_.bans.begin(), config_.bans.end(), text) != config_.bans.end();
 }
 
-void Server::ban(const std::string& address) {
+std::optional<NetAddress> Server::operatorAddress(const std::string& typed) {
   NetAddress a;
-  if (!parseAddress(address, a.ip)) {
-    log(ServerText::BadAddress, {address});
-    return;
-  }
-  const std::string text = a.ipText();
-  if (!banned(a)) config_.bans.push_back(text);
+  if (parseAddress(typed, a.ip)) return a;
+  log(ServerText::BadAddress, {typed});
+  return std::nullopt;
+}
+
+void Server::ban(const std::string& address) {
+  const std::optional<NetAddress> a = operatorAddress(address);
+  if (!a) return;
+  const std::string text = a->ipText();
+  if (!banned(*a)) config_.bans.push_back(text);
   saveConfig();
   log(ServerText::Banned, {text});
   for (const PlayerSlot& s : slots_)
-    if (s.occupied() && s.endpoint.ip == a.ip) kick(s.index);
+    if (s.occupied() && s.endpoint.ip == a->ip) kick(s.index);
 }
 
 void Server::unban(const std::string& address) {
-  NetAddress a;
-  if (!parseAddress(address, a.ip)) {
-    log(ServerText::BadAddress, {address});
-    return;
-  }
-  const std::string text = a.ipText();
+  const std::optional<NetAddress> a = operatorAddress(address);
+  if (!a) return;
+  const std::string text = a->ipText();
   std::erase(config_.bans, text);
   saveConfig();
   log(ServerText::Unbanned, {text});

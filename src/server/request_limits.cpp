@@ -42,6 +42,17 @@ void SourceRateLimiter::spend(uint64_t source) {
   if (it != index_.end()) it->second->bucket.spend();
 }
 
+bool RequestRation::take(const std::array<uint8_t, 4>& ip, uint16_t port, int32_t now) {
+  const uint64_t source = endpointKey(ip, port);
+  const uint32_t address = ipKey(ip);
+  if (!source_.available(source, now) || !address_.available(address, now) || !everyone_.available(0, now))
+    return false;
+  source_.spend(source);
+  address_.spend(address);
+  everyone_.spend(0);
+  return true;
+}
+
 int LogLineFolder::take(uint64_t source, int32_t now) {
   auto it = sources_.find(source);
   if (it == sources_.end()) {

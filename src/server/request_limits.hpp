@@ -49,6 +49,25 @@ class SourceRateLimiter {
   std::unordered_map<uint64_t, std::list<Entry>::iterator> index_;
 };
 
+// Rationing of one kind of request: per source (address and port), per address (players behind
+// one router share it) and for everyone together. A request refused by one limit spends nothing
+// of the others.
+class RequestRation {
+ public:
+  struct Rate {
+    int burst, perSecond;
+  };
+  RequestRation(Rate perSource, Rate perAddress, Rate everyone, size_t capacity)
+      : source_(perSource.burst, perSource.perSecond, capacity),
+        address_(perAddress.burst, perAddress.perSecond, capacity),
+        everyone_(everyone.burst, everyone.perSecond, 1) {}
+  // True, and a token spent from each limit, when a request from ip:port may be answered.
+  bool take(const std::array<uint8_t, 4>& ip, uint16_t port, int32_t now);
+
+ private:
+  SourceRateLimiter source_, address_, everyone_;
+};
+
 // Folds repeated log lines about the same source into one line a second. Each written line
 // tells how many requests it stands for, so the counts add up to every request logged.
 class LogLineFolder {

@@ -6,6 +6,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/clock.hpp"
@@ -201,6 +202,8 @@ class Server {
   // A claim its miner could not have made: dropped, counted, logged once a minute.
   void refuseClaim(PlayerSlot& s, ServerText what);
   void trackState(PlayerSlot& s, const PlayerState& m);
+  // A dotted IPv4 address the operator typed; anything else is said in the log.
+  std::optional<NetAddress> operatorAddress(const std::string& typed);
   // Names a slot with the name its player asked for, made unique among the present players.
   void nameSlot(PlayerSlot& s, const std::string& asked);
   std::string uniqueName(int index, const std::string& asked) const;
@@ -256,12 +259,14 @@ class Server {
   int sentPerSecond_ = 0, receivedPerSecond_ = 0;
   int droppedInfo_ = 0, droppedPerSecond_ = 0;
   int droppedJoins_ = 0;
-  SourceRateLimiter infoLimiter_{kInfoBurst, kInfoPerSecond, kInfoSources};
-  SourceRateLimiter infoAddressLimiter_{kInfoAddressBurst, kInfoAddressPerSecond, kInfoSources};
-  SourceRateLimiter allInfoLimiter_{kInfoAllBurst, kInfoAllPerSecond, 1};
-  SourceRateLimiter joinLimiter_{kJoinBurst, kJoinPerSecond, kInfoSources};
-  SourceRateLimiter joinAddressLimiter_{kJoinAddressBurst, kJoinAddressPerSecond, kInfoSources};
-  SourceRateLimiter allJoinLimiter_{kJoinAllBurst, kJoinAllPerSecond, 1};
+  RequestRation infoRation_{{kInfoBurst, kInfoPerSecond},
+                            {kInfoAddressBurst, kInfoAddressPerSecond},
+                            {kInfoAllBurst, kInfoAllPerSecond},
+                            kInfoSources};
+  RequestRation joinRation_{{kJoinBurst, kJoinPerSecond},
+                            {kJoinAddressBurst, kJoinAddressPerSecond},
+                            {kJoinAllBurst, kJoinAllPerSecond},
+                            kInfoSources};
   LogLineFolder infoLog_{kInfoLogSources};
   LogLineFolder joinLog_{kInfoLogSources};
   LogLineFolder versionLog_{kInfoLogSources};

@@ -55,19 +55,14 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   }
   if (m.subCode != kJoinSubJoin) return;
 
-  // Answers are rationed per address and for everyone together before anything is logged or
-  // sent: a flood, perhaps from forged addresses, is dropped unanswered.
+  // Answers are rationed before anything is logged or sent: a flood, perhaps from forged
+  // addresses, is dropped unanswered.
   const int32_t now = clock_.millis();
-  const uint64_t endpoint = endpointKey(from.ip, from.port);
   const uint32_t source = ipKey(from.ip);
-  if (!joinLimiter_.available(endpoint, now) || !joinAddressLimiter_.available(source, now) ||
-      !allJoinLimiter_.available(0, now)) {
+  if (!joinRation_.take(from.ip, from.port, now)) {
     ++droppedJoins_;
     return;
   }
-  joinLimiter_.spend(endpoint);
-  joinAddressLimiter_.spend(source);
-  allJoinLimiter_.spend(0);
 
   // While a reset is pending the world on the map is the ended one; the joiner plays in the
   // one the next frame makes, which nobody has descended in yet.
@@ -161,21 +156,13 @@ PlayerSlot* Server::takeSlot(const NetAddress& from) {
 
 void Server::handleInfoRequest(const NetAddress& from) {
   const int32_t now = clock_.millis();
-  // Answers are rationed per address and port (players behind one router each get theirs),
-  // per address, and for everyone together: the reply is larger than the request, and the
-  // source may be forged to aim the replies at someone else. A request refused by one limit
-  // spends nothing from the others.
-  const uint64_t endpoint = endpointKey(from.ip, from.port);
-  const uint32_t address = ipKey(from.ip);
-  if (!infoLimiter_.available(endpoint, now) || !infoAddressLimiter_.available(address, now) ||
-      !allInfoLimiter_.available(0, now)) {
+  // Answers are rationed: the reply is larger than the request, and the source may be forged
+  // to aim the replies at someone else.
+  if (!infoRation_.take(from.ip, from.port, now)) {
     ++droppedInfo_;
     return;
   }
-  infoLimiter_.spend(endpoint);
-  infoAddressLimiter_.spend(address);
-  allInfoLimiter_.spend(0);
-  const int count = infoLog_.take(address, now);
+  const int count = infoLog_.take(ipKey(from.ip), now);
   if (count > 0) log_.log(text(ServerText::InfoSent, {from.ipText()}) + foldedCount(count));
   encode(InfoReply{.maxPlayers = static_cast<uint8_t>(std::clamp(maxPlayers_, 0, MAX_SLOTS)),
                    .deepestRow = static_cast<int16_t>(map_->deepestRow),
@@ -202,7 +189,8 @@ void Server::logFoldedLines() {
       {&bannedLog_, text(ServerText::BannedRefused) + "  IP:"},
   };
   for (const auto& [folder, line] : folders)
-    for (const LogLineFolder::FoldedLine& l : folder->sweep(now)) log_.log(line + addressText(l) + foldedCount(l.count));
+    for (const LogLineFolder::FoldedLine& l : folder->sweep(now))
+      log_.log(line + addressText(l) + foldedCount(l.count));
 }
 
 std::string Server::uniqueName(int index, const std::string& asked) const {

@@ -194,6 +194,9 @@ int udpSendFrom(int handle, const Ipv4& localIp, const Ipv4& ip, int port, const
   in_pktinfo info{};
   std::memcpy(&info.ipi_spec_dst.s_addr, localIp.data(), 4);
   std::memcpy(CMSG_DATA(c), &info, sizeof info);
+  // Only the local address goes out; the room for an arrival time is for receiving, and an
+  // empty control message after it would make the kernel refuse the whole send.
+  msg.msg_controllen = CMSG_SPACE(sizeof(in_pktinfo));
   ssize_t n = sendmsg(fd, &msg, MSG_NOSIGNAL);
   // The address may have gone away since the peer used it; the route's choice still reaches it.
   if (n < 0 && (errno == EINVAL || errno == EADDRNOTAVAIL)) return udpSend(handle, ip, port, data, size);

@@ -1,10 +1,5 @@
 #include "common/data_folders.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -12,11 +7,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kHereRes = "./res";
-
-std::string envOr(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 // The resources when ./res is absent: the install first, then a res/ beside the program (a
 // build folder started from elsewhere).
@@ -37,7 +27,7 @@ std::string installedResFolder(const std::string& exePath) {
 
 std::string playerDataFolder(const ProgramPlace& place) {
   // A relative XDG_DATA_HOME is invalid and is ignored, as the base directory rules ask.
-  if (!place.xdgDataHome.empty() && place.xdgDataHome.front() == '/') return place.xdgDataHome + "/dolvek";
+  if (!place.xdgDataHome.empty() && fs::path(place.xdgDataHome).is_absolute()) return place.xdgDataHome + "/dolvek";
   if (!place.home.empty()) return place.home + "/.local/share/dolvek";
   return "";
 }
@@ -58,31 +48,4 @@ DataFolders serverDataFolders(const ProgramPlace& place) {
   std::string state = place.stateDirectory.substr(0, place.stateDirectory.find(':'));
   if (!state.empty()) f.workFolder = state;
   return f;
-}
-
-ProgramPlace currentPlace() {
-  ProgramPlace p;
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) p.exePath = exe.string();
-  p.xdgDataHome = envOr("XDG_DATA_HOME");
-  p.home = envOr("HOME");
-  p.stateDirectory = envOr("STATE_DIRECTORY");
-  p.isDirectory = [](const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  };
-  return p;
-}
-
-bool enterWorkFolder(const DataFolders& folders) {
-  if (folders.workFolder.empty()) return true;
-  std::error_code ec;
-  fs::create_directories(folders.workFolder, ec);
-  if (::chdir(folders.workFolder.c_str()) != 0) {
-    std::fprintf(stderr, "cannot work in %s; staying in the folder the program was started from\n",
-                 folders.workFolder.c_str());
-    return false;
-  }
-  return true;
 }

@@ -14,7 +14,7 @@ std::string resBesideProgram(const ProgramPlace& place) {
   if (place.exePath.empty()) return kHereRes;
   std::string installed = installedResFolder(place.exePath);
   if (place.isDirectory(installed)) return installed;
-  std::string beside = (fs::path(place.exePath).parent_path() / "res").string();
+  std::string beside = (fs::path(place.exePath).parent_path() / "res").generic_string();
   if (place.isDirectory(beside)) return beside;
   return kHereRes;
 }
@@ -22,12 +22,15 @@ std::string resBesideProgram(const ProgramPlace& place) {
 }  // namespace
 
 std::string installedResFolder(const std::string& exePath) {
-  return (fs::path(exePath).parent_path().parent_path() / "share" / "dolvek" / "res").lexically_normal().string();
+  return (fs::path(exePath).parent_path().parent_path() / "share" / "dolvek" / "res")
+      .lexically_normal()
+      .generic_string();
 }
 
 std::string playerDataFolder(const ProgramPlace& place) {
   // A relative XDG_DATA_HOME is invalid and is ignored, as the base directory rules ask.
-  if (!place.xdgDataHome.empty() && fs::path(place.xdgDataHome).is_absolute()) return place.xdgDataHome + "/dolvek";
+  if (!place.xdgDataHome.empty() && (place.xdgDataHome.front() == '/' || fs::path(place.xdgDataHome).is_absolute()))
+    return place.xdgDataHome + "/dolvek";
   if (!place.home.empty()) return place.home + "/.local/share/dolvek";
   return "";
 }

@@ -2,8 +2,9 @@
 // pipe or a file, none of which can be polled alike, so one reader thread blocks on it and hands
 // its bytes over; Ctrl+C, Ctrl+Break, closing the console window, logging off and shutting
 // down all become the stop request.
-#include <timeapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <timeapi.h>
 
 #include <atomic>
 #include <cstdio>

@@ -1,9 +1,10 @@
 // UDP over Winsock 2: non-blocking sockets, the local address of each datagram through
 // WSARecvMsg and replies from it through WSASendMsg (IP_PKTINFO), interface broadcast addresses
 // from GetAdaptersAddresses, and name lookup through getaddrinfo.
+#include <winsock2.h>
+// These need winsock2.h first.
 #include <iphlpapi.h>
 #include <mswsock.h>
-#include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // UDP over Winsock 2: non-blocking sockets, the local address of each datagram through
 // WSARecvMsg and replies from it through WSASendMsg (IP_PKTINFO), interface broadcast addresses
-// from GetAdaptersAddresses, and name lookup through getaddrinfo.
+// from GetAdaptersAddresses, and name lookup through getaddrinfo. Arrival stamps are not used:
+// Winsock has them only on recent Windows versions (SIO_TIMESTAMPING), so a datagram's waiting
+// time is always 0 and the frame that reads it counts as its arrival.
 #include <winsock2.h>
 // These need winsock2.h first.
 #include <iphlpapi.h>
@@ -48,9 +50,9 @@ Ipv4 fromInAddr(const in_addr& a) {
 }
 
 // Calls f(interfaceIndex, address, prefixLength) for every IPv4 address of every interface
-// that is up and is not the loopback, in the order the system lists them.
+// that is up (the loopback only when asked for), in the order the system lists them.
 template <typename F>
-void forEachInterfaceAddress(F f) {
+void forEachInterfaceAddress(F f, bool withLoopback = false) {
   ULONG size = 16 * 1024;
   std::vector<unsigned char> buf;
   ULONG flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
@@ -61,7 +63,8 @@ void forEachInterfaceAddress(F f) {
   }
   if (r != NO_ERROR) return;
   for (auto* a = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buf.data()); a != nullptr; a = a->Next) {
-    if (a->OperStatus != IfOperStatusUp || a->IfType == IF_TYPE_SOFTWARE_LOOPBACK) continue;
+    if (a->OperStatus != IfOperStatusUp) continue;
+    if (a->IfType == IF_TYPE_SOFTWARE_LOOPBACK && !withLoopback) continue;
     for (auto* u = a->FirstUnicastAddress; u != nullptr; u = u->Next) {
       if (u->Address.lpSockaddr == nullptr || u->Address.lpSockaddr->sa_family != AF_INET) continue;
       const auto* sin = reinterpret_cast<const sockaddr_in*>(u->Address.lpSockaddr);
@@ -185,9 +188,11 @@ int udpEnableLocalAddress(int handle) {
   return setsockopt(s, IPPROTO_IP, IP_PKTINFO, reinterpret_cast<const char*>(&on), sizeof on) == 0 ? 0 : -1;
 }
 
-int udpReceiveTo(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort, Ipv4* localIp) {
+int udpReceiveTo(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort, Ipv4* localIp,
+                 int* waitedMicros) {
   SOCKET s = socketOf(handle);
   if (s == INVALID_SOCKET || capacity < 0) return -1;
+  if (waitedMicros) *waitedMicros = 0;  // no arrival stamp on Winsock (see the top of this file)
   if (!recvMsg) {
     if (localIp) *localIp = {0, 0, 0, 0};
     return udpReceive(handle, buffer, capacity, fromIp, fromPort);
@@ -221,6 +226,12 @@ int udpReceiveTo(int handle, void* buffer, int capacity, Ipv4* fromIp, int* from
     }
   }
   return n;
+}
+
+// Winsock's own timestamping is left alone (see the top of this file): the socket cannot.
+int udpEnableArrivalTimes(int handle) {
+  (void)handle;
+  return -1;
 }
 
 int udpSendFrom(int handle, const Ipv4& localIp, const Ipv4& ip, int port, const void* data, int size) {
@@ -292,6 +303,20 @@ std::vector<Ipv4> broadcastAddresses() {
     if (b == Ipv4{0, 0, 0, 0}) return;
     if (std::find(out.begin(), out.end(), b) == out.end()) out.push_back(b);
   });
+  return out;
+}
+
+std::vector<Ipv4> localAddresses() {
+  std::vector<Ipv4> out;
+  if (!startWinsock()) return out;
+  forEachInterfaceAddress(
+      [&](ULONG, const Ipv4& ip, int) {
+        if (std::find(out.begin(), out.end(), ip) == out.end()) out.push_back(ip);
+      },
+      true);
+  // Windows always answers on 127.0.0.1, even where the adapter list leaves the loopback out.
+  const Ipv4 loopback{127, 0, 0, 1};
+  if (std::find(out.begin(), out.end(), loopback) == out.end()) out.push_back(loopback);
   return out;
 }
 

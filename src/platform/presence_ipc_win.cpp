@@ -1,7 +1,10 @@
 // The rich-presence link on Windows: the chat client's named pipes \\.\pipe\discord-ipc-0…9 in
 // byte mode, switched to non-blocking (PIPE_NOWAIT) so a write takes what fits and a read is
-// only made for what PeekNamedPipe says has arrived. Framing as on Linux.
+// only made for what PeekNamedPipe says has arrived. Framing and its bounds as on Linux
+// (presence_frames.cpp).
 #include <windows.h>
+
+#include <algorithm>
 
 #include "platform/presence_ipc.hpp"
 #include "platform/win_utf8.hpp"
@@ -9,19 +12,6 @@
 namespace plat {
 
 namespace {
-
-// Frames longer than this are not something the service sends us; the link is dropped.
-constexpr uint32_t kMaxFrameBytes = 64 * 1024;
-
-void putU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-uint32_t getU32(const std::string& in, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
-  return v;
-}
 
 // Pipe handles are kept in the link's int: Windows handles carry 32 significant bits.
 HANDLE pipeOf(int fd) { return LongToHandle(fd); }
@@ -34,20 +24,6 @@ int connectPipe(const std::string& path) {
   return HandleToLong(h);
 }
 
-// The string value of "evt" in a reply, whatever white space surrounds the colon.
-std::string eventName(const std::string& json) {
-  size_t at = json.find("\"evt\"");
-  if (at == std::string::npos) return {};
-  at += 5;
-  while (at < json.size() && (json[at] == ' ' || json[at] == '\t' || json[at] == '\n' || json[at] == '\r')) ++at;
-  if (at >= json.size() || json[at] != ':') return {};
-  ++at;
-  while (at < json.size() && (json[at] == ' ' || json[at] == '\t' || json[at] == '\n' || json[at] == '\r')) ++at;
-  if (at >= json.size() || json[at] != '"') return {};
-  size_t end = json.find('"', at + 1);
-  return end == std::string::npos ? std::string() : json.substr(at + 1, end - at - 1);
-}
-
 }  // namespace
 
 // Windows has one place for the pipes, whatever the environment says.
@@ -55,14 +31,6 @@ std::vector<std::string> presenceSocketPaths(const std::function<const char*(con
   std::vector<std::string> paths;
   for (int n = 0; n < 10; ++n) paths.push_back("\\\\.\\pipe\\discord-ipc-" + std::to_string(n));
   return paths;
-}
-
-std::string presenceFrame(uint32_t op, std::string_view json) {
-  std::string frame;
-  putU32(frame, op);
-  putU32(frame, static_cast<uint32_t>(json.size()));
-  frame.append(json);
-  return frame;
 }
 
 bool PresenceLink::open(const std::vector<std::string>& paths, std::string_view handshakeJson) {
@@ -73,13 +41,6 @@ bool PresenceLink::open(const std::vector<std::string>& paths, std::string_view 
   }
   if (fd_ < 0) return false;
   out_ = presenceFrame(kOpHandshake, handshakeJson);
-  flush();
-  return isOpen();
-}
-
-bool PresenceLink::send(uint32_t op, std::string_view json) {
-  if (fd_ < 0 || !flush() || !out_.empty()) return false;
-  out_ = presenceFrame(op, json);
   flush();
   return isOpen();
 }
@@ -101,48 +62,27 @@ bool PresenceLink::flush() {
 std::string PresenceLink::poll() {
   if (fd_ < 0) return {};
   flush();
-  std::string error;
+  // A peer that never stops sending must not hold the frame: each poll reads a bounded amount
+  // and handles a bounded number of frames; the rest waits in the pipe for the next poll.
   char buf[4096];
-  while (fd_ >= 0) {
+  size_t readNow = 0;
+  while (fd_ >= 0 && readNow < kMaxReadPerPoll && in_.size() < kMaxHeldBytes) {
     DWORD waiting = 0;
     if (!PeekNamedPipe(pipeOf(fd_), nullptr, 0, nullptr, &waiting, nullptr)) {
-      if (error.empty()) error = "the presence service closed the connection";
       drop();
-      return error;
+      return "the presence service closed the connection";
     }
     if (waiting == 0) break;
+    const DWORD room = static_cast<DWORD>(std::min(sizeof buf, kMaxHeldBytes - in_.size()));
     DWORD got = 0;
-    if (!ReadFile(pipeOf(fd_), buf, waiting < sizeof buf ? waiting : sizeof buf, &got, nullptr) || got == 0) {
-      if (error.empty()) error = "the presence service closed the connection";
+    if (!ReadFile(pipeOf(fd_), buf, std::min(waiting, room), &got, nullptr) || got == 0) {
       drop();
-      return error;
+      return "the presence service closed the connection";
     }
     in_.append(buf, got);
+    readNow += got;
   }
-  while (fd_ >= 0 && in_.size() >= 8) {
-    uint32_t op = getU32(in_, 0);
-    uint32_t length = getU32(in_, 4);
-    if (length > kMaxFrameBytes) {
-      drop();
-      return "the presence service sent a frame of " + std::to_string(length) + " bytes";
-    }
-    if (in_.size() < 8 + static_cast<size_t>(length)) break;
-    std::string json = in_.substr(8, length);
-    in_.erase(0, 8 + static_cast<size_t>(length));
-    if (op == kOpPing) {
-      // A pong is small; it waits behind a pending frame rather than being dropped.
-      out_ += presenceFrame(kOpPong, json);
-      flush();
-    } else if (op == kOpClose) {
-      error = json.empty() ? "the presence service closed the connection" : json;
-      drop();
-    } else if (op == kOpFrame) {
-      std::string evt = eventName(json);
-      if (evt == "READY") ready_ = true;
-      if (evt == "ERROR") error = json;
-    }
-  }
-  return error;
+  return handleFrames();
 }
 
 void PresenceLink::close() {

@@ -1,10 +1,5 @@
 #include "common/data_folders.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -13,18 +8,13 @@ namespace {
 
 const char* const kHereRes = "./res";
 
-std::string envOr(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
 // The resources when ./res is absent: the install first, then a res/ beside the program (a
 // build folder started from elsewhere).
 std::string resBesideProgram(const ProgramPlace& place) {
   if (place.exePath.empty()) return kHereRes;
   std::string installed = installedResFolder(place.exePath);
   if (place.isDirectory(installed)) return installed;
-  std::string beside = (fs::path(place.exePath).parent_path() / "res").string();
+  std::string beside = (fs::path(place.exePath).parent_path() / "res").generic_string();
   if (place.isDirectory(beside)) return beside;
   return kHereRes;
 }
@@ -32,12 +22,15 @@ std::string resBesideProgram(const ProgramPlace& place) {
 }  // namespace
 
 std::string installedResFolder(const std::string& exePath) {
-  return (fs::path(exePath).parent_path().parent_path() / "share" / "dolvek" / "res").lexically_normal().string();
+  return (fs::path(exePath).parent_path().parent_path() / "share" / "dolvek" / "res")
+      .lexically_normal()
+      .generic_string();
 }
 
 std::string playerDataFolder(const ProgramPlace& place) {
   // A relative XDG_DATA_HOME is invalid and is ignored, as the base directory rules ask.
-  if (!place.xdgDataHome.empty() && place.xdgDataHome.front() == '/') return place.xdgDataHome + "/dolvek";
+  if (!place.xdgDataHome.empty() && (place.xdgDataHome.front() == '/' || fs::path(place.xdgDataHome).is_absolute()))
+    return place.xdgDataHome + "/dolvek";
   if (!place.home.empty()) return place.home + "/.local/share/dolvek";
   return "";
 }
@@ -58,31 +51,4 @@ DataFolders serverDataFolders(const ProgramPlace& place) {
   std::string state = place.stateDirectory.substr(0, place.stateDirectory.find(':'));
   if (!state.empty()) f.workFolder = state;
   return f;
-}
-
-ProgramPlace currentPlace() {
-  ProgramPlace p;
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) p.exePath = exe.string();
-  p.xdgDataHome = envOr("XDG_DATA_HOME");
-  p.home = envOr("HOME");
-  p.stateDirectory = envOr("STATE_DIRECTORY");
-  p.isDirectory = [](const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  };
-  return p;
-}
-
-bool enterWorkFolder(const DataFolders& folders) {
-  if (folders.workFolder.empty()) return true;
-  std::error_code ec;
-  fs::create_directories(folders.workFolder, ec);
-  if (::chdir(folders.workFolder.c_str()) != 0) {
-    std::fprintf(stderr, "cannot work in %s; staying in the folder the program was started from\n",
-                 folders.workFolder.c_str());
-    return false;
-  }
-  return true;
 }

@@ -14,15 +14,6 @@ namespace plat {
 
 namespace {
 
-// Frames longer than this are not something the service sends us; the link is dropped.
-constexpr uint32_t kMaxFrameBytes = 64 * 1024;
-// Read bytes are kept until they make whole frames; never more than two of the longest.
-constexpr size_t kMaxHeldBytes = 2 * (8 + size_t{kMaxFrameBytes});
-
-void putU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 // Whether a socket path is this user's own: the socket, and the link to it if the path is one.
 // The folders searched last (/tmp) are writable by everyone, and a socket another user left
 // there would otherwise receive our presence and answer it as it likes.
@@ -32,12 +23,6 @@ bool ownedSocket(const std::string& path) {
   if (::lstat(path.c_str(), &link) != 0 || ::stat(path.c_str(), &target) != 0) return false;
   const uid_t me = ::geteuid();
   return S_ISSOCK(target.st_mode) && target.st_uid == me && link.st_uid == me;
-}
-
-uint32_t getU32(const std::string& in, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
-  return v;
 }
 
 int connectUnix(const std::string& path) {
@@ -54,20 +39,6 @@ int connectUnix(const std::string& path) {
     return -1;
   }
   return fd;
-}
-
-// The string value of "evt" in a reply, whatever white space surrounds the colon.
-std::string eventName(const std::string& json) {
-  size_t at = json.find("\"evt\"");
-  if (at == std::string::npos) return {};
-  at += 5;
-  while (at < json.size() && (json[at] == ' ' || json[at] == '\t' || json[at] == '\n' || json[at] == '\r')) ++at;
-  if (at >= json.size() || json[at] != ':') return {};
-  ++at;
-  while (at < json.size() && (json[at] == ' ' || json[at] == '\t' || json[at] == '\n' || json[at] == '\r')) ++at;
-  if (at >= json.size() || json[at] != '"') return {};
-  size_t end = json.find('"', at + 1);
-  return end == std::string::npos ? std::string() : json.substr(at + 1, end - at - 1);
 }
 
 }  // namespace
@@ -89,14 +60,6 @@ std::vector<std::string> presenceSocketPaths(const std::function<const char*(con
   return paths;
 }
 
-std::string presenceFrame(uint32_t op, std::string_view json) {
-  std::string frame;
-  putU32(frame, op);
-  putU32(frame, static_cast<uint32_t>(json.size()));
-  frame.append(json);
-  return frame;
-}
-
 bool PresenceLink::open(const std::vector<std::string>& paths, std::string_view handshakeJson) {
   close();
   for (const std::string& path : paths) {
@@ -106,13 +69,6 @@ bool PresenceLink::open(const std::vector<std::string>& paths, std::string_view 
   }
   if (fd_ < 0) return false;
   out_ = presenceFrame(kOpHandshake, handshakeJson);
-  flush();
-  return isOpen();
-}
-
-bool PresenceLink::send(uint32_t op, std::string_view json) {
-  if (fd_ < 0 || !flush() || !out_.empty()) return false;
-  out_ = presenceFrame(op, json);
   flush();
   return isOpen();
 }
@@ -137,7 +93,6 @@ bool PresenceLink::flush() {
 std::string PresenceLink::poll() {
   if (fd_ < 0) return {};
   flush();
-  std::string error;
   // A peer that never stops sending must not hold the frame: each poll reads a bounded amount
   // and handles a bounded number of frames; the rest waits in the socket for the next poll.
   char buf[4096];
@@ -151,42 +106,10 @@ std::string PresenceLink::poll() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (error.empty()) error = "the presence service closed the connection";
     drop();  // end of stream or a socket error
-    return error;
+    return "the presence service closed the connection";
   }
-  size_t at = 0;  // frames are read where they lie; the buffer is shifted once at the end
-  for (int frames = 0; fd_ >= 0 && frames < kMaxFramesPerPoll && in_.size() - at >= 8; ++frames) {
-    uint32_t op = getU32(in_, at);
-    uint32_t length = getU32(in_, at + 4);
-    if (length > kMaxFrameBytes) {
-      drop();
-      return "the presence service sent a frame of " + std::to_string(length) + " bytes";
-    }
-    if (in_.size() - at < 8 + static_cast<size_t>(length)) break;
-    std::string_view json(in_.data() + at + 8, length);
-    at += 8 + static_cast<size_t>(length);
-    if (op == kOpPing) {
-      // A pong waits behind a pending frame rather than being dropped, but a peer that sends
-      // pings and reads nothing would make the queue grow without end: past the bound the link
-      // is closed, to be opened again at a later update.
-      if (out_.size() + 8 + json.size() > kMaxQueuedBytes) {
-        drop();
-        return "the presence service does not read what is sent to it";
-      }
-      out_ += presenceFrame(kOpPong, json);
-      flush();
-    } else if (op == kOpClose) {
-      error = json.empty() ? "the presence service closed the connection" : std::string(json);
-      drop();
-    } else if (op == kOpFrame) {
-      std::string evt = eventName(std::string(json));
-      if (evt == "READY") ready_ = true;
-      if (evt == "ERROR") error = json;
-    }
-  }
-  if (fd_ >= 0) in_.erase(0, at);
-  return error;
+  return handleFrames();
 }
 
 void PresenceLink::close() {

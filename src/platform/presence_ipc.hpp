@@ -55,8 +55,16 @@ class PresenceLink {
   void close();
 
  private:
+  // Frames longer than this are not something the service sends us; the link is dropped.
+  static constexpr uint32_t kMaxFrameBytes = 64 * 1024;
+  // Read bytes are kept until they make whole frames; never more than two of the longest.
+  static constexpr size_t kMaxHeldBytes = 2 * (8 + size_t{kMaxFrameBytes});
+
   void drop();
   bool flush();
+  // Handles the whole frames read so far, at most kMaxFramesPerPoll of them; the error text of
+  // poll(). The same on every system (presence_frames.cpp).
+  std::string handleFrames();
   int fd_ = -1;
   bool ready_ = false;
   std::string out_;  // bytes accepted by send() but not yet written

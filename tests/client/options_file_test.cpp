@@ -12,8 +12,9 @@
 namespace {
 
 std::string scratchFolder(const char* name) {
-  std::string dir = std::filesystem::temp_directory_path() / ("dolvek_options_" + std::string(name) + "_" +
-                                                                std::to_string(::getpid()));
+  std::string dir = (std::filesystem::temp_directory_path() /
+                     ("dolvek_options_" + std::string(name) + "_" + std::to_string(::getpid())))
+                        .string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

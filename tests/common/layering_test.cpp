@@ -16,7 +16,7 @@ TEST(Layering, PlatformHeadersStayInThePlatform) {
   int files = 0;
   for (const auto& e : fs::recursive_directory_iterator(src)) {
     if (!e.is_regular_file()) continue;
-    std::string rel = fs::relative(e.path(), src).string();
+    std::string rel = fs::relative(e.path(), src).generic_string();
     std::ifstream in(e.path());
     std::string line;
     ++files;

@@ -133,7 +133,10 @@ class OnlineTest : public testing::Test {
     resetOnlineMenu();
     deleteAllObjects();
     setProcessClock(nullptr);
-    std::filesystem::remove_all(dir);
+    // The in-process server may still hold its log open, which Windows will not remove; the
+    // folder is scratch either way.
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
   }
 
   ServerLink& link() { return onlineSession().link(); }

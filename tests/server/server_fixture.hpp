@@ -57,7 +57,11 @@ class ServerFixture : public ::testing::Test {
   static constexpr NetAddress kServerAddress{{10, 0, 0, 1}, 51200};
 
   ServerFixture() : dir_(freshTempDir("unit")) {}
-  ~ServerFixture() override { std::filesystem::remove_all(dir_); }
+  // The server goes first: its log file is open, and Windows removes no open file.
+  ~ServerFixture() override {
+    server_.reset();
+    std::filesystem::remove_all(dir_);
+  }
 
   void SetUp() override { start(); }
 

@@ -99,6 +99,17 @@ struct PacketInfoControl {
   alignas(WSACMSGHDR) char bytes[WSA_CMSG_SPACE(sizeof(IN_PKTINFO))] = {};
 };
 
+// A message header over one buffer, a peer address and the control room.
+WSAMSG messageHeader(sockaddr_in& peer, WSABUF& buf, PacketInfoControl& control) {
+  WSAMSG msg{};
+  msg.name = reinterpret_cast<sockaddr*>(&peer);
+  msg.namelen = sizeof peer;
+  msg.lpBuffers = &buf;
+  msg.dwBufferCount = 1;
+  msg.Control = {sizeof control.bytes, control.bytes};
+  return msg;
+}
+
 }  // namespace
 
 int udpOpen(int port) {
@@ -200,12 +211,7 @@ int udpReceiveTo(int handle, void* buffer, int capacity, Ipv4* fromIp, int* from
   sockaddr_in a{};
   WSABUF buf{static_cast<ULONG>(capacity), static_cast<char*>(buffer)};
   PacketInfoControl control;
-  WSAMSG msg{};
-  msg.name = reinterpret_cast<sockaddr*>(&a);
-  msg.namelen = sizeof a;
-  msg.lpBuffers = &buf;
-  msg.dwBufferCount = 1;
-  msg.Control = {sizeof control.bytes, control.bytes};
+  WSAMSG msg = messageHeader(a, buf, control);
   DWORD got = 0;
   int n = 0;
   if (recvMsg(s, &msg, &got, nullptr, nullptr) == SOCKET_ERROR) {
@@ -241,12 +247,7 @@ int udpSendFrom(int handle, const Ipv4& localIp, const Ipv4& ip, int port, const
   sockaddr_in a = toSockaddr(ip, port);
   WSABUF buf{static_cast<ULONG>(size), static_cast<char*>(const_cast<void*>(data))};
   PacketInfoControl control;
-  WSAMSG msg{};
-  msg.name = reinterpret_cast<sockaddr*>(&a);
-  msg.namelen = sizeof a;
-  msg.lpBuffers = &buf;
-  msg.dwBufferCount = 1;
-  msg.Control = {sizeof control.bytes, control.bytes};
+  WSAMSG msg = messageHeader(a, buf, control);
   WSACMSGHDR* c = WSA_CMSG_FIRSTHDR(&msg);
   c->cmsg_level = IPPROTO_IP;
   c->cmsg_type = IP_PKTINFO;

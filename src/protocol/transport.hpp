@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "protocol/wire.hpp"
 
@@ -17,6 +18,9 @@ struct NetAddress {
   // "192.168.0.5": four decimal numbers, no padding.
   std::string ipText() const;
 };
+
+// The reverse of ipText: four decimal numbers 0–255 joined by "."; false for anything else.
+bool parseIpText(std::string_view text, std::array<uint8_t, 4>& ip);
 
 struct ReceivedDatagram {
   NetAddress from;

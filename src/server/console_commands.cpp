@@ -174,27 +174,6 @@ void Server::announce(const std::string& text) {
   log_.log("! Server > " + text);
 }
 
-namespace {
-
-// Dotted IPv4 text as four bytes; false for anything else.
-bool parseAddress(const std::string& text, std::array<uint8_t, 4>& ip) {
-  int part = 0, value = -1;
-  for (char ch : text + ".") {
-    if (ch >= '0' && ch <= '9') {
-      value = (value < 0 ? 0 : value * 10) + (ch - '0');
-      if (value > 255) return false;
-    } else if (ch == '.' && value >= 0 && part < 4) {
-      ip[static_cast<size_t>(part++)] = static_cast<uint8_t>(value);
-      value = -1;
-    } else {
-      return false;
-    }
-  }
-  return part == 4;
-}
-
-}  // namespace
-
 bool Server::banned(const NetAddress& from) const {
   if (config_.bans.empty()) return false;
   const std::string text = from.ipText();
@@ -203,7 +182,7 @@ bool Server::banned(const NetAddress& from) const {
 
 std::optional<NetAddress> Server::operatorAddress(const std::string& typed) {
   NetAddress a;
-  if (parseAddress(typed, a.ip)) return a;
+  if (parseIpText(typed, a.ip)) return a;
   log(ServerText::BadAddress, {typed});
   return std::nullopt;
 }

@@ -31,13 +31,16 @@ void Server::loadConfig(bool reload) {
     readServerConfig(config_);
   }
   maxPlayers_ = config_.maxplayer;
-  language_ = languageFromCode(config_.language).value_or(localeLanguage_);
-  log_.setLanguage(language_);
+  chooseLanguage();
   logConfigNotice();
 }
 
 void Server::setLocaleLanguage(Language language) {
   localeLanguage_ = language;
+  chooseLanguage();
+}
+
+void Server::chooseLanguage() {
   language_ = languageFromCode(config_.language).value_or(localeLanguage_);
   log_.setLanguage(language_);
 }

@@ -226,6 +226,8 @@ class Server {
   void carryOutVote();
 
   void saveConfig();
+  // The settings' language= when it names one, else the locale's.
+  void chooseLanguage();
   void logConfigNotice();  // a settings file that could not be read, once the log is open
 
   Clock& clock_;

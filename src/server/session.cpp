@@ -375,12 +375,8 @@ bool Server::chatAllowed(PlayerSlot& s) {
     s.mutedAt = now;
     ++s.mutedLines;
     log(ServerText::Muted, {std::to_string(s.index + 1), s.name, std::to_string(kMuteMillis / 1000)});
-    const std::string notice = utf8ToSjis(text(ServerText::MutedNotice, {std::to_string(kMuteMillis / 1000)}));
-    Writer w(out_);
-    w.u8(static_cast<uint8_t>(MessageKind::ServerMessage));
-    w.u16(static_cast<uint32_t>(notice.size() + 1));
-    w.text(notice);
-    if (w.ok()) sendTo(s.endpoint, out_);
+    encode(ServerMessage{text(ServerText::MutedNotice, {std::to_string(kMuteMillis / 1000)})}, out_);
+    sendTo(s.endpoint, out_);
     return false;
   }
   oldest = now;

@@ -9,16 +9,7 @@
 #include <cstring>
 
 std::optional<std::string> readWholeFile(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string data;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) return std::nullopt;
-  return data;
+  return readWholeStream(std::fopen(path.c_str(), "rb"));
 }
 
 FileRead readFileBounded(const std::string& path, size_t maxBytes) {

@@ -1,12 +1,16 @@
 // Whole-file reading and crash-safe whole-file writing.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 
 // The file's bytes, or nothing when it cannot be opened.
 std::optional<std::string> readWholeFile(const std::string& path);
+// Reads f (opened for binary reading) to its end and closes it; nothing when f is null or a read
+// fails.
+std::optional<std::string> readWholeStream(std::FILE* f);
 
 // What became of reading a file whose size is bounded.
 enum class ReadOutcome {

@@ -78,22 +78,6 @@ std::string displayName() {
 
 bool consoleInputEnded() { return ended && pending.empty(); }
 
-void consoleWriteLine(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
-void consolePrompt(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
-void consoleWrite(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
 void installStopSignals() {
   struct sigaction sa {};
   sa.sa_handler = onStopSignal;

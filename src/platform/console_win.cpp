@@ -117,22 +117,6 @@ bool consoleReadLine(std::string& line) {
 
 bool consoleInputEnded() { return ended && pending.empty(); }
 
-void consoleWriteLine(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
-void consolePrompt(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
-void consoleWrite(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
 // A Windows session always has a desktop to show a window on.
 bool displayAvailable() { return true; }
 

@@ -24,16 +24,7 @@ bool isMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == E
 }  // namespace
 
 std::optional<std::string> readWholeFile(const std::string& path) {
-  FILE* f = _wfopen(widen(path).c_str(), L"rb");
-  if (!f) return std::nullopt;
-  std::string data;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) return std::nullopt;
-  return data;
+  return readWholeStream(_wfopen(widen(path).c_str(), L"rb"));
 }
 
 FileRead readFileBounded(const std::string& path, size_t maxBytes) {

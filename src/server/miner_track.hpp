@@ -49,6 +49,11 @@ class MinerTrack {
 
   // Whether the cell lies within reach cells of where the miner can be by now.
   bool reaches(int column, int row, int reach, int32_t now) const;
+  // Whether the miner reaches the cell now, or did from a place it was seen lately: a client
+  // sends a dig again when its confirmation was lost, seconds after the miner moved on.
+  bool reachedCell(int column, int row, int reach, int32_t now) const {
+    return reaches(column, row, reach, now) || wasNear(CMap::cellCentre(column, row), reach);
+  }
   // Whether the point lies within cells of any position the miner held in the last seconds.
   bool wasNear(PixelPoint p, int cells) const;
 

@@ -32,7 +32,7 @@ void Server::handleBlockBroken(PlayerSlot& s, Bytes bytes) {
   if (!s.followsGame) return;
   BlockBroken m;
   if (!decode(bytes, m) || m.slot != s.index) return;
-  if (!s.track.reaches(m.column, m.row, MinerTrack::kDigReach, clock_.millis())) {
+  if (!s.track.reachedCell(m.column, m.row, MinerTrack::kDigReach, clock_.millis())) {
     refuseClaim(s, ServerText::ClaimDig);
     return;
   }
@@ -48,7 +48,7 @@ void Server::handleBombBlast(PlayerSlot& s, Bytes bytes) {
   BombBlast m;
   if (bytes.size() < kBombBlastClientSize || !decode(bytes.first(kBombBlastClientSize), m) || m.slot != s.index) return;
   // A bomb goes off where its miner stands.
-  if (!s.track.reaches(m.column, m.row, MinerTrack::kBlastReach, clock_.millis())) {
+  if (!s.track.reachedCell(m.column, m.row, MinerTrack::kBlastReach, clock_.millis())) {
     refuseClaim(s, ServerText::ClaimBlast);
     return;
   }
@@ -75,7 +75,7 @@ void Server::handleDigHit(PlayerSlot& s, Bytes bytes) {
   if (!s.followsGame) return;  // an event of the ended game
   DigHit m;
   if (!decode(bytes, m) || m.slot != s.index) return;
-  if (!s.track.reaches(m.column, m.row, MinerTrack::kDigReach, clock_.millis())) {
+  if (!s.track.reachedCell(m.column, m.row, MinerTrack::kDigReach, clock_.millis())) {
     refuseClaim(s, ServerText::ClaimDig);
     return;
   }

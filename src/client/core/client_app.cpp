@@ -4,6 +4,7 @@
 #include "client/core/game.hpp"
 #include "client/core/presence.hpp"
 #include "client/core/scene.hpp"
+#include "client/core/scene_machine.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
@@ -30,6 +31,7 @@ ClientApp::ClientApp()
       keyConfig_(std::make_unique<KeyConfigFile>()),
       rankings_(std::make_unique<RankingState>()),
       scenes_(std::make_unique<SceneState>()),
+      sceneMachine_(std::make_unique<SceneMachine>(*scenes_)),
       title_(std::make_unique<TitleState>()),
       configScreen_(std::make_unique<ConfigScreenState>()),
       optionsScreen_(std::make_unique<OptionsScreenState>()),
@@ -47,6 +49,7 @@ ClientApp::~ClientApp() {
   optionsScreen_.reset();
   configScreen_.reset();
   title_.reset();
+  sceneMachine_.reset();
   scenes_.reset();
   rankings_.reset();
   keyConfig_.reset();

@@ -9,6 +9,7 @@ class OnlineClient;
 class COptionsFile;
 struct AppState;
 struct SceneState;
+class SceneMachine;
 struct TitleState;
 struct InputState;
 struct MenuMouseState;
@@ -26,6 +27,10 @@ class ClientApp {
   ClientApp(const ClientApp&) = delete;
   ClientApp& operator=(const ClientApp&) = delete;
 
+  // One main-loop iteration: the world's objects, the current screen, the online side, drawing,
+  // presence and sound, in that order.
+  void frame();
+
   // The world and what lives in it: map, objects, players, camera.
   Game& game() { return *game_; }
   // The online side: session, menus, chat and votes.
@@ -35,6 +40,8 @@ class ClientApp {
   // screens, input, the player's options and records, and rich presence.
   AppState& app() { return *app_; }
   SceneState& scenes() { return *scenes_; }
+  // Runs the screen of the current scene and applies the transitions screens ask for.
+  SceneMachine& sceneMachine() { return *sceneMachine_; }
   TitleState& title() { return *title_; }
   InputState& input() { return *input_; }
   MenuMouseState& menuMouse() { return *menuMouse_; }
@@ -47,6 +54,8 @@ class ClientApp {
   PresenceState& presence() { return *presence_; }
 
  private:
+  void drawFrame();
+
   // Made in this order and torn down in the reverse one (see the destructor).
   std::unique_ptr<AppState> app_;
   std::unique_ptr<COptionsFile> options_;
@@ -56,6 +65,7 @@ class ClientApp {
   std::unique_ptr<KeyConfigFile> keyConfig_;
   std::unique_ptr<RankingState> rankings_;
   std::unique_ptr<SceneState> scenes_;
+  std::unique_ptr<SceneMachine> sceneMachine_;
   std::unique_ptr<TitleState> title_;
   std::unique_ptr<ConfigScreenState> configScreen_;
   std::unique_ptr<OptionsScreenState> optionsScreen_;

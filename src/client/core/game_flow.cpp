@@ -79,7 +79,7 @@ void updatePlaying() {
   s.pauseState = nextPauseState(s.prevPauseState, s.pauseState, plat::windowActive(), pausePressed());
 }
 
-void updateEndScreen(int kind) {
+Transition stepEndScreen(int kind) {
   SceneState& s = scenes();
   s.pauseState = 0;
   updateGameView();
@@ -90,8 +90,11 @@ void updateEndScreen(int kind) {
     else
       playSound("gameover01", 1.0, 1.0, 0);
   }
-  if (s.sceneFrame > kEndScreenWaitFrames && !s.online && anyStartPressed()) changeScene(Leaderboard);
+  if (s.sceneFrame > kEndScreenWaitFrames && !s.online && anyStartPressed()) return Transition::to(Leaderboard);
+  return Transition::stay();
 }
+
+void updateEndScreen(int kind) { applyTransition(stepEndScreen(kind)); }
 
 void drawPlaying() {
   drawDepthLabels();

@@ -1,6 +1,7 @@
 // The game scenes: playing with its pause, the end screens with their jingles and the way to
 // the leaderboard, and the labels drawn over a game.
 #pragma once
+#include "client/core/scene_machine.hpp"
 
 // The pause state after this frame's pause rules. A pause taken with the Pause action lasts
 // until the next press; one caused by losing the window focus ends when the focus returns.
@@ -15,7 +16,9 @@ bool worthRecording(int deepestRow);
 
 void updatePlaying();
 void drawPlaying();
-// kind 1 for Defeat, 2 for WorldEnd.
+// kind 1 for Defeat, 2 for WorldEnd; the scene the frame asks for comes back.
+Transition stepEndScreen(int kind);
+// The same frame with its transition applied at once.
 void updateEndScreen(int kind);
 void drawEndScreen(int kind);
 void drawDepthLabels();

@@ -26,20 +26,15 @@ constexpr TextId kMenuLabels[kMainMenuItems] = {TextId::MenuStart, TextId::MenuO
 // while another presses it moves nothing.
 bool pressed(int action) { return menuActionCount(action) == 1; }
 
-void chooseMenuItem(int item) {
+Transition chooseMenuItem(int item) {
   switch (item) {
-    case 0: changeScene(Lobby); break;
-    case 1:
-      openOnlineMenuFromTitle();
-      changeScene(OnlineMenu);
-      break;
-    case 2:
-      resetConfigScreen();
-      changeScene(Config);
-      break;
-    case 3: changeScene(Leaderboard); break;
+    case 0: return Transition::to(Lobby);
+    case 1: openOnlineMenuFromTitle(); return Transition::to(OnlineMenu);
+    case 2: resetConfigScreen(); return Transition::to(Config);
+    case 3: return Transition::to(Leaderboard);
     case 4: app().quitRequested = true; break;
   }
+  return Transition::stay();
 }
 
 void changeDifficulty(int step) {
@@ -56,7 +51,7 @@ void changeDifficulty(int step) {
 TitleState& titleState() { return clientApp().title(); }
 void resetTitleState() { titleState() = TitleState{}; }
 
-void updateMainMenu() {
+Transition stepMainMenu() {
   TitleState& state = titleState();
   scenes().pauseState = 0;
   scenes().gameFrames = 0;
@@ -64,26 +59,32 @@ void updateMainMenu() {
   if (pressed(kActionUp) && --state.cursor < 0) state.cursor = kMainMenuItems - 1;
   if (pressed(kActionDown) && ++state.cursor >= kMainMenuItems) state.cursor = 0;
   const bool clicked = pointAndClick(&state.cursor, menuColumn(400, 300, 60, kMainMenuItems, 160, 26));
-  if (pressed(kActionOk) || clicked) {
-    chooseMenuItem(state.cursor);
-  } else if (!app().textInputActive && !boundInLayouts(kLanguageSwitchKey) && keyCount(kLanguageSwitchKey) == 1) {
+  if (pressed(kActionOk) || clicked) return chooseMenuItem(state.cursor);
+  if (!app().textInputActive && !boundInLayouts(kLanguageSwitchKey) && keyCount(kLanguageSwitchKey) == 1) {
     // The language can be switched where a player who cannot read the menu first looks.
     chooseLanguage(options(), currentLanguage() == Language::English ? Language::Japanese : Language::English);
   }
+  return Transition::stay();
 }
 
-void updateLobby() {
+Transition stepLobby() {
   scenes().pauseState = 0;
   scenes().gameFrames = 0;
   playMusic("forest01", true);
+  Transition next = Transition::stay();
   if (app().exhibitionMode) {
-    if (pressed(kActionPause)) changeScene(Leaderboard);
+    if (pressed(kActionPause)) next = Transition::to(Leaderboard);
   } else if (pressed(kActionPause) || pressed(kActionNg)) {
-    changeScene(MainMenu);
+    next = Transition::to(MainMenu);
   }
+  // The difficulty keys are read in the frame the lobby is left too; they touch no scene.
   if (pressed(kActionLeft)) changeDifficulty(-1);
   if (pressed(kActionRight)) changeDifficulty(+1);
+  return next;
 }
+
+void updateMainMenu() { applyTransition(stepMainMenu()); }
+void updateLobby() { applyTransition(stepLobby()); }
 
 std::string pressDigToStartText() {
   // In exhibition only joypads play: a keyboard key would name nothing the players hold.

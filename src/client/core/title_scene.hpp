@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "client/core/scene_machine.hpp"
 #include "world/map.hpp"  // difficultyName
 
 inline constexpr int kMainMenuItems = 5;
@@ -14,9 +15,13 @@ struct TitleState {
 TitleState& titleState();
 void resetTitleState();
 
+// One frame of each; the scene they ask for comes back.
+Transition stepMainMenu();
+Transition stepLobby();
+// The same frame with its transition applied at once.
 void updateMainMenu();
-void drawMainMenu();
 void updateLobby();
+void drawMainMenu();
 void drawLobby();
 
 // The invitation to join a game; the English one names the first keyboard layout's dig key.

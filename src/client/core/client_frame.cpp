@@ -1,0 +1,89 @@
+// The client's frame: the list of steps one main-loop iteration runs, in order, and the layers
+// it draws.
+#include "client/assets/sound.hpp"
+#include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/key_hints.hpp"
+#include "client/core/presence.hpp"
+#include "client/core/scene.hpp"
+#include "client/core/scene_machine.hpp"
+#include "client/core/status_overlay.hpp"
+#include "client/input/input.hpp"
+#include "client/objects/object_list.hpp"
+#include "client/online/online.hpp"
+#include "client/world/map_draw.hpp"
+#include "client/world/map_view.hpp"
+#include "platform/draw.hpp"
+
+void ClientApp::frame() {
+  SceneState& state = scenes();
+  if (state.prevPauseState == 0) {
+    updateObjects();
+    touchObjects();
+  }
+
+  sceneMachine().update();
+
+  if (state.online) {
+    state.serverDifficultyTaken = true;
+    // Playing sends from its own update; the end screens keep the miner's state flowing.
+    if (state.scene == Defeat || state.scene == WorldEnd) sendOnlineFrame();
+    updateVotes();
+    updateChat();
+    app().textInputActive = chatBoxOpen();
+  }
+
+  receiveDatagrams();
+
+  if (++state.trafficFrame >= 60) {
+    state.trafficFrame = 0;
+    state.recvPerSecond = state.recvBytes;
+    state.sentPerSecond = state.sentBytes;
+    state.recvBytes = state.sentBytes = 0;
+  }
+
+  checkSessionTimeouts();
+  if (state.online && !sessionJoined()) {
+    openOnlineMenuWithReason();
+    closeChatBox();
+    app().textInputActive = false;
+    sceneMachine().change(OnlineMenu);
+    state.pauseState = 1;
+    state.online = false;
+  }
+
+  if (state.lateCount == 0) drawFrame();
+
+  refreshPresence();
+  updateSounds();
+  stepMusicFade();
+
+  state.frameCount += 1;
+  state.sceneFrame += 1;
+  state.prevPauseState = state.pauseState;
+
+  if (!app().textInputActive && keyCount(input().hotKeys.superend) == kHoldToTitle) sceneMachine().escapeToTitle();
+}
+
+void ClientApp::drawFrame() {
+  const SceneState& state = scenes();
+  drawBackground();
+  drawMap();
+  drawObjectsWorld();
+  drawLight();
+  drawObjectsOverlay();
+
+  plat::setFilter(plat::Filter::Bilinear);
+  sceneMachine().draw();
+  plat::setFilter(plat::Filter::Nearest);
+
+  if (state.online) {
+    plat::setFilter(plat::Filter::Bilinear);
+    drawChat();
+    drawVotes();
+    drawConnectionNotice();
+    plat::setFilter(plat::Filter::Nearest);
+  }
+  if (!app().textInputActive) drawHoldToTitle(keyCount(input().hotKeys.superend));
+  if (app().overlayVisible) drawStatusOverlay();
+}

@@ -1,0 +1,59 @@
+// The scene machine: a screen for each scene, the current one run every frame, and the
+// transitions screens ask for applied where they ask.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <memory>
+
+#include "client/core/scene.hpp"
+
+inline constexpr int kSceneCount = 9;
+
+// What a screen asks for at the end of its frame: to stay, to change to another scene, or a fresh
+// world (a local game's opens on the title or in the lobby; an online one goes on Playing).
+struct Transition {
+  enum class Kind { Stay, To, NewWorld };
+  Kind kind = Kind::Stay;
+  Scene scene = MainMenu;   // To
+  bool toMainMenu = false;  // NewWorld
+
+  static Transition stay() { return {}; }
+  static Transition to(Scene s) { return {Kind::To, s, false}; }
+  static Transition newWorld(bool toMainMenu) { return {Kind::NewWorld, MainMenu, toMainMenu}; }
+};
+
+class Screen;
+
+// Holds a screen for each scene, runs the current one and applies the transitions. Changing the
+// scene leaves the old screen and enters the new one at once, in the step that asked for it, so a
+// transition takes effect on the same frame as it always did.
+class SceneMachine {
+ public:
+  explicit SceneMachine(SceneState& state);
+  ~SceneMachine();
+  SceneMachine(const SceneMachine&) = delete;
+  SceneMachine& operator=(const SceneMachine&) = delete;
+
+  // The current screen's frame, then the transition it asked for.
+  void update();
+  void draw();
+
+  void apply(const Transition& transition);
+  void change(Scene s);
+  // A finished local game shows its end screen (result 1 defeat, 2 the world's end).
+  int finishGame(int result);
+  // The players reset and the world made anew; the scene the next game starts from.
+  void newWorld(bool toMainMenu);
+  // The hold-to-title key: out of any game or menu, back to the title with a fresh world.
+  void escapeToTitle();
+
+ private:
+  // The screen of a scene; none for a value that names no scene.
+  Screen* screenOf(Scene s) { return s >= 0 && s < kSceneCount ? screens_[static_cast<size_t>(s)].get() : nullptr; }
+
+  SceneState& state_;
+  std::array<std::unique_ptr<Screen>, kSceneCount> screens_;
+};
+
+// The current client's machine applies it.
+void applyTransition(const Transition& transition);

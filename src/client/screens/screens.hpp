@@ -1,0 +1,10 @@
+// The screens of the scenes: the title, the lobby, the game and its end screens, the records,
+// the configuration with its options, the online menu with its server list and reconnect offer,
+// and the frame between two games.
+#pragma once
+#include <memory>
+
+#include "client/screens/screen.hpp"
+
+// The screen that runs scene s.
+std::unique_ptr<Screen> makeScreen(Scene s);

@@ -25,8 +25,8 @@ struct Transition {
 class Screen;
 
 // Holds a screen for each scene, runs the current one and applies the transitions. Changing the
-// scene leaves the old screen and enters the new one at once, in the step that asked for it, so a
-// transition takes effect on the same frame as it always did.
+// scene leaves the old screen and enters the new one at once, in the step that asked for it: the
+// frame counters and everything later in the frame already see the new scene.
 class SceneMachine {
  public:
   explicit SceneMachine(SceneState& state);

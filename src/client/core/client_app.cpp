@@ -1,13 +1,16 @@
 #include "client/core/client_app.hpp"
 
 #include "client/core/game.hpp"
+#include "client/core/scene_host.hpp"
 #include "client/online/online_client.hpp"
 
 namespace {
 ClientApp* current = nullptr;
 }
 
-ClientApp::ClientApp() : game_(std::make_unique<Game>()), online_(std::make_unique<OnlineClient>()) {}
+ClientApp::ClientApp() : game_(std::make_unique<Game>()), online_(std::make_unique<OnlineClient>()) {
+  game_->setHost(makeSceneHost());
+}
 
 // The online side goes first: it may still tell the server goodbye through the game's parts.
 ClientApp::~ClientApp() {

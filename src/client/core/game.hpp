@@ -3,8 +3,10 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "client/core/game_host.hpp"
 #include "client/core/game_view.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/world/map_draw.hpp"
@@ -20,6 +22,11 @@ class Game {
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
+
+  // The screens that show the game; the client sets them before the first frame.
+  GameHost& host() { return *host_; }
+  void setHost(std::unique_ptr<GameHost> host) { host_ = std::move(host); }
+  bool online() const { return host_->online(); }
 
   // The client's drawing map with its camera: the world of every game this client plays.
   CMapDraw map;
@@ -52,5 +59,6 @@ class Game {
   int localSlot = -1;
 
  private:
+  std::unique_ptr<GameHost> host_;
   std::unique_ptr<CMap> fallbackMap_;
 };

@@ -8,7 +8,6 @@
 #include "client/assets/sound.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
-#include "client/core/scene.hpp"
 #include "platform/draw.hpp"
 
 namespace {
@@ -90,7 +89,7 @@ void CMapDraw::cellChanged(int x, int y, int blockId, int result) {
   spawnDust(c.x, c.y, blockId, result);
 }
 
-bool CMapDraw::mayGenerate() const { return !scenes().online; }
+bool CMapDraw::mayGenerate() const { return !clientApp().game().online(); }
 
 int CMapDraw::quarterIndex(int qx, int qy) { return (qx & 1) + 2 * (qy & 1); }
 

@@ -3,6 +3,7 @@
 #include "client/core/game.hpp"
 #include "client/core/scene_host.hpp"
 #include "client/online/online_client.hpp"
+#include "client/world/world_effects.hpp"
 
 namespace {
 ClientApp* current = nullptr;
@@ -10,6 +11,7 @@ ClientApp* current = nullptr;
 
 ClientApp::ClientApp() : game_(std::make_unique<Game>()), online_(std::make_unique<OnlineClient>()) {
   game_->setHost(makeSceneHost());
+  game_->setEvents(makeWorldEffects());
 }
 
 // The online side goes first: it may still tell the server goodbye through the game's parts.

@@ -211,11 +211,13 @@ TEST_F(PlayerItemsTest, JoinAndEndGoToTheGamesHost) {
     int joins = 0;
     std::vector<int> results;
   };
-  scenes().scene = Lobby;
   FreshClientApp own;
   auto owned = std::make_unique<Host>();
   Host& host = *owned;
   own->game().setHost(std::move(owned));
+  scenes().scene = Lobby;
+  assignDevices(0, false);
+  applyKeyboardLayouts();
   createPlayers(map.get(), &camX, &camY);
 
   input().keyCounts[static_cast<size_t>(keyOf(kActionDig))] = 1;

@@ -1,6 +1,11 @@
 // Ore credit and sharing, tier climbs, items, joining, revival and the end of a game.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/pop_damage.hpp"
 #include "objects_fixture.hpp"
@@ -189,4 +194,47 @@ TEST_F(PlayerItemsTest, DefeatEndsTheLocalGame) {
   EXPECT_TRUE(p.defeated);
   EXPECT_FALSE(p.spattered);
   EXPECT_EQ(scenes().scene, Defeat);
+}
+
+// The miners reach the screens only through their game's host: a game with a host of its own
+// joins and ends without the scene machine hearing of it.
+TEST_F(PlayerItemsTest, JoinAndEndGoToTheGamesHost) {
+  struct Host : GameHost {
+    GameStage stage() const override { return shown; }
+    bool online() const override { return false; }
+    void joined() override {
+      joins += 1;
+      shown = GameStage::Playing;
+    }
+    void ended(int result) override { results.push_back(result); }
+    GameStage shown = GameStage::Lobby;
+    int joins = 0;
+    std::vector<int> results;
+  };
+  FreshClientApp own;
+  auto owned = std::make_unique<Host>();
+  Host& host = *owned;
+  own->game().setHost(std::move(owned));
+  scenes().scene = Lobby;
+  assignDevices(0, false);
+  applyKeyboardLayouts();
+  createPlayers(map.get(), &camX, &camY);
+
+  input().keyCounts[static_cast<size_t>(keyOf(kActionDig))] = 1;
+  updateObjects();
+  EXPECT_TRUE(player(0).joined);
+  EXPECT_EQ(host.joins, 1);
+  EXPECT_EQ(scenes().scene, Lobby) << "the scene machine was not asked";
+
+  fill(1, 5, 23, 8, kBlockStone);
+  CPlayer& p = player(0);
+  p.invulnerable = 0;
+  p.x = 6 * 32 + 16;
+  p.y = 5 * 32 - 14;
+  p.hp = 0.001;
+  map->scrollLine = 1000;
+  step();
+  EXPECT_TRUE(p.defeated);
+  EXPECT_EQ(host.results, std::vector<int>{1});
+  EXPECT_EQ(scenes().scene, Lobby);
 }

@@ -1,12 +1,14 @@
 // The drawing world map: quarter and crack rules, stand-in squares, shine, the light screen,
 // dig feedback, and two pictures of the real art for looking at.
+#include "client/world/map_draw.hpp"
+
 #include <gtest/gtest.h>
 
 #include "client/assets/images.hpp"
 #include "client/assets/sound.hpp"
 #include "client/assets/sprite_sets.hpp"
 #include "client/core/scene.hpp"
-#include "client/world/map_draw.hpp"
+#include "client/world/world_effects.hpp"
 #include "common/random.hpp"
 #include "platform/draw.hpp"
 #include "platform/sound.hpp"
@@ -29,7 +31,8 @@ TEST(MapDrawRules, CrackStagesAndLightLevels) {
   struct Crack {
     int damage, durability, stage;
   } cracks[] = {{1, 2, 9}, {5, 160, 0}, {16, 160, 1}, {80, 160, 5}, {159, 160, 9}, {3, 4, 9}, {1, 4, 3}, {1, 1, 9}};
-  for (const Crack& c : cracks) EXPECT_EQ(CMapDraw::crackStage(c.damage, c.durability), c.stage) << c.damage << "/" << c.durability;
+  for (const Crack& c : cracks)
+    EXPECT_EQ(CMapDraw::crackStage(c.damage, c.durability), c.stage) << c.damage << "/" << c.durability;
   const int levels[] = {0, 21, 63, 106, 148, 191, 233, 255, 255};
   for (int light = 0; light < 9; ++light) EXPECT_EQ(CMapDraw::lightBrightness(light), levels[light]) << light;
   EXPECT_EQ(CMapDraw::lightBrightness(127), 255);
@@ -51,7 +54,6 @@ class MapDrawTest : public ::testing::Test {
     resetImageRegistry();
     resetSounds();
     plat::closeSound();
-    setDustSpawner(nullptr);
     scenes().online = false;
   }
   std::unique_ptr<CMapDraw> map;
@@ -128,6 +130,15 @@ struct DustCall {
 };
 std::vector<DustCall> dustCalls;
 
+// Notes the dust of digs and sounds them as the game's view does.
+struct DigRecorder : GameEvents {
+  void dust(const CMap&, double x, double y, int id, int result) override { dustCalls.push_back({x, y, id, result}); }
+  void digSound(const std::string& name, double volume, double px, double py) override {
+    view->digSound(name, volume, px, py);
+  }
+  std::unique_ptr<GameEvents> view = makeWorldEffects();
+};
+
 TEST_F(MapDrawTest, DigsSoundAndThrowDust) {
   ASSERT_EQ(plat::openSound(true), 0);
   TempDir dir;
@@ -136,7 +147,8 @@ TEST_F(MapDrawTest, DigsSoundAndThrowDust) {
   for (auto [name, rate] : effects) writeWav(dir.path() / "se" / (std::string(name) + ".wav"), rate, 100, 300);
   ASSERT_TRUE(loadSounds(dir.str()));
   dustCalls.clear();
-  setDustSpawner([](CMapDraw&, double x, double y, int id, int result) { dustCalls.push_back({x, y, id, result}); });
+  DigRecorder events;
+  map->setEvents(&events);
   auto lastRate = [] { return plat::soundFrequency(soundInstances().back().handle); };
 
   map->setBlock(5, 50, kBlockObsidian);

@@ -4,6 +4,7 @@
 #include "client/core/game.hpp"
 #include "client/core/presence.hpp"
 #include "client/core/scene.hpp"
+#include "client/core/scene_host.hpp"
 #include "client/core/scene_machine.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/config_screen.hpp"
@@ -15,6 +16,7 @@
 #include "client/options/options_screen.hpp"
 #include "client/options/preferences.hpp"
 #include "client/records/rankings.hpp"
+#include "client/world/world_effects.hpp"
 
 namespace {
 ClientApp* current = nullptr;
@@ -37,7 +39,10 @@ ClientApp::ClientApp()
       optionsScreen_(std::make_unique<OptionsScreenState>()),
       presence_(std::make_unique<PresenceState>()),
       game_(std::make_unique<Game>()),
-      online_(std::make_unique<OnlineClient>()) {}
+      online_(std::make_unique<OnlineClient>()) {
+  game_->setHost(makeSceneHost());
+  game_->setEvents(makeWorldEffects());
+}
 
 // The online side goes first: it may still tell the server goodbye through the game's parts.
 // The presence link is closed before the screens and settings it reports on; the run's own state

@@ -3,8 +3,11 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "client/core/game_events.hpp"
+#include "client/core/game_host.hpp"
 #include "client/core/game_view.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/world/map_draw.hpp"
@@ -21,10 +24,18 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
+  // The screens that show the game; the client sets them before the first frame.
+  GameHost& host() { return *host_; }
+  void setHost(std::unique_ptr<GameHost> host) { host_ = std::move(host); }
+  bool online() const { return host_->online(); }
+  // The view that turns the world's events into dust and sound; the client sets it.
+  void setEvents(std::unique_ptr<GameEvents> events) {
+    events_ = std::move(events);
+    map.setEvents(events_.get());
+  }
+
   // The client's drawing map with its camera: the world of every game this client plays.
   CMapDraw map;
-  // What makes the dust of a dig on the drawing map; set when the objects bind the map.
-  DustSpawner dustSpawner = nullptr;
 
   // The world the objects walk, dig and light, and the camera corner that frames it: the
   // drawing map once the client binds it, or a test's own map. Null cameras read as 0.
@@ -52,5 +63,7 @@ class Game {
   int localSlot = -1;
 
  private:
+  std::unique_ptr<GameHost> host_;
+  std::unique_ptr<GameEvents> events_;
   std::unique_ptr<CMap> fallbackMap_;
 };

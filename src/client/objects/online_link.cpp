@@ -3,7 +3,6 @@
 
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
-#include "client/core/scene.hpp"
 
 void setOnlineLink(OnlineLink* l, int slot) {
   Game& game = clientApp().game();
@@ -12,4 +11,4 @@ void setOnlineLink(OnlineLink* l, int slot) {
 }
 OnlineLink* onlineLink() { return clientApp().game().link; }
 int onlineLocalSlot() { return clientApp().game().localSlot; }
-bool isOnlineGame() { return scenes().online; }
+bool isOnlineGame() { return clientApp().game().online(); }

@@ -16,5 +16,5 @@ class OnlineLink {
 void setOnlineLink(OnlineLink* link, int localSlot);
 OnlineLink* onlineLink();
 int onlineLocalSlot();
-// An online session is in use (the scene state's online flag).
+// An online session runs the game.
 bool isOnlineGame();

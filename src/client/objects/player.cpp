@@ -7,7 +7,8 @@
 
 #include "client/assets/images.hpp"
 #include "client/assets/sound.hpp"
-#include "client/core/scene.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
@@ -146,11 +147,12 @@ void CPlayer::playAt(const std::string& sound, double volume, double jitter) con
 }
 
 void CPlayer::update() {
-  SceneState& sc = scenes();
-  if (sc.scene == Leaderboard || absent()) return;
+  const GameStage stage = clientApp().game().host().stage();
+  if (stage == GameStage::Records || absent()) return;
   if (!joined) {
-    const bool lobbyClick = sc.scene == Lobby && firstLayoutSource(*input) && menuMouse().clicked;
-    if (!isOnlineGame() && (sc.scene == Lobby || sc.scene == Playing) && (joinCount(*input) == 1 || lobbyClick)) join();
+    const bool lobbyClick = stage == GameStage::Lobby && firstLayoutSource(*input) && menuMouse().clicked;
+    const bool mayJoin = stage == GameStage::Lobby || stage == GameStage::Playing;
+    if (!isOnlineGame() && mayJoin && (joinCount(*input) == 1 || lobbyClick)) join();
     return;
   }
   if (hazardCooldown > 0) hazardCooldown -= 1;
@@ -259,7 +261,7 @@ void CPlayer::keepInShaft() {
 bool CPlayer::waitingHidden() const {
   // A local miner that has not joined stands on the lobby as an invitation; over the menus it
   // would cover their items, and during a game it would hang in the sky beside the players.
-  return !joined && !isOnlineGame() && scenes().scene != Lobby;
+  return !joined && !isOnlineGame() && clientApp().game().host().stage() != GameStage::Lobby;
 }
 
 void CPlayer::drawWorld() {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/core/scene.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/world_access.hpp"
@@ -18,7 +19,7 @@ constexpr int kGoreSpecks = 50;
 
 void endIfOver() {
   int r = checkGameEnd();
-  if (r != 0) endGame(r);
+  if (r != 0) clientApp().game().host().ended(r);
 }
 }  // namespace
 

@@ -7,7 +7,8 @@
 
 #include "client/assets/images.hpp"
 #include "client/assets/text.hpp"
-#include "client/core/scene.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
 #include "client/objects/online_link.hpp"
@@ -85,7 +86,7 @@ void drawWaiting(const CPlayer& p) {
   const int shade = static_cast<int>(std::floor(std::sin(std::floor(p.age / 3.0)) * 30 + 128));
   if (!p.waitingHidden())
     c.text({p.x, p.y - 32, true, colourOf(playerColour(p.slot, shade)), 1, 0, 1.0, slotLabel(p.slot)}, HudLook{});
-  if (scenes().scene != Playing) return;
+  if (clientApp().game().host().stage() != GameStage::Playing) return;
   const int px = panelX(p.slot, false);
   c.text({px + 6.0, 34, false, kInviteColour, 0, 0, 1.0, tr(TextId::HudJoinAnyTime)}, HudLook{});
   c.text({px + 6.0, 74, false, kInviteColour, 0, 0, 1.0, tr(TextId::HudJoinFree)}, HudLook{});
@@ -153,7 +154,8 @@ void drawCappedGauge(HudCanvas& c, double x0, double y0, double f, const HudLook
 
 void drawPlayerHud(const CPlayer& p) {
   // The records stand over the finished game; its panels would show through them.
-  if (scenes().scene == MainMenu || scenes().scene == Leaderboard) return;
+  const GameStage stage = clientApp().game().host().stage();
+  if (stage == GameStage::Menu || stage == GameStage::Records) return;
   const bool online = isOnlineGame();
   if (!drawsHud(p, online)) return;
 

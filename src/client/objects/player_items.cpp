@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "client/assets/sound.hpp"
-#include "client/core/scene.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/objects/dup_anim.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
@@ -32,10 +33,10 @@ void CPlayer::reachDepth(double py) {
 }
 
 void CPlayer::join() {
-  SceneState& sc = scenes();
-  if (sc.scene != Lobby && sc.scene != Playing) return;
-  if (sc.scene == Lobby) sc.sceneFrame = 0;
-  changeScene(Playing);
+  GameHost& host = clientApp().game().host();
+  const GameStage stage = host.stage();
+  if (stage != GameStage::Lobby && stage != GameStage::Playing) return;
+  host.joined();
 
   if (cameraY() >= kLateJoinCameraTop) {
     const CPlayer* deepest = nullptr;

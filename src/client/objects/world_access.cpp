@@ -4,7 +4,6 @@
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
 #include "client/world/map_draw.hpp"
-#include "client/world/mine_dust.hpp"
 
 CMap& gameMap() { return clientApp().game().objectMap(); }
 double cameraX() { return clientApp().game().cameraX(); }
@@ -20,6 +19,4 @@ void bindGameWorld(CMap* map, const double* camX, const double* camY) {
 void bindClientWorld() {
   CMapDraw& map = worldMap();
   bindGameWorld(&map, &map.camX, &map.camY);
-  setDustSpawner(
-      [](CMapDraw& m, double px, double py, int blockId, int result) { spawnMineDust(m, px, py, blockId, result); });
 }

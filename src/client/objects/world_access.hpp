@@ -10,5 +10,5 @@ double cameraY();
 // camX and camY point at the camera's top-left corner in world pixels; null means (0, 0).
 void bindGameWorld(CMap* map, const double* camX, const double* camY);
 
-// The client's own world: its drawing map with its camera, whose digs throw mine dust.
+// The client's own world: its drawing map with its camera.
 void bindClientWorld();

@@ -5,10 +5,9 @@
 #include <cmath>
 
 #include "client/assets/images.hpp"
-#include "client/assets/sound.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
-#include "client/core/scene.hpp"
+#include "client/core/game_events.hpp"
 #include "platform/draw.hpp"
 
 namespace {
@@ -49,7 +48,6 @@ constexpr std::array<Tap, kDarkH> kDown = tapsOf<kDarkH>(CMapDraw::kLightRows);
 }  // namespace
 
 CMapDraw& worldMap() { return clientApp().game().map; }
-void setDustSpawner(DustSpawner spawner) { clientApp().game().dustSpawner = spawner; }
 
 void CMapDraw::setupTable() {
   CMap::setupTable();
@@ -77,12 +75,12 @@ int CMapDraw::dig(int x, int y, int power, int amount) {
   const BlockType& bt = blockType(id);
   std::string sound = power < bt.minPower ? "mine_unable" : bt.sound.empty() ? "mine_stone01" : bt.sound;
   PixelPoint c = cellCentre(x, y);
-  playSoundAt(sound, explosionMode ? 0.5 : 1.0, 1.0, c.x, c.y, 0.2);
+  if (events_) events_->digSound(sound, explosionMode ? 0.5 : 1.0, c.x, c.y);
   return result;
 }
 
 void CMapDraw::spawnDust(double px, double py, int blockId, int result) {
-  if (DustSpawner spawner = clientApp().game().dustSpawner) spawner(*this, px, py, blockId, result);
+  if (events_) events_->dust(*this, px, py, blockId, result);
 }
 
 void CMapDraw::cellChanged(int x, int y, int blockId, int result) {
@@ -90,7 +88,7 @@ void CMapDraw::cellChanged(int x, int y, int blockId, int result) {
   spawnDust(c.x, c.y, blockId, result);
 }
 
-bool CMapDraw::mayGenerate() const { return !scenes().online; }
+bool CMapDraw::mayGenerate() const { return !clientApp().game().online(); }
 
 int CMapDraw::quarterIndex(int qx, int qy) { return (qx & 1) + 2 * (qy & 1); }
 

@@ -1,11 +1,13 @@
 // The client's world map: a CMap that draws itself (parallax background, cells quarter by
-// quarter, the light overlay) and answers digs with sound and dust. One for the whole run.
+// quarter, the light overlay) and tells its game's events of the sound and dust of digs.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "world/map.hpp"
+
+class GameEvents;
 
 class CMapDraw : public CMap {
  public:
@@ -19,6 +21,9 @@ class CMapDraw : public CMap {
   void spawnDust(double px, double py, int blockId, int result) override;
   void cellChanged(int x, int y, int blockId, int result) override;
   bool mayGenerate() const override;
+
+  // Where the sound and dust of digs go; none, and digs are silent.
+  void setEvents(GameEvents* events) { events_ = events; }
 
   void drawBackground();
   // Draws the visible cells and reads their light; loopFrame drives pulsing and shine.
@@ -73,6 +78,7 @@ class CMapDraw : public CMap {
   // Whether the block's quarters must go through the translucent layer.
   bool drawsTranslucent(const BlockType& bt) const;
 
+  GameEvents* events_ = nullptr;
   LightGrid lightGrid_{};
   // What the darkness image was built from; cellX0 of INT32_MIN means never built.
   LightGrid builtGrid_{};
@@ -104,7 +110,3 @@ class CMapDraw : public CMap {
 };
 
 CMapDraw& worldMap();
-
-// Dust bursts belong to the particle code; it installs the function that makes them.
-using DustSpawner = void (*)(CMapDraw& map, double px, double py, int blockId, int result);
-void setDustSpawner(DustSpawner spawner);

@@ -1,0 +1,8 @@
+// The scene machine as the game's host: the stage is the scene, a join starts play, and the end
+// of a game turns to the defeat or world-end screen.
+#pragma once
+#include <memory>
+
+#include "client/core/game_host.hpp"
+
+std::unique_ptr<GameHost> makeSceneHost();

@@ -1,0 +1,19 @@
+// Dust and dig sounds for the world's events.
+#include "client/world/world_effects.hpp"
+
+#include "client/assets/sound.hpp"
+#include "client/world/mine_dust.hpp"
+
+namespace {
+class WorldEffects : public GameEvents {
+ public:
+  void dust(const CMap& map, double px, double py, int blockId, int result) override {
+    spawnMineDust(map, px, py, blockId, result);
+  }
+  void digSound(const std::string& name, double volume, double px, double py) override {
+    playSoundAt(name, volume, 1.0, px, py, 0.2);
+  }
+};
+}  // namespace
+
+std::unique_ptr<GameEvents> makeWorldEffects() { return std::make_unique<WorldEffects>(); }

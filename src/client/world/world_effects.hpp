@@ -1,0 +1,8 @@
+// The view's side of the world's events: mine dust into the particle list and dig sounds placed
+// where the dig was.
+#pragma once
+#include <memory>
+
+#include "client/core/game_events.hpp"
+
+std::unique_ptr<GameEvents> makeWorldEffects();

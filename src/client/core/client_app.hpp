@@ -4,6 +4,9 @@
 #pragma once
 #include <memory>
 
+class Assets;
+struct HudScreen;
+struct Texts;
 class Game;
 class OnlineClient;
 
@@ -14,12 +17,20 @@ class ClientApp {
   ClientApp(const ClientApp&) = delete;
   ClientApp& operator=(const ClientApp&) = delete;
 
+  // What is drawn and heard: loaded images, sounds and fonts; the language with its texts; what
+  // the HUD draws on.
+  Assets& assets() { return *assets_; }
+  Texts& texts() { return *texts_; }
+  HudScreen& hud() { return *hud_; }
   // The world and what lives in it: map, objects, players, camera.
   Game& game() { return *game_; }
   // The online side: session, menus, chat and votes.
   OnlineClient& online() { return *online_; }
 
  private:
+  std::unique_ptr<Assets> assets_;  // made first and gone last: the other parts may use it
+  std::unique_ptr<Texts> texts_;
+  std::unique_ptr<HudScreen> hud_;
   std::unique_ptr<Game> game_;
   std::unique_ptr<OnlineClient> online_;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "client/assets/sound.hpp"
+#include "client/core/client_app.hpp"
 #include "client/world/map_draw.hpp"
 #include "platform/sound.hpp"
 #include "test_support.hpp"
@@ -30,6 +31,7 @@ class SoundTest : public ::testing::Test {
   void openMuted() { ASSERT_EQ(plat::openSound(true), 0); }
   int volume(const std::string& track) { return plat::soundVolume(soundRegistry().tracks.at(track)); }
   bool playing(const std::string& track) { return plat::soundPlaying(soundRegistry().tracks.at(track)) == 1; }
+  FreshClientApp app;  // its sounds are freed after TearDown has closed the output
   TempDir dir;
 };
 

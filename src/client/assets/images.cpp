@@ -1,12 +1,12 @@
 // Loading the PNG files of ./res/chip, ./res/gui and ./res/bg into the image registries.
 #include "client/assets/images.hpp"
 
+#include "client/assets/assets.hpp"
 #include "client/assets/file_list.hpp"
+#include "client/core/client_app.hpp"
 #include "platform/draw.hpp"
 
 namespace {
-ImageRegistry registry;
-
 constexpr int kChipTileSize = 16;
 constexpr int kChipColumns = 2;
 constexpr int kChipRows = 10;
@@ -22,10 +22,11 @@ void loadSingles(const std::string& folder, std::map<std::string, int>& table) {
 }
 }  // namespace
 
-ImageRegistry& imageRegistry() { return registry; }
-void resetImageRegistry() { registry = ImageRegistry{}; }
+ImageRegistry& imageRegistry() { return clientApp().assets().images; }
+void resetImageRegistry() { imageRegistry() = ImageRegistry{}; }
 
 void loadChipImages(const std::string& root) {
+  ImageRegistry& registry = imageRegistry();
   FileList list;
   list.scan(root + "/chip", "*.png", true);
   for (std::string path = list.next(); !path.empty(); path = list.next()) {
@@ -39,8 +40,8 @@ void loadChipImages(const std::string& root) {
   }
 }
 
-void loadGuiImages(const std::string& root) { loadSingles(root + "/gui", registry.images); }
-void loadBackgrounds(const std::string& root) { loadSingles(root + "/bg", registry.backgrounds); }
+void loadGuiImages(const std::string& root) { loadSingles(root + "/gui", imageRegistry().images); }
+void loadBackgrounds(const std::string& root) { loadSingles(root + "/bg", imageRegistry().backgrounds); }
 
 void loadImages(const std::string& root) {
   loadChipImages(root);
@@ -49,21 +50,23 @@ void loadImages(const std::string& root) {
   plat::setDrawTarget(plat::kBackBuffer);
 }
 
-int image(const std::string& name) { return registry.images[name]; }
+int image(const std::string& name) { return imageRegistry().images[name]; }
 
 int chipTile(const std::string& name, int n) {
   if (n < 0 || n >= kChipTileCount) return 0;
-  return registry.chipTiles[name][n];
+  return imageRegistry().chipTiles[name][n];
 }
 
 int chipCell(const std::string& name) {
+  const ImageRegistry& registry = imageRegistry();
   auto it = registry.chipCells.find(name);
   return it == registry.chipCells.end() ? 0 : it->second;
 }
 
-int background(const std::string& name) { return registry.backgrounds[name]; }
+int background(const std::string& name) { return imageRegistry().backgrounds[name]; }
 
 bool hasChipImage(const std::string& name) {
+  const ImageRegistry& registry = imageRegistry();
   auto it = registry.chipTiles.find(name);
   return it != registry.chipTiles.end() && it->second[0] > 0;
 }

@@ -4,22 +4,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/assets/assets.hpp"
 #include "client/assets/file_list.hpp"
+#include "client/core/client_app.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/random.hpp"
 #include "platform/sound.hpp"
 #include "platform/system.hpp"
 
 namespace {
-SoundRegistry registry;
-MusicState music;
-std::vector<SoundInstance> instances;
-
 constexpr double kFadeStep = 1.0 / 600.0;  // a cross-fade lasts ten seconds
 constexpr int kFadeTopVolume = 128;
 constexpr int kPlainMusicVolume = 160;
 constexpr double kScreenCentreX = 400.0;
 constexpr double kScreenCentreY = 300.0;
+
+std::vector<SoundInstance>& effectInstances() { return clientApp().assets().soundInstances; }
 
 void loadInto(FileList& list, std::map<std::string, int>& table, const char* label) {
   for (std::string path = list.next(); !path.empty(); path = list.next()) {
@@ -62,6 +62,7 @@ void updateInstance(SoundInstance& s) {
 
 void startInstance(const std::string& name, double volume, double pitch, double x, double y, double jitter,
                    bool positional) {
+  const SoundRegistry& registry = soundRegistry();
   auto it = registry.effects.find(name);
   if (it == registry.effects.end()) return;
   if (jitter > 0.0) {
@@ -75,19 +76,19 @@ void startInstance(const std::string& name, double volume, double pitch, double 
   s.volume = volume;
   s.pitch = pitch;
   s.positional = positional;
-  instances.push_back(s);
+  effectInstances().push_back(s);
 }
 }  // namespace
 
-SoundRegistry& soundRegistry() { return registry; }
-MusicState& musicState() { return music; }
-const std::vector<SoundInstance>& soundInstances() { return instances; }
+SoundRegistry& soundRegistry() { return clientApp().assets().sounds; }
+MusicState& musicState() { return clientApp().assets().music; }
+const std::vector<SoundInstance>& soundInstances() { return effectInstances(); }
 
 void resetSounds() {
-  for (const SoundInstance& s : instances) plat::deleteSound(s.handle);
-  instances.clear();
-  registry = SoundRegistry{};
-  music = MusicState{};
+  for (const SoundInstance& s : effectInstances()) plat::deleteSound(s.handle);
+  effectInstances().clear();
+  soundRegistry() = SoundRegistry{};
+  musicState() = MusicState{};
 }
 
 void openSoundOutput() { plat::openSound(plat::options().headless); }
@@ -97,7 +98,7 @@ bool loadMusic(const std::string& root) {
   FileList list;
   list.scan(root + "/bgm", "*.ogg", true);
   plat::setSoundLoadMode(plat::SoundLoadMode::Streamed);
-  loadInto(list, registry.tracks, "BGM");
+  loadInto(list, soundRegistry().tracks, "BGM");
   plat::setSoundLoadMode(plat::SoundLoadMode::Decoded);
   return true;
 }
@@ -107,11 +108,13 @@ bool loadSounds(const std::string& root) {
   FileList list;
   list.scan(root + "/se", "*.wav", true);
   list.scan(root + "/se", "*.ogg", false);
-  loadInto(list, registry.effects, "SE");
+  loadInto(list, soundRegistry().effects, "SE");
   return true;
 }
 
 void playMusic(const std::string& name, bool crossFade) {
+  const SoundRegistry& registry = soundRegistry();
+  MusicState& music = musicState();
   auto it = registry.tracks.find(name);
   if (it == registry.tracks.end()) return;
   int h = it->second;
@@ -134,6 +137,7 @@ void playMusic(const std::string& name, bool crossFade) {
 }
 
 void stepMusicFade() {
+  MusicState& music = musicState();
   if (music.musicFade <= 0.0) return;
   music.musicFade -= kFadeStep;
   if (music.previousTrack != -1) {
@@ -147,6 +151,7 @@ void stepMusicFade() {
 }
 
 void stopMusic() {
+  MusicState& music = musicState();
   stopIfValid(music.previousTrack);
   stopIfValid(music.currentTrack);
   music.previousTrack = -1;
@@ -163,6 +168,7 @@ void playSoundAt(const std::string& name, double volume, double pitch, double x,
 
 void updateSounds() {
   plat::pumpSound();
+  std::vector<SoundInstance>& instances = effectInstances();
   size_t kept = 0;
   for (size_t i = 0; i < instances.size(); ++i) {
     SoundInstance& s = instances[i];

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "client/assets/asset_names.hpp"
+#include "client/assets/assets.hpp"
+#include "client/core/client_app.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/version.hpp"
 #include "platform/files.hpp"
 #include "platform/text.hpp"
 
 namespace {
-FontTable fonts;
-
 struct FontSpec {
   int size;
   int thickness;
@@ -20,8 +20,8 @@ struct FontSpec {
 constexpr FontSpec kFontSpecs[kFontCount] = {{16, 6}, {32, 6}, {48, 6}, {13, 6}, {20, 6}, {13, 9}};
 }  // namespace
 
-FontTable& fontTable() { return fonts; }
-void resetFontTable() { fonts.clear(); }
+FontTable& fontTable() { return clientApp().assets().fonts; }
+void resetFontTable() { fontTable() = FontTable{}; }
 
 bool registerFonts(const std::string& root) {
   std::string path = root + "/" + kFontAssetPath;
@@ -32,13 +32,14 @@ bool registerFonts(const std::string& root) {
     if (!e.isDirectory && other != path) plat::addFallbackFontFile(kGameFaceName, other);
   }
   plat::setDefaultFont(kGameFaceName, 16);
+  FontTable& fonts = fontTable();
   for (int key = 0; key < kFontCount; ++key) {
     fonts[key] = plat::createFont(kGameFaceName, kFontSpecs[key].size, kFontSpecs[key].thickness);
   }
   return true;
 }
 
-int fontHandle(int key) { return fonts[key]; }
+int fontHandle(int key) { return fontTable()[key]; }
 
 plat::Color outlineColour(plat::Color colour) {
   int r, g, b;

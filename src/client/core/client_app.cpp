@@ -1,5 +1,6 @@
 #include "client/core/client_app.hpp"
 
+#include "client/assets/assets.hpp"
 #include "client/core/app.hpp"
 #include "client/core/game.hpp"
 #include "client/core/presence.hpp"
@@ -11,6 +12,8 @@
 #include "client/input/input.hpp"
 #include "client/input/key_config.hpp"
 #include "client/input/menu_mouse.hpp"
+#include "client/lang/texts.hpp"
+#include "client/objects/player_hud.hpp"
 #include "client/online/online_client.hpp"
 #include "client/options/options_file.hpp"
 #include "client/options/options_screen.hpp"
@@ -23,7 +26,10 @@ ClientApp* current = nullptr;
 }
 
 ClientApp::ClientApp()
-    : app_(std::make_unique<AppState>()),
+    : assets_(std::make_unique<Assets>()),
+      texts_(std::make_unique<Texts>()),
+      hud_(std::make_unique<HudScreen>()),
+      app_(std::make_unique<AppState>()),
       options_(std::make_unique<COptionsFile>()),
       preferences_(std::make_unique<Preferences>()),
       // The layouts and hot keys exist with their defaults before devices are assigned and the
@@ -63,6 +69,9 @@ ClientApp::~ClientApp() {
   preferences_.reset();
   options_.reset();
   app_.reset();
+  hud_.reset();
+  texts_.reset();
+  assets_.reset();
 }
 
 ClientApp& clientApp() {

@@ -4,6 +4,9 @@
 #pragma once
 #include <memory>
 
+class Assets;
+struct HudScreen;
+struct Texts;
 class Game;
 class OnlineClient;
 class COptionsFile;
@@ -31,6 +34,12 @@ class ClientApp {
   // presence and sound, in that order.
   void frame();
 
+
+  // What is drawn and heard: loaded images, sounds and fonts; the language with its texts; what
+  // the HUD draws on.
+  Assets& assets() { return *assets_; }
+  Texts& texts() { return *texts_; }
+  HudScreen& hud() { return *hud_; }
   // The world and what lives in it: map, objects, players, camera.
   Game& game() { return *game_; }
   // The online side: session, menus, chat and votes.
@@ -57,6 +66,9 @@ class ClientApp {
   void drawFrame();
 
   // Made in this order and torn down in the reverse one (see the destructor).
+  std::unique_ptr<Assets> assets_;  // made first and gone last: the other parts may use it
+  std::unique_ptr<Texts> texts_;
+  std::unique_ptr<HudScreen> hud_;
   std::unique_ptr<AppState> app_;
   std::unique_ptr<COptionsFile> options_;
   std::unique_ptr<Preferences> preferences_;

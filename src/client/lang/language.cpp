@@ -1,17 +1,18 @@
+// Which language is in use, and how the first start picks it.
 #include "client/lang/language.hpp"
 
+#include "client/core/client_app.hpp"
+#include "client/lang/texts.hpp"
 #include "client/options/options_file.hpp"
 
 namespace {
-
-Language current = Language::Japanese;
 
 constexpr const char* kLanguageKey = "language";
 
 }  // namespace
 
-Language currentLanguage() { return current; }
-void setLanguage(Language language) { current = language; }
+Language currentLanguage() { return clientApp().texts().current; }
+void setLanguage(Language language) { clientApp().texts().current = language; }
 
 Language startLanguage(COptionsFile& options, const EnvLookup& env) {
   std::optional<Language> saved;

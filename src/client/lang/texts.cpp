@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "client/core/client_app.hpp"
+
 namespace {
 
 // Places: font key, scale, widest allowed width in pixels.
@@ -290,24 +292,6 @@ constexpr bool rowsInIdOrder() {
 }
 static_assert(rowsInIdOrder(), "every TextId needs its row, at the position of its id");
 
-// The texts as strings, made once, so lookups hand out references.
-struct Strings {
-  std::array<std::string, kTextCount> ja, en;
-  Strings() {
-    for (const TextRow& row : kRows) {
-      ja[static_cast<size_t>(row.id)] = row.ja;
-      en[static_cast<size_t>(row.id)] = row.en;
-    }
-  }
-};
-
-const Strings& strings() {
-  static const Strings s;
-  return s;
-}
-
-const std::string kEmpty;
-
 std::string filled(const std::string& text, std::initializer_list<std::string_view> fills) {
   std::string out;
   auto fill = fills.begin();
@@ -323,12 +307,19 @@ std::string filled(const std::string& text, std::initializer_list<std::string_vi
 
 }  // namespace
 
+Texts::Texts() {
+  for (const TextRow& row : kRows) {
+    ja[static_cast<size_t>(row.id)] = row.ja;
+    en[static_cast<size_t>(row.id)] = row.en;
+  }
+}
+
 const TextRow& textRow(TextId id) { return kRows[static_cast<size_t>(id)]; }
 
 const std::string& textIn(Language language, TextId id) {
-  const Strings& s = strings();
+  const Texts& s = clientApp().texts();
   const size_t i = static_cast<size_t>(id);
-  if (i >= static_cast<size_t>(kTextCount)) return kEmpty;
+  if (i >= static_cast<size_t>(kTextCount)) return s.empty;
   return language == Language::English ? s.en[i] : s.ja[i];
 }
 
@@ -348,7 +339,7 @@ double trScale(TextId id) {
 
 const std::string& tierName(int tier) {
   const int index = std::max(0, tier);
-  if (index >= kTierTextCount) return kEmpty;
+  if (index >= kTierTextCount) return clientApp().texts().empty;
   return tr(static_cast<TextId>(static_cast<int>(TextId::TierWood) + index));
 }
 
@@ -359,6 +350,6 @@ double tierNameScale(int tier) {
 }
 
 const std::string& blockName(int blockId) {
-  if (blockId < 0 || blockId >= kBlockTextCount) return kEmpty;
+  if (blockId < 0 || blockId >= kBlockTextCount) return clientApp().texts().empty;
   return tr(static_cast<TextId>(static_cast<int>(TextId::BlockAir) + blockId));
 }

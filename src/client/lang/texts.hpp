@@ -5,6 +5,7 @@
 // To add a text: an id below (in the group of its screen) and a row at the same position in
 // texts.cpp, with the place it is drawn in so the width check can measure it.
 #pragma once
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -263,3 +264,12 @@ const std::string& tierName(int tier);
 // a little smaller).
 double tierNameScale(int tier);
 const std::string& blockName(int blockId);
+
+// The language in use and every text as a string in both languages, made with the client, so
+// lookups hand out references. ClientApp holds one.
+struct Texts {
+  Texts();
+  Language current = Language::Japanese;
+  std::array<std::string, kTextCount> ja, en;
+  std::string empty;  // what a lookup outside the table hands out
+};

@@ -9,6 +9,7 @@
 #include "client/assets/text.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
+#include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
 #include "client/objects/online_link.hpp"
@@ -19,50 +20,17 @@ namespace {
 
 // Every piece sets its own look and leaves the plain one behind, so a piece never inherits a
 // tint or blend from the one before.
-class ScreenCanvas : public HudCanvas {
- public:
-  void image(const char* name, double x, double y, const HudLook& look) override {
-    begin(look);
-    plat::drawImage(static_cast<int>(x), static_cast<int>(y), ::image(name), true);
-    end();
-  }
-  void stretched(const char* name, double x1, double y1, double x2, double y2, const HudLook& look) override {
-    begin(look);
-    plat::drawStretched(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2),
-                        ::image(name), true);
-    end();
-  }
-  void scaled(const char* name, double cx, double cy, double scale, const HudLook& look) override {
-    begin(look);
-    plat::drawRotated(cx, cy, scale, 0.0, ::image(name), true);
-    end();
-  }
-  void text(const HudText& t, const HudLook& look) override {
-    begin(look);
-    if (t.world) {
-      drawTextInWorld(t.x, t.y, t.colour, fontHandle(t.font), t.align, t.scale, t.scale, t.text);
-    } else {
-      drawText(static_cast<int>(t.x), static_cast<int>(t.y), t.colour, fontHandle(t.font), t.align, t.scale, t.scale,
-               t.text);
-    }
-    end();
-  }
+void beginPiece(const HudLook& look) {
+  plat::setBrightness(look.tintR, look.tintG, look.tintB);
+  if (look.alpha < 255) plat::setBlend(plat::Blend::Alpha, look.alpha);
+  if (look.filtered) plat::setFilter(plat::Filter::Bilinear);
+}
 
- private:
-  static void begin(const HudLook& look) {
-    plat::setBrightness(look.tintR, look.tintG, look.tintB);
-    if (look.alpha < 255) plat::setBlend(plat::Blend::Alpha, look.alpha);
-    if (look.filtered) plat::setFilter(plat::Filter::Bilinear);
-  }
-  static void end() {
-    plat::setBrightness(255, 255, 255);
-    plat::setBlend(plat::Blend::None, 255);
-    plat::setFilter(plat::Filter::Nearest);
-  }
-};
-
-ScreenCanvas screen;
-HudCanvas* canvas = &screen;
+void endPiece() {
+  plat::setBrightness(255, 255, 255);
+  plat::setBlend(plat::Blend::None, 255);
+  plat::setFilter(plat::Filter::Nearest);
+}
 
 constexpr plat::Color kInviteColour = plat::rgb(200, 200, 200);
 // From just under the head's health bar to just over it.
@@ -113,8 +81,38 @@ void drawNameLabel(const CPlayer& p, bool online) {
 
 }  // namespace
 
-HudCanvas& hudCanvas() { return *canvas; }
-void setHudCanvas(HudCanvas* c) { canvas = c ? c : &screen; }
+void ScreenCanvas::image(const char* name, double x, double y, const HudLook& look) {
+  beginPiece(look);
+  plat::drawImage(static_cast<int>(x), static_cast<int>(y), ::image(name), true);
+  endPiece();
+}
+
+void ScreenCanvas::stretched(const char* name, double x1, double y1, double x2, double y2, const HudLook& look) {
+  beginPiece(look);
+  plat::drawStretched(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2),
+                      ::image(name), true);
+  endPiece();
+}
+
+void ScreenCanvas::scaled(const char* name, double cx, double cy, double scale, const HudLook& look) {
+  beginPiece(look);
+  plat::drawRotated(cx, cy, scale, 0.0, ::image(name), true);
+  endPiece();
+}
+
+void ScreenCanvas::text(const HudText& t, const HudLook& look) {
+  beginPiece(look);
+  if (t.world) {
+    drawTextInWorld(t.x, t.y, t.colour, fontHandle(t.font), t.align, t.scale, t.scale, t.text);
+  } else {
+    drawText(static_cast<int>(t.x), static_cast<int>(t.y), t.colour, fontHandle(t.font), t.align, t.scale, t.scale,
+             t.text);
+  }
+  endPiece();
+}
+
+HudCanvas& hudCanvas() { return clientApp().hud().current(); }
+void setHudCanvas(HudCanvas* c) { clientApp().hud().canvas = c; }
 
 int panelX(int slot, bool online) { return online ? 400 : (2 * slot + 1) * 800 / 8; }
 

@@ -37,6 +37,23 @@ class HudCanvas {
   virtual void text(const HudText& text, const HudLook& look) = 0;
 };
 
+// The screen as a HUD canvas, drawn with the loaded images and fonts.
+class ScreenCanvas : public HudCanvas {
+ public:
+  void image(const char* name, double x, double y, const HudLook& look) override;
+  void stretched(const char* name, double x1, double y1, double x2, double y2, const HudLook& look) override;
+  void scaled(const char* name, double cx, double cy, double scale, const HudLook& look) override;
+  void text(const HudText& text, const HudLook& look) override;
+};
+
+// What the HUD draws on: the screen, or a test's own canvas while one is set. ClientApp holds one.
+struct HudScreen {
+  HudCanvas& current() { return canvas ? *canvas : screen; }
+
+  ScreenCanvas screen;
+  HudCanvas* canvas = nullptr;  // a test's own; null: the screen
+};
+
 // The canvas the HUD draws on: the screen unless a test has put its own in place (null restores
 // the screen).
 HudCanvas& hudCanvas();

@@ -1,0 +1,85 @@
+// A test's own client frees the images, sounds and fonts it loaded when it goes and leaves the
+// client before it as it was; going after the sound output was closed is harmless.
+#include <gtest/gtest.h>
+
+#include "client/assets/images.hpp"
+#include "client/assets/sound.hpp"
+#include "client/assets/text.hpp"
+#include "client/core/client_app.hpp"
+#include "platform/draw.hpp"
+#include "platform/sound.hpp"
+#include "platform/text.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+void writeAssets(const TempDir& dir) {
+  writePng(dir.path() / "gui/panel.png", 8, 8, 0xFF336699u);
+  writePng(dir.path() / "bg/sky.png", 8, 8, 0xFF112233u);
+  writeWav(dir.path() / "se/beep.wav", 22050, 4000, 440);
+}
+
+}  // namespace
+
+TEST(OwnAssets, AClientFreesWhatItLoadedAndTheOneBeforeKeepsItsOwn) {
+  TempDir dir;
+  writeAssets(dir);
+  ASSERT_EQ(plat::openSound(true), 0);
+  FreshClientApp before;
+  loadGuiImages(dir.str());
+  loadSounds(dir.str());
+  const int keptImage = image("panel");
+  const int keptSound = soundRegistry().effects.at("beep");
+
+  int gui = 0, bg = 0, effect = 0, playing = 0, font = 0;
+  {
+    FreshClientApp own;
+    EXPECT_TRUE(soundRegistry().effects.empty());
+    loadGuiImages(dir.str());
+    loadBackgrounds(dir.str());
+    loadSounds(dir.str());
+    ASSERT_TRUE(registerFonts(fontResourceRoot()));
+    playSound("beep", 1.0, 1.0, 0.0);
+    updateSounds();
+    // A label drawn with the font is kept with it until the font goes.
+    drawText(10, 10, plat::rgb(255, 255, 255), fontHandle(0), -1, 1.0, 1.0, "own");
+    gui = image("panel");
+    bg = background("sky");
+    effect = soundRegistry().effects.at("beep");
+    ASSERT_EQ(soundInstances().size(), 1u);
+    playing = soundInstances()[0].handle;
+    font = fontHandle(0);
+    for (int h : {gui, bg, effect, playing, font}) ASSERT_GT(h, 0);
+  }
+
+  EXPECT_EQ(plat::imageSize(gui, nullptr, nullptr), -1);
+  EXPECT_EQ(plat::imageSize(bg, nullptr, nullptr), -1);
+  EXPECT_EQ(plat::soundFrequency(effect), -1);
+  EXPECT_EQ(plat::soundFrequency(playing), -1);
+  EXPECT_EQ(plat::fontLineHeight(font), -1);
+
+  EXPECT_EQ(image("panel"), keptImage);
+  EXPECT_EQ(plat::imageSize(keptImage, nullptr, nullptr), 0);
+  EXPECT_EQ(soundRegistry().effects.at("beep"), keptSound);
+  EXPECT_EQ(plat::soundFrequency(keptSound), 22050);
+  plat::closeSound();
+}
+
+TEST(OwnAssets, AClientGoingAfterTheSoundOutputClosedIsHarmless) {
+  TempDir dir;
+  writeAssets(dir);
+  ASSERT_EQ(plat::openSound(true), 0);
+  {
+    FreshClientApp own;
+    loadSounds(dir.str());
+    playSound("beep", 1.0, 1.0, 0.0);
+    updateSounds();
+    plat::closeSound();
+  }
+  // The output opens again as new.
+  ASSERT_EQ(plat::openSound(true), 0);
+  FreshClientApp next;
+  loadSounds(dir.str());
+  EXPECT_EQ(plat::soundFrequency(soundRegistry().effects.at("beep")), 22050);
+  plat::closeSound();
+}

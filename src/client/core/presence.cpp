@@ -1,7 +1,5 @@
 #include "client/core/presence.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -226,8 +224,8 @@ void updatePresence() {
   record.connected = presenceLink.isOpen();
   if (!record.connected) return;
   record.updates += 1;
-  waitingActivity = presenceActivityJson(record, static_cast<int>(::getpid()),
-                                         std::to_string(::getpid()) + "-" + std::to_string(++nonceCounter));
+  waitingActivity = presenceActivityJson(record, plat::processId(),
+                                         std::to_string(plat::processId()) + "-" + std::to_string(++nonceCounter));
   logOnce(presenceLink.poll());
   sendWaitingActivity();
 }

@@ -1,30 +1,10 @@
 # The Windows build (cmake/mingw-w64-x86_64.cmake): which sources stand in for the Linux ones,
-# and the icon and version resource of each program. Linux files that call POSIX directly are
-# left out; their *_win.cpp counterparts under src/platform/ take their place, those of the
-# shared helpers in the common library.
+# and the icon and version resource of each program. The Linux halves of the platform layer that
+# call POSIX directly are left out; their *_win.cpp counterparts take their place.
 set(dolvek_posix_sources
-  common/sjis.cpp common/file_io.cpp common/program_place.cpp
   platform/console.cpp platform/files.cpp platform/net.cpp platform/presence_ipc.cpp
   platform/sound.cpp)
-set(dolvek_win_common_sources
-  platform/sjis_win.cpp platform/file_io_win.cpp platform/program_place_win.cpp)
-
-function(dolvek_platform_sources name var)
-  set(kept)
-  foreach(f ${${var}})
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${f})
-    if(rel IN_LIST dolvek_posix_sources OR rel IN_LIST dolvek_win_common_sources)
-      continue()
-    endif()
-    list(APPEND kept ${f})
-  endforeach()
-  if(name STREQUAL "common")
-    foreach(rel ${dolvek_win_common_sources})
-      list(APPEND kept ${CMAKE_SOURCE_DIR}/src/${rel})
-    endforeach()
-  endif()
-  set(${var} ${kept} PARENT_SCOPE)
-endfunction()
+set(dolvek_system_suffix _win)
 
 # Windows 7 and later: the APIs the platform layer uses, with Unicode names. mingw's headers
 # give localtime_r and M_PI, as glibc's do, only when asked.

@@ -37,7 +37,15 @@ std::string playerDataFolder(const ProgramPlace& place) {
 
 DataFolders clientDataFolders(const ProgramPlace& place) {
   DataFolders f;
-  if (place.isDirectory(kHereRes)) return f;
+  if (place.isDirectory(kHereRes)) {
+    if (!place.canKeepFilesIn || place.canKeepFilesIn(".")) return f;
+    // A game folder the player cannot write in: its res/, and the files in the data folder.
+    std::string data = playerDataFolder(place);
+    if (data.empty() || place.workingFolder.empty()) return f;
+    f.resRoot = place.workingFolder + "/res";
+    f.workFolder = data;
+    return f;
+  }
   f.resRoot = resBesideProgram(place);
   f.workFolder = playerDataFolder(place);
   return f;

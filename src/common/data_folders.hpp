@@ -10,7 +10,10 @@ struct ProgramPlace {
   std::string xdgDataHome;     // $XDG_DATA_HOME, may be empty
   std::string home;            // $HOME, may be empty
   std::string stateDirectory;  // $STATE_DIRECTORY (set by systemd), may be empty
+  std::string workingFolder;   // where it was started, absolute; may be empty
   std::function<bool(const std::string&)> isDirectory;
+  // Whether the game may keep its save/ in a folder; unset: in any folder that holds res/.
+  std::function<bool(const std::string&)> canKeepFilesIn;
 };
 
 struct DataFolders {

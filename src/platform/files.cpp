@@ -31,4 +31,10 @@ std::vector<DirEntry> listDirectory(const std::string& folder, const std::string
   return out;
 }
 
+PathKind pathKind(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return PathKind::Missing;
+  return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::File;
+}
+
 }  // namespace plat

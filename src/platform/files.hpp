@@ -16,4 +16,8 @@ std::vector<DirEntry> listDirectory(const std::string& folder, const std::string
 
 bool wildcardMatch(const std::string& pattern, const std::string& name);
 
+// What a path names: nothing that can be reached, a folder, or something else (a file).
+enum class PathKind { Missing, Folder, File };
+PathKind pathKind(const std::string& path);
+
 }  // namespace plat

@@ -85,4 +85,10 @@ std::vector<DirEntry> listDirectory(const std::string& folder, const std::string
   return out;
 }
 
+PathKind pathKind(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(win::widen(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::File;
+}
+
 }  // namespace plat

@@ -43,6 +43,8 @@ int connectUnix(const std::string& path) {
 
 }  // namespace
 
+int processId() { return static_cast<int>(::getpid()); }
+
 std::vector<std::string> presenceSocketPaths(const std::function<const char*(const char*)>& getEnv) {
   std::string base = "/tmp";
   for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR", "TMP", "TEMP"}) {

@@ -19,6 +19,9 @@ enum PresenceOp : uint32_t { kOpHandshake = 0, kOpFrame = 1, kOpClose = 2, kOpPi
 // snap.discord sub-folders. getEnv returns null for an unset variable.
 std::vector<std::string> presenceSocketPaths(const std::function<const char*(const char*)>& getEnv);
 
+// This process's id, which the activity names as its owner.
+int processId();
+
 // One frame as it travels on the socket.
 std::string presenceFrame(uint32_t op, std::string_view json);
 

@@ -26,6 +26,8 @@ int connectPipe(const std::string& path) {
 
 }  // namespace
 
+int processId() { return static_cast<int>(GetCurrentProcessId()); }
+
 // Windows has one place for the pipes, whatever the environment says.
 std::vector<std::string> presenceSocketPaths(const std::function<const char*(const char*)>&) {
   std::vector<std::string> paths;

@@ -27,6 +27,18 @@ std::string forwardSlashes(std::string path) {
   return path;
 }
 
+// True when folder/save exists or can be made and a file can be created in it: an unzipped game
+// under Program Files has neither for a player without administrator rights.
+bool savesCanBeKeptIn(const std::string& folder) {
+  std::wstring save = widen(folder + "/save");
+  if (!CreateDirectoryW(save.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  HANDLE probe = CreateFileW((save + L"\\.write-check").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(probe);
+  return true;
+}
+
 }  // namespace
 
 ProgramPlace currentPlace() {
@@ -46,6 +58,9 @@ ProgramPlace currentPlace() {
   }
   p.exePath = forwardSlashes(narrow(exe));
   p.xdgDataHome = forwardSlashes(envOr(L"APPDATA"));
+  std::error_code ec;
+  p.workingFolder = forwardSlashes(narrow(fs::current_path(ec).wstring()));
+  p.canKeepFilesIn = savesCanBeKeptIn;
   p.isDirectory = [](const std::string& path) {
     DWORD attributes = GetFileAttributesW(widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -44,6 +44,24 @@ TEST(DataFolders, ClientLooksHereThenBesideTheProgram) {
   }
 }
 
+TEST(DataFolders, AGameFolderThatCannotKeepSavesSendsThemToTheDataFolder) {
+  ProgramPlace p = place({"./res"}, "/data");
+  p.workingFolder = "/opt/dolvek";
+  p.canKeepFilesIn = [](const std::string&) { return false; };
+  DataFolders f = clientDataFolders(p);
+  EXPECT_EQ(f.resRoot, "/opt/dolvek/res");
+  EXPECT_EQ(f.workFolder, "/data/dolvek");
+
+  p.canKeepFilesIn = [](const std::string& folder) { return folder == "."; };
+  f = clientDataFolders(p);
+  EXPECT_EQ(f.resRoot, "./res");
+  EXPECT_EQ(f.workFolder, "");
+  // Nowhere else to go: it stays, and saving may fail as it would have.
+  p.canKeepFilesIn = [](const std::string&) { return false; };
+  p.xdgDataHome = p.home = "";
+  EXPECT_EQ(clientDataFolders(p).workFolder, "");
+}
+
 TEST(DataFolders, ServerWorksInItsFolderOrItsStateFolder) {
   EXPECT_EQ(serverDataFolders(place({kInstalled})).workFolder, "");
   EXPECT_EQ(serverDataFolders(place({kInstalled}, "", "", "/var/lib/dolvek-server")).workFolder,

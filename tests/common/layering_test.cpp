@@ -1,5 +1,6 @@
-// The platform stays behind its layer: no SDL, OpenAL, Vorbis or socket header outside
-// src/platform, and no platform header at all in the world and protocol code.
+// The platform stays behind its layer: no SDL, OpenAL, Vorbis, socket or other operating-system
+// header (POSIX or Windows) outside src/platform, and no platform header at all in the world,
+// protocol and common code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +11,11 @@
 namespace fs = std::filesystem;
 
 TEST(Layering, PlatformHeadersStayInThePlatform) {
-  const std::regex foreign(R"(#include\s*[<"](SDL|AL/|vorbis|ogg/|sys/socket|netinet|arpa/))");
+  const std::regex foreign(
+      R"(#include\s*[<"](SDL|AL/|vorbis|ogg/|sys/|netinet/|arpa/|net/|netdb\.h|ifaddrs\.h|poll\.h|unistd\.h|)"
+      R"(fcntl\.h|dirent\.h|fnmatch\.h|iconv\.h|signal\.h|csignal|pwd\.h|dlfcn\.h|windows\.h|winsock|ws2|)"
+      R"(mswsock|iphlpapi|timeapi|shlobj|io\.h|direct\.h|process\.h))",
+      std::regex::icase);
   const std::regex platformInclude(R"(#include\s*"platform/)");
   fs::path src = fs::path(DOLVEK_SOURCE_DIR) / "src";
   int files = 0;

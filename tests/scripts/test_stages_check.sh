@@ -10,6 +10,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tree/scripts" "$work/bin"
 cp "$source_dir/test" "$work/tree/test"
 printf '#!/usr/bin/env bash\necho "deps" >>"$STAGE_LOG"\n[[ " $FAIL " != *" deps "* ]]\n' >"$work/tree/scripts/install-deps"
+printf '#!/usr/bin/env bash\necho "windows" >>"$STAGE_LOG"\n[[ " $FAIL " != *" windows "* ]]\n' >"$work/tree/scripts/test-windows"
 # cmake: "configure-<dir>" or "build-<dir>", where dir is build-test or build-fuzz.
 cat >"$work/bin/cmake" <<'STUB'
 #!/usr/bin/env bash
@@ -28,13 +29,13 @@ echo "ctest-$dir" >>"$STAGE_LOG"
 [[ " $FAIL " != *" ctest-$dir "* ]]
 STUB
 printf '#!/usr/bin/env bash\ncat >/dev/null\n[[ " $FAIL " != *" clang "* ]]\n' >"$work/bin/clang++"
-chmod +x "$work/tree/test" "$work/tree/scripts/install-deps" "$work/bin/"*
+chmod +x "$work/tree/test" "$work/tree/scripts/install-deps" "$work/tree/scripts/test-windows" "$work/bin/"*
 
 failures=0
-# check FAIL EXPECTED_EXIT EXPECTED_STEPS EXPECTED_SUMMARY
+# check FAIL EXPECTED_EXIT EXPECTED_STEPS EXPECTED_SUMMARY [DOLVEK_TEST_WINDOWS]
 check() {
   local fail="$1" want_exit="$2" want_steps="$3" want_summary="$4"
-  export STAGE_LOG="$work/log" FAIL="$fail"
+  export STAGE_LOG="$work/log" FAIL="$fail" DOLVEK_TEST_WINDOWS="${5:-1}"
   : >"$STAGE_LOG"
   local out exit_code=0
   out="$(PATH="$work/bin:$PATH" "$work/tree/test" 2>&1)" || exit_code=$?
@@ -47,14 +48,17 @@ check() {
   fi
 }
 
-all="deps configure-build-test build-build-test ctest-build-test configure-build-fuzz build-build-fuzz ctest-build-fuzz"
+linux="deps configure-build-test build-build-test ctest-build-test configure-build-fuzz build-build-fuzz ctest-build-fuzz"
+all="$linux windows"
 check "" 0 "$all" "every stage passed"
 check "ctest-build-test" 1 "$all" "FAILED stages: tests"
 check "deps" 1 "$all" "FAILED stages: dependencies"
-check "build-build-test" 1 "deps configure-build-test build-build-test configure-build-fuzz build-build-fuzz ctest-build-fuzz" \
+check "build-build-test" 1 "deps configure-build-test build-build-test configure-build-fuzz build-build-fuzz ctest-build-fuzz windows" \
   "FAILED stages: tests"
 check "ctest-build-test ctest-build-fuzz" 1 "$all" "FAILED stages: tests fuzz"
-check "clang" 1 "deps configure-build-test build-build-test ctest-build-test" "FAILED stages: fuzz"
+check "clang" 1 "deps configure-build-test build-build-test ctest-build-test windows" "FAILED stages: fuzz"
+check "windows ctest-build-fuzz" 1 "$all" "FAILED stages: fuzz windows"
+check "windows" 0 "$linux" "every stage passed" 0
 
 [ "$failures" -eq 0 ] && echo "the stages of ./test behave"
 exit "$failures"

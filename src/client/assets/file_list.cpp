@@ -1,8 +1,6 @@
 // Folder scans for the asset loaders.
 #include "client/assets/file_list.hpp"
 
-#include <sys/stat.h>
-
 #include "platform/files.hpp"
 
 namespace {
@@ -16,11 +14,11 @@ int FileList::scan(const std::string& path, const std::string& pattern, bool cle
     paths_.clear();
     readPos_ = 0;
   }
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) walk(path, pattern);
-    else paths_.push_back(path);
-  }
+  plat::PathKind kind = plat::pathKind(path);
+  if (kind == plat::PathKind::Folder)
+    walk(path, pattern);
+  else if (kind == plat::PathKind::File)
+    paths_.push_back(path);
   remaining_ = static_cast<int>(paths_.size() - readPos_);
   exhausted_ = paths_.empty();
   return static_cast<int>(paths_.size());
@@ -30,8 +28,10 @@ void FileList::walk(const std::string& folder, const std::string& pattern) {
   if (folder.size() + pattern.size() > kMaxSearchPath) return;
   for (const plat::DirEntry& e : plat::listDirectory(folder, pattern)) {
     std::string full = folder + "/" + e.name;
-    if (e.isDirectory) walk(full, pattern);
-    else paths_.push_back(full);
+    if (e.isDirectory)
+      walk(full, pattern);
+    else
+      paths_.push_back(full);
   }
 }
 

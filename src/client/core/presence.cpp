@@ -1,7 +1,5 @@
 #include "client/core/presence.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -216,8 +214,8 @@ void updatePresence() {
   state.record.connected = state.link.isOpen();
   if (!state.record.connected) return;
   state.record.updates += 1;
-  state.waitingActivity = presenceActivityJson(state.record, static_cast<int>(::getpid()),
-                                               std::to_string(::getpid()) + "-" + std::to_string(++state.nonceCounter));
+  state.waitingActivity = presenceActivityJson(
+      state.record, plat::processId(), std::to_string(plat::processId()) + "-" + std::to_string(++state.nonceCounter));
   logOnce(state.link.poll());
   sendWaitingActivity();
 }

@@ -34,6 +34,7 @@ void bindGameWorld(CMap* map, const double* camX, const double* camY) {
 void bindClientWorld() {
   CMapDraw& map = worldMap();
   bindGameWorld(&map, &map.camX, &map.camY);
-  setDustSpawner(
-      [](CMapDraw& m, double px, double py, int blockId, int result) { spawnMineDust(m, px, py, blockId, result); });
+  setDustSpawner([](CMapDraw& m, double px, double py, int blockId, int result, DigMode mode) {
+    spawnMineDust(m, px, py, blockId, result, mode);
+  });
 }

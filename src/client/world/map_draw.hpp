@@ -15,9 +15,9 @@ class CMapDraw : public CMap {
   void setupTable() override;
   void newWorld() override;
   void clearWorld() override;
-  int dig(int x, int y, int power, int amount) override;
-  void spawnDust(double px, double py, int blockId, int result) override;
-  void cellChanged(int x, int y, int blockId, int result) override;
+  int dig(int x, int y, int power, int amount, DigMode mode = DigMode::Normal) override;
+  void spawnDust(double px, double py, int blockId, int result, DigMode mode) override;
+  void cellChanged(int x, int y, int blockId, int result, DigMode mode) override;
   bool mayGenerate() const override;
 
   void drawBackground();
@@ -106,5 +106,5 @@ class CMapDraw : public CMap {
 CMapDraw& worldMap();
 
 // Dust bursts belong to the particle code; it installs the function that makes them.
-using DustSpawner = void (*)(CMapDraw& map, double px, double py, int blockId, int result);
+using DustSpawner = void (*)(CMapDraw& map, double px, double py, int blockId, int result, DigMode mode);
 void setDustSpawner(DustSpawner spawner);

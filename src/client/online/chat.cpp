@@ -3,8 +3,10 @@
 
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
+#include "client/online/online_client.hpp"
 #include "common/clock.hpp"
 #include "common/datestamp.hpp"
 #include "common/file_io.hpp"
@@ -13,8 +15,6 @@
 #include "platform/text.hpp"
 
 namespace {
-
-ChatState state;
 
 constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Color kOrange = plat::rgb(255, 120, 0);
@@ -102,9 +102,10 @@ void ChatLog::write(const std::string& text) {
   std::fflush(file_);
 }
 
-ChatState& chat() { return state; }
+ChatState& chat() { return clientApp().online().chat; }
 
 void resetChat() {
+  ChatState& state = chat();
   state.log.close();
   state.input.destroy();
   state.entries.clear();
@@ -124,17 +125,19 @@ std::string chatLogText(const ChatEntry& e) {
 }
 
 void addChatEntry(int kind, const std::string& text, const std::string& name) {
+  ChatState& state = chat();
   ChatEntry e{kind, text, name, app().loopFrame};
   state.entries.push_front(e);
   state.log.write(chatLogText(e));
   while (state.entries.size() > kMaxChatEntries) state.entries.pop_back();
 }
 
-void openChatLog() { state.log.open(state.logFolder); }
-void closeChatLog() { state.log.close(); }
-void writeChatLog(const std::string& text) { state.log.write(text); }
+void openChatLog() { chat().log.open(chat().logFolder); }
+void closeChatLog() { chat().log.close(); }
+void writeChatLog(const std::string& text) { chat().log.write(text); }
 
 std::string stepChatInput() {
+  ChatState& state = chat();
   if (!state.open && keyCount(input().hotKeys.chat) == 1) {
     if (state.cooldown > 0) {
       state.cooldown -= 1;
@@ -162,6 +165,7 @@ std::string stepChatInput() {
 }
 
 void closeChatInput() {
+  ChatState& state = chat();
   if (state.input.active()) TextField::releaseKeyboard();
   state.input.destroy();
   state.open = false;
@@ -174,6 +178,7 @@ int chatEntryAlpha(int age) {
 }
 
 void drawChatList(int alwaysShown) {
+  ChatState& state = chat();
   int y = kListY;
   int index = 0;
   for (const ChatEntry& e : state.entries) {
@@ -189,6 +194,7 @@ void drawChatList(int alwaysShown) {
 }
 
 void drawChatInput() {
+  ChatState& state = chat();
   if (!state.open) return;
   const int font = fontHandle(3);
   drawText(kListX, 470, kWhite, font, -1, 1.0, 1.0, "<Chat>: ");

@@ -2,54 +2,29 @@
 #include "client/online/online.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "client/assets/text.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/lang/texts.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/chat.hpp"
+#include "client/online/online_client.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/online_session.hpp"
 #include "client/online/reconnect.hpp"
 #include "client/online/server_list.hpp"
 #include "client/online/votes.hpp"
 #include "client/world/map_draw.hpp"
-#include "common/clock.hpp"
 #include "common/file_io.hpp"
-#include "platform/net.hpp"
-#include "platform/udp_transport.hpp"
 
 namespace {
 
-constexpr const char* kSaveFolder = "./save";
+constexpr char kSaveFolder[] = "./save";
 constexpr int kChatShownWhileTyping = 10;
-
-std::unique_ptr<Transport> openUdpSocket() {
-  auto socket = std::make_unique<UdpTransport>();
-  if (!socket->open(0)) return nullptr;
-  return socket;
-}
-
-// DOLVEK_LOOKUP_DELAY_MS makes every name look-up take that much longer, so a run can show that
-// a slow resolver never holds up the frame.
-int lookupDelayMs() {
-  static const int delay = [] {
-    const char* text = std::getenv("DOLVEK_LOOKUP_DELAY_MS");
-    return text ? std::max(0, std::atoi(text)) : 0;
-  }();
-  return delay;
-}
-
-// Runs on a look-up thread, never on the frame.
-bool resolveWithPlatform(const std::string& host, std::array<uint8_t, 4>* out) {
-  if (const int delay = lookupDelayMs(); delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-  return plat::resolveHost(host, out) == 0;
-}
 
 // For tests that compare worlds: the bands on screen and around the miners as this client holds
 // them, one line each ("band B" and the block ids in hex, row by row), then one line per
@@ -80,24 +55,6 @@ std::string worldDump(const OnlineSession& session) {
   return out;
 }
 
-std::unique_ptr<Transport> openSearchSocket() {
-  auto socket = std::make_unique<UdpTransport>();
-  if (!socket->open(0)) return nullptr;
-  // Without it the search still reaches the listed servers, only not the local network.
-  socket->enableBroadcast();
-  socket->enableArrivalTimes();
-  return socket;
-}
-
-// Whatever clock the process uses at the moment (tests swap it), for modules that keep one.
-class CurrentClock final : public Clock {
- public:
-  int32_t millis() override { return processClock().millis(); }
-  void sleepMillis(int ms) override { processClock().sleepMillis(ms); }
-  int64_t unixSeconds() override { return processClock().unixSeconds(); }
-};
-CurrentClock currentClock;
-
 void joinFromServerList(const std::string& address) {
   OnlineMenuScreen& menu = onlineMenu();
   ServerLink& link = onlineSession().link();
@@ -117,30 +74,9 @@ void finishOnlineMenu() {
 
 }  // namespace
 
-OnlineSession& onlineSession() {
-  // Never destroyed: a socket still open at exit must not be closed after the platform's
-  // own tables have gone.
-  lookupDelayMs();  // read on this thread, before any look-up runs
-  static OnlineSession* session = new OnlineSession(openUdpSocket, resolveWithPlatform);
-  return *session;
-}
-
-ServerListScreen& serverList() {
-  static ServerListScreen* screen = [] {
-    lookupDelayMs();
-    auto* s = new ServerListScreen(currentClock, openSearchSocket, resolveWithPlatform, plat::broadcastAddresses);
-    s->query().setLocalAddresses(plat::localAddresses);
-    s->query().onSent = countSentBytes;
-    s->query().onReceived = countReceivedBytes;
-    return s;
-  }();
-  return *screen;
-}
-
-ReconnectScreen& reconnectScreen() {
-  static ReconnectScreen screen(currentClock, openUdpSocket);
-  return screen;
-}
+OnlineSession& onlineSession() { return clientApp().online().session(); }
+ServerListScreen& serverList() { return clientApp().online().serverList(); }
+ReconnectScreen& reconnectScreen() { return clientApp().online().reconnect(); }
 
 void loadOnlineSettings() { loadOnlineSettingsFile(kSaveFolder); }
 void saveOnlineSettings() { saveOnlineSettingsFile(kSaveFolder); }

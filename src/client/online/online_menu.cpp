@@ -3,17 +3,17 @@
 
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/online/online.hpp"
+#include "client/online/online_client.hpp"
 #include "client/online/server_link.hpp"
 #include "common/version.hpp"
 
 namespace {
-
-OnlineMenuScreen menu;
 
 constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Color kGrey = plat::rgb(120, 120, 120);
@@ -29,15 +29,17 @@ constexpr int kFieldWidth = 400;
 
 bool pressed(int action) { return menuActionCount(action) == 1; }
 
-TextField& fieldAt(int item) { return item == kItemName ? menu.nameField : menu.addressField; }
-std::string& storedAt(int item) { return item == kItemName ? menu.name : menu.address; }
+TextField& fieldAt(int item) { return item == kItemName ? onlineMenu().nameField : onlineMenu().addressField; }
+std::string& storedAt(int item) { return item == kItemName ? onlineMenu().name : onlineMenu().address; }
 
 void finish() {
+  OnlineMenuScreen& menu = onlineMenu();
   closeOnlineMenuFields();
   menu.finished = true;
 }
 
 void activate(ServerLink& link) {
+  OnlineMenuScreen& menu = onlineMenu();
   switch (menu.cursor) {
     case kItemName:
     case kItemAddress:
@@ -57,6 +59,7 @@ void activate(ServerLink& link) {
 }
 
 void stepEditing(ServerLink& link) {
+  OnlineMenuScreen& menu = onlineMenu();
   if (menu.editing) {
     TextField& field = fieldAt(menu.cursor);
     const TextField::Result r = field.poll();
@@ -86,6 +89,7 @@ void stepEditing(ServerLink& link) {
 
 // Back from a failed or abandoned connection to where it was chosen.
 void goBack() {
+  OnlineMenuScreen& menu = onlineMenu();
   menu.state = kMenuEditing;
   menu.frames = 0;
   if (menu.fromList) openServerList();
@@ -99,6 +103,7 @@ void drawLine(int y, double scale, plat::Color colour, const std::string& text) 
 }
 
 void drawEditing() {
+  OnlineMenuScreen& menu = onlineMenu();
   drawTitle(tr(TextId::OnlineTitle));
   const int font = fontHandle(1);
   for (int i = 0; i < kOnlineMenuItems; ++i) {
@@ -129,7 +134,7 @@ void drawEditing() {
 
 }  // namespace
 
-OnlineMenuScreen& onlineMenu() { return menu; }
+OnlineMenuScreen& onlineMenu() { return clientApp().online().menu; }
 
 void drawKeyHints(int y, const std::string& text) {
   const int font = fontHandle(1);
@@ -144,6 +149,7 @@ void drawKeyHints(int y, const std::string& text) {
 }
 
 void resetOnlineMenu() {
+  OnlineMenuScreen& menu = onlineMenu();
   closeOnlineMenuFields();
   menu.state = kMenuEditing;
   menu.cursor = kItemName;
@@ -154,6 +160,7 @@ void resetOnlineMenu() {
 }
 
 void openOnlineMenu(int state) {
+  OnlineMenuScreen& menu = onlineMenu();
   menu.state = state;
   menu.cursor = kItemName;
   menu.editing = false;
@@ -164,6 +171,7 @@ void openOnlineMenu(int state) {
 }
 
 void closeOnlineMenuFields() {
+  OnlineMenuScreen& menu = onlineMenu();
   if (menu.editing) {
     TextField::releaseKeyboard();
     app().textInputActive = false;
@@ -174,6 +182,7 @@ void closeOnlineMenuFields() {
 }
 
 bool stepOnlineMenu(ServerLink& link) {
+  OnlineMenuScreen& menu = onlineMenu();
   if (menu.finished) return true;
   switch (menu.state) {
     case kMenuEditing: stepEditing(link); break;
@@ -229,6 +238,7 @@ std::string cutGameText(int reason) {
 }
 
 void drawOnlineMenuScreen(const ServerLink& link) {
+  OnlineMenuScreen& menu = onlineMenu();
   const plat::Color white = kWhite;
   switch (menu.state) {
     case kMenuEditing: drawEditing(); break;

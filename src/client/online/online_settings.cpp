@@ -1,6 +1,8 @@
 // ./save/online.ini: the last name and server address, and the server list, in Shift-JIS.
 #include <algorithm>
 
+#include "client/core/client_app.hpp"
+#include "client/online/online_client.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/server_list.hpp"
 #include "common/file_io.hpp"
@@ -10,11 +12,11 @@
 #include "protocol/messages.hpp"
 
 namespace {
-constexpr const char* kFileName = "online.ini";
-const std::vector<std::string> kSections = {"[LastSession]", "[ServerList]"};
+constexpr char kFileName[] = "online.ini";
+std::vector<std::string> sections() { return {"[LastSession]", "[ServerList]"}; }
 
 // The file that existed but could not be read in this run: it is never written over.
-std::string unreadableFile;
+std::string& unreadableFile() { return clientApp().online().unreadableSettingsFile; }
 }  // namespace
 
 std::string onlineSettingsText(const std::string& name, const std::string& address) {
@@ -31,7 +33,7 @@ std::string onlineSettingsText(const std::string& name, const std::string& addre
 std::vector<std::string> readServerList(std::string_view text) {
   std::vector<std::string> servers;
   readIni(
-      text, kSections,
+      text, sections(),
       [&](const IniLine& line) {
         if (line.section != 1 || line.key != "server" || servers.size() >= kMaxServerListEntries) return;
         auto address = serverListAddress(std::string(line.value));
@@ -44,7 +46,7 @@ std::vector<std::string> readServerList(std::string_view text) {
 
 void readOnlineSettings(const std::string& text, std::string* name, std::string* address) {
   readIni(
-      text, kSections,
+      text, sections(),
       [&](const IniLine& line) {
         if (line.section != 0) return;
         if (line.key == "name") *name = std::string(line.value);
@@ -57,7 +59,7 @@ void loadOnlineSettingsFile(const std::string& folder) {
   ensureDirectory(folder);
   const std::string path = folder + "/" + kFileName;
   FileRead file = readFileBounded(path);
-  unreadableFile = file.outcome == ReadOutcome::Unreadable ? path : std::string();
+  unreadableFile() = file.outcome == ReadOutcome::Unreadable ? path : std::string();
   if (file.outcome == ReadOutcome::Unreadable) {
     plat::diagLog(fileReadNotice(path, file, "name and address keep their defaults and the file is left as it is"));
   } else if (file.outcome == ReadOutcome::TooLarge) {
@@ -76,7 +78,7 @@ void loadOnlineSettingsFile(const std::string& folder) {
 bool saveOnlineSettingsFile(const std::string& folder) {
   ensureDirectory(folder);
   const std::string path = folder + "/" + kFileName;
-  if (path == unreadableFile) return false;
+  if (path == unreadableFile()) return false;
   const OnlineMenuScreen& m = onlineMenu();
   return writeWholeFile(path, utf8ToSjis(onlineSettingsText(m.name, m.address, serverList().servers())));
 }

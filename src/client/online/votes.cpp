@@ -3,15 +3,15 @@
 
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
+#include "client/online/online_client.hpp"
 
 namespace {
-
-VoteView view;
 
 constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Color kGreen = plat::rgb(100, 255, 100);
@@ -29,10 +29,11 @@ void play(const char* name) { playSound(name, 1.0, 1.0, 0); }
 
 }  // namespace
 
-VoteView& voteView() { return view; }
-void clearVote() { view.kind = 0; }
+VoteView& voteView() { return clientApp().online().votes; }
+void clearVote() { voteView().kind = 0; }
 
 void applyVoteOpen(const VoteOpen& m) {
+  VoteView& view = voteView();
   view.starter = m.starter;
   view.kind = m.kind;
   view.target = m.target;
@@ -44,12 +45,14 @@ void applyVoteOpen(const VoteOpen& m) {
 }
 
 void applyVoteTally(const VoteTally& m) {
+  VoteView& view = voteView();
   view.voters = m.voters;
   view.yes = m.yes;
   view.no = m.no;
 }
 
 void applyVoteResult(const VoteResult& m) {
+  VoteView& view = voteView();
   view.starter = m.starter;
   view.kind = m.kind;
   view.target = m.target;
@@ -58,6 +61,7 @@ void applyVoteResult(const VoteResult& m) {
 }
 
 int stepVote(bool chatOpen) {
+  VoteView& view = voteView();
   if (view.kind == 0) return -1;
   int answer = -1;
   const HotKeys& hot = input().hotKeys;
@@ -119,6 +123,7 @@ std::string voteOutcomeText(const VoteView& v) {
 }
 
 void drawVotePanel() {
+  VoteView& view = voteView();
   if (view.kind == 0) return;
   const int font0 = fontHandle(0);
   if (view.result == 0 || view.phase >= -kVoteQuestionAfterResult) {

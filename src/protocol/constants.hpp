@@ -4,12 +4,16 @@
 #include <cstdint>
 
 #include "common/version.hpp"
+#include "world/map.hpp"
+#include "world/miner_rules.hpp"
 
 inline constexpr int PROTOCOL_VERSION = kProgramVersion;  // 1210, 0x04BA on the wire
 inline constexpr int DEFAULT_PORT = 51200;
-inline constexpr int MAX_SLOTS = 8;
-inline constexpr int ROW_BAND = 20;
-inline constexpr int kWireWorldWidth = 25;
+// The world's own numbers, as the messages carry them: a slot per miner, bands of rows, the
+// columns of a world.
+inline constexpr int MAX_SLOTS = kPlayerSlots;
+inline constexpr int ROW_BAND = CMap::kRowBand;
+inline constexpr int kWireWorldWidth = CMap::kWidth;
 
 // Bytes a datagram costs on the wire beyond its payload (IPv4 and UDP headers), for the traffic figures.
 inline constexpr int kDatagramOverhead = 28;

@@ -6,15 +6,16 @@
 #include <cstdint>
 
 #include "world/map.hpp"
+#include "world/miner_rules.hpp"
 
 class MinerTrack {
  public:
   static constexpr int kHistory = 256;  // about forty seconds of states
   // Fastest plausible motion, in pixels per frame: walking and swimming sideways, jumping and
-  // rising in water, and a fall that gathers speed under gravity from the reported velocity.
+  // rising in water, and a fall that gathers speed under the miners' kGravity from the reported
+  // velocity.
   static constexpr double kSideSpeed = 6.0;
   static constexpr double kRiseSpeed = 8.0;
-  static constexpr double kGravity = 0.3;
   static constexpr double kFallSpeedCap = 48.0;
   // Datagrams of one client may bunch or spread on the way; this much motion is always allowed.
   static constexpr int kJitterFrames = 12;

@@ -1,8 +1,8 @@
 // The world's side of the players' messages: bands of rows on request, and digs, blasts and
 // footholds applied to the server's own map before they are passed on.
-#include <cmath>
-
 #include "server/server.hpp"
+#include "world/blast.hpp"
+#include "world/miner_rules.hpp"
 
 void Server::handleMapRequest(PlayerSlot& s, Bytes bytes) {
   MapRequest m;
@@ -36,7 +36,7 @@ void Server::handleBlockBroken(PlayerSlot& s, Bytes bytes) {
     refuseClaim(s, ServerText::ClaimDig);
     return;
   }
-  if (map_->dig(m.column, m.row, 99, 999999) != 2) return;
+  if (map_->dig(m.column, m.row, kForcedBreakPower, kForcedBreakAmount) != 2) return;
   m.hasRemovedId = true;
   m.removedId = map_->lastBrokenId;
   encode(m, out_);
@@ -52,21 +52,11 @@ void Server::handleBombBlast(PlayerSlot& s, Bytes bytes) {
     refuseClaim(s, ServerText::ClaimBlast);
     return;
   }
-  // The same disc the bomber's client digs: 89 cells, strength falling with the distance.
-  const int power = m.pickTier + 3 + (s.frenzy > 0 ? 3 : 0);
+  // The same disc the bomber's client digs.
   m.fromServer = true;
   m.removedIds.clear();
-  map_->explosionMode = 1;
-  for (int dx = -5; dx <= 5; ++dx) {
-    for (int dy = -5; dy <= 5; ++dy) {
-      const int d2 = dx * dx + dy * dy;
-      if (d2 > 28) continue;
-      const int amount = static_cast<int>(std::floor((11.0 - std::sqrt(static_cast<double>(d2))) * m.digAmount));
-      const PixelPoint centre = CMap::cellCentre(m.column + dx, m.row + dy);
-      if (map_->digAt(centre.x, centre.y, power, amount) == 2) m.removedIds.push_back(map_->lastBrokenId);
-    }
-  }
-  map_->explosionMode = 0;
+  digBlastDisc(*map_, m.column, m.row, blastPower(m.pickTier, s.frenzy > 0), m.digAmount,
+               [&](PixelPoint) { m.removedIds.push_back(map_->lastBrokenId); });
   encode(m, out_);
   sendToAll(out_);
 }
@@ -93,12 +83,7 @@ void Server::handleRespawn(PlayerSlot& s, Bytes bytes) {
     return;
   }
   s.track.place(at, clock_.millis());
-  // Foothold: a miner set down over anything but solid ground gets a block under its cell,
-  // as every client does on its own copy.
-  const int cx = CMap::pixelToCell(at.x);
-  const int cy = CMap::pixelToCell(at.y);
-  const int below = cy + 1;
-  if (below >= 0 && cx >= 0 && cx < map_->width && map_->blockType(map_->getBlock(cx, below)).kind != kKindSolid)
-    map_->setBlock(cx, below, footholdId);
+  // Something to stand on, as every client puts on its own copy.
+  placeFoothold(*map_, CMap::pixelToCell(at.x), CMap::pixelToCell(at.y));
   relayIfOwn(s, bytes, 10);
 }

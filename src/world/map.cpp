@@ -23,13 +23,11 @@ void CMap::setupTable() {
 void CMap::resetBookkeeping() {
   deepestY = 0.0;
   scrollLine = -480.0;
-  width = 25;
+  width = kWidth;
   height = 1000;
   deepestRow = -1;
   spawnPoint = PixelPoint{416.0, -48.0};
   endRow = 2000;
-  explosionMode = 0;
-  noBreakMode = 0;
 }
 
 void CMap::newWorld() {
@@ -48,13 +46,13 @@ void CMap::clearWorld() {
   std::memset(bandFlags_, 0, sizeof bandFlags_);
 }
 
-int CMap::digAt(double px, double py, int power, int amount) {
-  return dig(pixelToCell(px), pixelToCell(py), power, amount);
+int CMap::digAt(double px, double py, int power, int amount, DigMode mode) {
+  return dig(pixelToCell(px), pixelToCell(py), power, amount, mode);
 }
 
-void CMap::spawnDust(double, double, int, int) {}
+void CMap::spawnDust(double, double, int, int, DigMode) {}
 
-void CMap::cellChanged(int, int, int, int) {}
+void CMap::cellChanged(int, int, int, int, DigMode) {}
 
 bool CMap::mayGenerate() const { return true; }
 

@@ -16,9 +16,22 @@ struct PixelPoint {
   double y = 0.0;
 };
 
+// How a dig treats the cell it hits.
+enum class DigMode : uint8_t {
+  Normal,     // a pickaxe: fluids are left alone, a block whose damage reaches its durability breaks
+  Explosion,  // a bomb's blast: fluids are dug too, and the client's feedback is quieter
+  NoBreak,    // another miner's hit replayed online: the block cracks but never breaks
+};
+
+// A dig that breaks anything but bedrock: the server applying a break a client claims, and a
+// client applying a break the server confirmed for another miner.
+inline constexpr int kForcedBreakPower = 99;
+inline constexpr int kForcedBreakAmount = 999999;
+
 class CMap {
  public:
   static constexpr int kCellSize = 32;       // pixels per cell side
+  static constexpr int kWidth = 25;          // columns of a world, the two bedrock walls included
   static constexpr int kLayerRows = 1024;    // storage rows of each layer
   static constexpr int kLayerColumns = 32;   // storage columns of each layer
   static constexpr int kRowBand = 20;        // rows per band sent by the server
@@ -35,11 +48,12 @@ class CMap {
   virtual void setupTable();
   virtual void newWorld();
   virtual void clearWorld();
-  virtual int digAt(double px, double py, int power, int amount);
+  // An override repeats the default mode, so a call means the same whichever type it names.
+  virtual int digAt(double px, double py, int power, int amount, DigMode mode = DigMode::Normal);
   // 0 nothing happened, 1 the block was hit and stays, 2 the block was removed.
-  virtual int dig(int x, int y, int power, int amount);
-  virtual void spawnDust(double px, double py, int blockId, int result);
-  virtual void cellChanged(int x, int y, int blockId, int result);
+  virtual int dig(int x, int y, int power, int amount, DigMode mode = DigMode::Normal);
+  virtual void spawnDust(double px, double py, int blockId, int result, DigMode mode);
+  virtual void cellChanged(int x, int y, int blockId, int result, DigMode mode);
   virtual bool mayGenerate() const;
 
   // Cell accessors. Reads above the sky give air, no damage and full light; other rows fold
@@ -83,9 +97,7 @@ class CMap {
   int bandFlagIndex(int band) const;
 
   int setUp = 0;
-  int explosionMode = 0;
-  uint8_t noBreakMode = 0;
-  int width = 25;
+  int width = kWidth;
   int height = 1000;
   PixelPoint spawnPoint{416.0, -48.0};
   int surfaceRow = 0;

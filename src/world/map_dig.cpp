@@ -4,12 +4,12 @@
 
 #include "world/map.hpp"
 
-int CMap::dig(int x, int y, int power, int amount) {
+int CMap::dig(int x, int y, int power, int amount, DigMode mode) {
   if (y < 0 || !inColumns(x)) return 0;
   const uint8_t id = getBlock(x, y);
   if (id == kBlockAir) return 0;
   const BlockType& type = blockType(id);
-  if (type.kind <= 0 && explosionMode == 0) return 0;
+  if (type.kind <= 0 && mode != DigMode::Explosion) return 0;
 
   long long d = getDamage(x, y);
   // Bedrock can never be removed, so no power may count as progress on it; otherwise a
@@ -18,7 +18,7 @@ int CMap::dig(int x, int y, int power, int amount) {
 
   int result = 1;
   if (d >= type.durability) {
-    if (noBreakMode == 0) {
+    if (mode != DigMode::NoBreak) {
       setBlock(x, y, kBlockAir);
       lastBrokenId = id;
       d = 0;

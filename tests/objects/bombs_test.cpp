@@ -34,7 +34,6 @@ TEST_F(BombsTest, DiscOf89CellsAroundTheBomber) {
     for (int x = 1; x <= 23; ++x) removed += map->getBlock(x, y) == kBlockAir;
   EXPECT_EQ(removed, 89);
   EXPECT_EQ(p.bombs, 0);
-  EXPECT_EQ(map->explosionMode, 0);
   EXPECT_GE(map->getLight(kCx, kCy), 14);
   EXPECT_DOUBLE_EQ(p.hp, 100.0) << "bombs hurt nobody";
   ASSERT_FALSE(particleList().pending().empty());

@@ -150,10 +150,8 @@ TEST_F(EffectsTest, DustBurstsByDigResult) {
   }
 
   particleList().deleteAll();
-  map->explosionMode = 1;
   const int cells = 900;
-  for (int i = 0; i < cells; ++i) spawnMineDust(*map, 100, 100, kBlockStone, 2);
-  map->explosionMode = 0;
+  for (int i = 0; i < cells; ++i) spawnMineDust(*map, 100, 100, kBlockStone, 2, DigMode::Explosion);
   EXPECT_NEAR(static_cast<double>(pendingDust().size()), cells / 3.0, 60.0) << "a third, one speck at most per cell";
 }
 

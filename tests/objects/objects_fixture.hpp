@@ -19,8 +19,8 @@
 
 class DustyMap : public CMap {
  public:
-  void spawnDust(double px, double py, int blockId, int result) override {
-    spawnMineDust(*this, px, py, blockId, result);
+  void spawnDust(double px, double py, int blockId, int result, DigMode mode) override {
+    spawnMineDust(*this, px, py, blockId, result, mode);
   }
 };
 

@@ -176,7 +176,6 @@ TEST_F(PlayerOnlineTest, RemoteCopiesReplayWithoutCreditOrReports) {
   map->setDamage(4, 6, 3);
   replayRemoteHit(copy, 4, 6);
   EXPECT_EQ(map->getBlock(4, 6), kBlockStone) << "a replayed hit never breaks";
-  EXPECT_EQ(map->noBreakMode, 0);
 
   map->setBlock(8, 7, kBlockGunpowder);
   applyConfirmedBreak(copy, 8, 7, kBlockGunpowder);

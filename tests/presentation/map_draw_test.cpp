@@ -127,12 +127,15 @@ TEST_F(MapDrawTest, LightScreenDarkensUnlitCellsAndFadesSmoothly) {
 struct DustCall {
   double x, y;
   int id, result;
+  DigMode mode;
 };
 std::vector<DustCall> dustCalls;
 
 // Notes the dust of digs and sounds them as the game's view does.
 struct DigRecorder : GameEvents {
-  void dust(const CMap&, double x, double y, int id, int result) override { dustCalls.push_back({x, y, id, result}); }
+  void dust(const CMap&, double x, double y, int id, int result, DigMode mode) override {
+    dustCalls.push_back({x, y, id, result, mode});
+  }
   void digSound(const std::string& name, double volume, double px, double py) override {
     view->digSound(name, volume, px, py);
   }
@@ -168,15 +171,15 @@ TEST_F(MapDrawTest, DigsSoundAndThrowDust) {
   EXPECT_EQ(soundInstances().back().volume, 1.0);
   EXPECT_EQ(dustCalls.back().id, kBlockDirt);
   EXPECT_EQ(dustCalls.back().result, 2);
+  EXPECT_EQ(dustCalls.back().mode, DigMode::Normal);
 
   size_t before = soundInstances().size();
   EXPECT_EQ(map->dig(6, 50, 0, 5), 0);  // now air: nothing
   map->setBlock(7, 50, kBlockWater);
   EXPECT_EQ(map->dig(7, 50, 9, 9), 0);  // a fluid outside a blast
   EXPECT_EQ(soundInstances().size(), before);
-  map->explosionMode = 1;
-  EXPECT_EQ(map->dig(7, 50, 0, 4), 2);
-  map->explosionMode = 0;
+  EXPECT_EQ(map->dig(7, 50, 0, 4, DigMode::Explosion), 2);
+  EXPECT_EQ(dustCalls.back().mode, DigMode::Explosion);
   EXPECT_EQ(lastRate(), 16000);
   EXPECT_EQ(soundInstances().back().volume, 0.5);
   EXPECT_TRUE(soundInstances().back().positional);

@@ -23,18 +23,20 @@ class MapDigTest : public ::testing::Test {
 // Records what the feedback slots are told, the way the client's map uses them.
 class RecordingMap : public CMap {
  public:
-  int digAt(double px, double py, int power, int amount) override {
+  int digAt(double px, double py, int power, int amount, DigMode mode = DigMode::Normal) override {
     ++digAtCalls;
-    return CMap::digAt(px, py, power, amount);
+    return CMap::digAt(px, py, power, amount, mode);
   }
-  int dig(int x, int y, int power, int amount) override {
+  int dig(int x, int y, int power, int amount, DigMode mode = DigMode::Normal) override {
     lastX = x;
     lastY = y;
-    return CMap::dig(x, y, power, amount);
+    lastMode = mode;
+    return CMap::dig(x, y, power, amount, mode);
   }
   int digAtCalls = 0;
   int lastX = -99;
   int lastY = -99;
+  DigMode lastMode = DigMode::Normal;
 };
 
 }  // namespace
@@ -68,12 +70,11 @@ TEST_F(MapDigTest, TooLittlePowerMakesNoProgress) {
 TEST_F(MapDigTest, FluidsGoOnlyInABlast) {
   for (uint8_t fluid : {kBlockLava, kBlockWater, kBlockAcid}) {
     map->setBlock(6, 60, fluid);
-    map->explosionMode = 0;
     EXPECT_EQ(map->dig(6, 60, 99, 999999), 0) << int(fluid);
+    EXPECT_EQ(map->dig(6, 60, 99, 999999, DigMode::NoBreak), 0) << int(fluid);
     EXPECT_EQ(map->getBlock(6, 60), fluid);
     EXPECT_EQ(map->getDamage(6, 60), 0);
-    map->explosionMode = 1;
-    EXPECT_EQ(map->dig(6, 60, 0, 4), 2) << int(fluid);
+    EXPECT_EQ(map->dig(6, 60, 0, 4, DigMode::Explosion), 2) << int(fluid);
     EXPECT_EQ(map->getBlock(6, 60), kBlockAir);
     EXPECT_EQ(map->lastBrokenId, fluid);
   }
@@ -81,16 +82,14 @@ TEST_F(MapDigTest, FluidsGoOnlyInABlast) {
 
 TEST_F(MapDigTest, NoBreakModeCracksButKeepsTheBlock) {
   map->setBlock(7, 70, kBlockDirt);
-  map->noBreakMode = 1;
-  EXPECT_EQ(map->dig(7, 70, 0, 5), 1);
+  EXPECT_EQ(map->dig(7, 70, 0, 5, DigMode::NoBreak), 1);
   EXPECT_EQ(map->getBlock(7, 70), kBlockDirt);
   EXPECT_EQ(map->getDamage(7, 70), 1);
   map->lastBrokenId = 0;
   map->setBlock(8, 70, kBlockAdamantite);
-  EXPECT_EQ(map->dig(8, 70, 99, 999999), 1);
+  EXPECT_EQ(map->dig(8, 70, 99, 999999, DigMode::NoBreak), 1);
   EXPECT_EQ(map->getDamage(8, 70), 249);
   EXPECT_EQ(map->lastBrokenId, 0);
-  map->noBreakMode = 0;
   EXPECT_EQ(map->dig(7, 70, 0, 1), 2);
 }
 
@@ -142,6 +141,10 @@ TEST(MapDigAtTest, DigAtGoesThroughTheDigSlotByFloorDivision) {
   EXPECT_EQ(map->lastY, -1);
   const PixelPoint c = CMap::cellCentre(2, 0);
   EXPECT_EQ(map->digAt(c.x, c.y, 0, 1), 2);
+  EXPECT_EQ(map->lastMode, DigMode::Normal);
+  map->setBlock(3, 0, kBlockWater);
+  EXPECT_EQ(map->digAt(3 * 32.0, 0.0, 0, 4, DigMode::Explosion), 2) << "the mode reaches the dig";
+  EXPECT_EQ(map->lastMode, DigMode::Explosion);
 }
 
 namespace {

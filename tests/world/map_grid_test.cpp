@@ -31,7 +31,6 @@ class OnlineMap : public CMap {
 TEST_F(MapGridTest, NewWorldStartsTheBookkeeping) {
   map->deepestRow = 77;
   map->scrollLine = 5000.0;
-  map->explosionMode = 1;
   map->difficulty = 3;
   map->newWorld();
   EXPECT_EQ(map->width, 25);
@@ -44,7 +43,6 @@ TEST_F(MapGridTest, NewWorldStartsTheBookkeeping) {
   EXPECT_EQ(map->baseTo, 600);
   EXPECT_EQ(map->featuresTo, 500);
   EXPECT_EQ(map->endRow, 2000);
-  EXPECT_EQ(map->explosionMode, 0);
   EXPECT_EQ(map->difficulty, 3);  // kept across worlds
   for (int y = 0; y < 600; ++y) {
     EXPECT_EQ(map->getBlock(0, y), bedrockId) << y;

@@ -25,6 +25,7 @@
 
 #include "platform/udp_transport.hpp"
 #include "protocol/messages.hpp"
+#include "world/blast.hpp"
 
 namespace {
 
@@ -258,7 +259,7 @@ class Bot {
           // The confirmation lists what broke, not where: the bands it touched are fetched again.
           BombBlast m;
           if (!decode(b, m) || !m.fromServer) break;
-          std::set<int> touched{(m.row - 5) / ROW_BAND, (m.row + 5) / ROW_BAND};
+          std::set<int> touched{(m.row - kBlastRadius) / ROW_BAND, (m.row + kBlastRadius) / ROW_BAND};
           for (int band : touched)
             if (bands_.count(band)) requestBand(band);
           break;

@@ -1,7 +1,6 @@
 // Bombs: set off where the miner stands, they dig out a disc of 89 cells with a strength that
 // falls off with distance and grows with the pickaxe. They never hurt anyone.
 #include <algorithm>
-#include <cmath>
 
 #include "client/assets/sound.hpp"
 #include "client/input/input.hpp"
@@ -10,10 +9,9 @@
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/world_access.hpp"
+#include "world/blast.hpp"
 
 namespace {
-constexpr int kBlastRadius = 5;
-constexpr int kBlastReachSquared = 28;
 constexpr int kBombCooldownFrames = 60;
 constexpr int kBlastLight = 14;
 
@@ -21,24 +19,13 @@ constexpr int kBlastLight = 14;
 // list of removed blocks brings the credit instead.
 void blastDisc(CPlayer& p, int cx, int cy, bool credit) {
   CMap& map = gameMap();
-  const int digAmount = p.pickaxe().digAmount;
-  const int power = p.pickTier + (p.frenzy > 0 ? 6 : 3);
-  map.explosionMode = 1;
-  for (int i = cx - kBlastRadius; i <= cx + kBlastRadius; ++i) {
-    for (int j = cy - kBlastRadius; j <= cy + kBlastRadius; ++j) {
-      const int d2 = (cx - i) * (cx - i) + (cy - j) * (cy - j);
-      if (d2 > kBlastReachSquared) continue;
-      const int amount = static_cast<int>(std::floor((11 - std::sqrt(static_cast<double>(d2))) * digAmount));
-      const PixelPoint c = CMap::cellCentre(i, j);
-      if (map.digAt(c.x, c.y, power, amount) != 2) continue;
-      p.reachDepth(p.y);
-      if (!credit) continue;
-      const BlockType& type = map.blockType(map.lastBrokenId);
-      p.creditOre(type.ore, false);
-      if (type.item != kItemNone) p.onItem(type.item, c.x, c.y);
-    }
-  }
-  map.explosionMode = 0;
+  digBlastDisc(map, cx, cy, blastPower(p.pickTier, p.frenzy > 0), p.pickaxe().digAmount, [&](PixelPoint c) {
+    p.reachDepth(p.y);
+    if (!credit) return;
+    const BlockType& type = map.blockType(map.lastBrokenId);
+    p.creditOre(type.ore, false);
+    if (type.item != kItemNone) p.onItem(type.item, c.x, c.y);
+  });
   map.spreadLight(cx, cy, kBlastLight);
 }
 

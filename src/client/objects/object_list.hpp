@@ -8,12 +8,12 @@
 #include <array>
 #include <vector>
 
+#include "world/miner_rules.hpp"
+
 class CMap;
 class CObject;
 class CPlayer;
 struct InputSource;
-
-inline constexpr int kPlayerSlots = 8;
 
 class ObjectList {
  public:

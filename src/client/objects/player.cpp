@@ -18,9 +18,9 @@
 #include "platform/draw.hpp"
 #include "platform/input.hpp"
 #include "protocol/constants.hpp"
+#include "world/miner_rules.hpp"
 
 namespace {
-constexpr double kGravity = 0.3;
 constexpr int kNameBounceFrames = 180;
 constexpr int kStartInvulnerable = 180;
 constexpr int kFallOutFrames = 60;
@@ -178,7 +178,7 @@ void CPlayer::update() {
 
   CMap& map = gameMap();
   // Online, a miner whose band of rows has not arrived hangs where it is.
-  if (!isOnlineGame() || map.bandLoaded(CMap::pixelToCell(y / 20))) move();
+  if (!isOnlineGame() || map.bandLoaded(CMap::pixelToCell(y / CMap::kRowBand))) move();
 
   landing(vyBefore);
 

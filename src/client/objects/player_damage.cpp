@@ -11,9 +11,9 @@
 #include "client/world/mine_dust.hpp"
 #include "common/random.hpp"
 #include "platform/draw.hpp"
+#include "world/miner_rules.hpp"
 
 namespace {
-constexpr double kGravity = 0.3;
 constexpr double kHardLanding = 12.0;
 constexpr int kGoreSpecks = 50;
 

@@ -7,6 +7,7 @@
 #include "client/objects/player.hpp"
 #include "client/objects/world_access.hpp"
 #include "client/world/mine_dust.hpp"
+#include "world/miner_rules.hpp"
 
 void CPlayer::handleInput() {
   // Later tests win: down overrides up, and both override the horizontal aim.
@@ -68,7 +69,7 @@ void CPlayer::splash() {
   double v = std::min(0.6, (std::sqrt(vx * vx + vy * vy) - 3.5) * 0.4);
   if (v <= 0) return;
   playAt("water01", v + 0.1);
-  gameMap().spawnDust(x, y, fluidId, kDustSplash);
+  gameMap().spawnDust(x, y, fluidId, kDustSplash, DigMode::Normal);
 }
 
 void CPlayer::fallOut(double damage, bool report) {
@@ -81,15 +82,13 @@ void CPlayer::fallOut(double damage, bool report) {
 }
 
 void CPlayer::setDown(double px, double py, bool report) {
-  CMap& map = gameMap();
   const int cx = CMap::pixelToCell(px), cy = CMap::pixelToCell(py);
   PixelPoint c = CMap::cellCentre(cx, cy);
   x = safeX = c.x;
   y = safeY = c.y;
   vx = vy = 0.0;
   nameBounce = 180;
-  // Something to stand on; setBlock leaves bedrock alone.
-  if (!map.blockType(map.getBlock(cx, cy + 1)).isSolid()) map.setBlock(cx, cy + 1, footholdId);
+  placeFoothold(gameMap(), cx, cy);
   fallFrames = 0;
   if (report && isOnlineLocal() && onlineLink()) onlineLink()->reportSetDown(slot, x, y);
 }

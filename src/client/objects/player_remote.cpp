@@ -11,9 +11,6 @@
 #include "protocol/messages.hpp"
 
 namespace {
-constexpr int kForcedBreakPower = 99;
-constexpr int kForcedBreakAmount = 999999;
-
 void creditBlock(CPlayer& p, uint8_t id, double px, double py) {
   const BlockType& type = gameMap().blockType(id);
   p.creditOre(type.ore, false);
@@ -68,10 +65,7 @@ PlayerState CPlayer::buildState() const {
 }
 
 void replayRemoteHit(CPlayer& digger, int column, int row) {
-  CMap& map = gameMap();
-  map.noBreakMode = 1;
-  map.dig(column, row, digger.digPower(), digger.pickaxe().digAmount);
-  map.noBreakMode = 0;
+  gameMap().dig(column, row, digger.digPower(), digger.pickaxe().digAmount, DigMode::NoBreak);
 }
 
 void applyConfirmedBreak(CPlayer& digger, int column, int row, uint8_t removedId) {

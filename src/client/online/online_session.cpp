@@ -16,6 +16,7 @@
 #include "client/online/remote_ranges.hpp"
 #include "client/online/votes.hpp"
 #include "client/world/map_draw.hpp"
+#include "world/blast.hpp"
 
 namespace {
 
@@ -25,9 +26,6 @@ constexpr int kRowsAboveDeepest = 30;
 bool isSlot(int slot) { return slot >= 0 && slot < MAX_SLOTS; }
 
 int16_t cellField(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
-
-constexpr int kBlastRadius = 5;
-constexpr int kBlastReachSquared = 28;
 
 // The row in the middle of the view: bands far from it are not this client's business.
 int viewMiddleRow(const CMapDraw& map) { return CMap::pixelToCell(map.camY + 300.0); }
@@ -129,11 +127,7 @@ void OnlineSession::onMessage(Bytes bytes) {
       if (!decode(bytes, m) || !m.fromServer || !isSlot(m.slot) || !playersCreated()) break;
       if (!remote_range::columnInWorld(m.column, map) || !remote_range::rowInWorld(m.row, map)) break;
       CPlayer& bomber = player(m.slot);
-      if (m.slot == mine) {
-        for (int dx = -kBlastRadius; dx <= kBlastRadius; ++dx)
-          for (int dy = -kBlastRadius; dy <= kBlastRadius; ++dy)
-            if (dx * dx + dy * dy <= kBlastReachSquared) sync_.confirmed(Cell{m.column + dx, m.row + dy});
-      }
+      if (m.slot == mine) forEachBlastCell([&](int dx, int dy) { sync_.confirmed(Cell{m.column + dx, m.row + dy}); });
       if (m.slot != mine) bomber.remoteBlast(m.column, m.row);
       creditBlastIds(bomber, m.column, m.row, m.removedIds);
       break;
@@ -400,11 +394,11 @@ void OnlineSession::reportBombBlast(int slot, int column, int row, int pickTier,
   send(out_);
   // The cells this blast opened stay open until the server's list of them arrives.
   const CMapDraw& map = worldMap();
-  for (int dx = -kBlastRadius; dx <= kBlastRadius; ++dx)
-    for (int dy = -kBlastRadius; dy <= kBlastRadius; ++dy)
-      if (dx * dx + dy * dy <= kBlastReachSquared && row + dy >= 0 &&
-          map.getBlock(column + dx, row + dy) == kBlockAir && remote_range::columnInWorld(column + dx, map))
-        sync_.ownBreak(Cell{column + dx, row + dy}, false);
+  forEachBlastCell([&](int dx, int dy) {
+    if (row + dy >= 0 && map.getBlock(column + dx, row + dy) == kBlockAir &&
+        remote_range::columnInWorld(column + dx, map))
+      sync_.ownBreak(Cell{column + dx, row + dy}, false);
+  });
 }
 
 void OnlineSession::reportFallOut(int slot, double damage) {

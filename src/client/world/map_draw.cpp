@@ -67,25 +67,25 @@ void CMapDraw::clearWorld() {
   camY = scrollLine;
 }
 
-int CMapDraw::dig(int x, int y, int power, int amount) {
+int CMapDraw::dig(int x, int y, int power, int amount, DigMode mode) {
   uint8_t id = getBlock(x, y);
-  int result = CMap::dig(x, y, power, amount);
+  int result = CMap::dig(x, y, power, amount, mode);
   if (result == 0) return 0;
-  if (amount > 0) cellChanged(x, y, id, result);
+  if (amount > 0) cellChanged(x, y, id, result, mode);
   const BlockType& bt = blockType(id);
   std::string sound = power < bt.minPower ? "mine_unable" : bt.sound.empty() ? "mine_stone01" : bt.sound;
   PixelPoint c = cellCentre(x, y);
-  if (events_) events_->digSound(sound, explosionMode ? 0.5 : 1.0, c.x, c.y);
+  if (events_) events_->digSound(sound, mode == DigMode::Explosion ? 0.5 : 1.0, c.x, c.y);
   return result;
 }
 
-void CMapDraw::spawnDust(double px, double py, int blockId, int result) {
-  if (events_) events_->dust(*this, px, py, blockId, result);
+void CMapDraw::spawnDust(double px, double py, int blockId, int result, DigMode mode) {
+  if (events_) events_->dust(*this, px, py, blockId, result, mode);
 }
 
-void CMapDraw::cellChanged(int x, int y, int blockId, int result) {
+void CMapDraw::cellChanged(int x, int y, int blockId, int result, DigMode mode) {
   PixelPoint c = cellCentre(x, y);
-  spawnDust(c.x, c.y, blockId, result);
+  spawnDust(c.x, c.y, blockId, result, mode);
 }
 
 bool CMapDraw::mayGenerate() const { return !clientApp().game().online(); }

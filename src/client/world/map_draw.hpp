@@ -17,9 +17,9 @@ class CMapDraw : public CMap {
   void setupTable() override;
   void newWorld() override;
   void clearWorld() override;
-  int dig(int x, int y, int power, int amount) override;
-  void spawnDust(double px, double py, int blockId, int result) override;
-  void cellChanged(int x, int y, int blockId, int result) override;
+  int dig(int x, int y, int power, int amount, DigMode mode = DigMode::Normal) override;
+  void spawnDust(double px, double py, int blockId, int result, DigMode mode) override;
+  void cellChanged(int x, int y, int blockId, int result, DigMode mode) override;
   bool mayGenerate() const override;
 
   // Where the sound and dust of digs go; none, and digs are silent.

@@ -32,9 +32,9 @@ void CMineDust::drawWorld() {
   plat::setBrightness(255, 255, 255);
 }
 
-void spawnMineDust(const CMap& map, double px, double py, int blockId, int result) {
+void spawnMineDust(const CMap& map, double px, double py, int blockId, int result, DigMode mode) {
   int count;
-  if (map.explosionMode) {
+  if (mode == DigMode::Explosion) {
     count = randomInt(2) == 0 ? 1 : 0;
   } else {
     count = result == 2 ? 10 : result == kDustSplash ? 5 : 4;

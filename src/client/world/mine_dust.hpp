@@ -2,8 +2,7 @@
 // gravity, shrink and fade out.
 #pragma once
 #include "client/objects/object.hpp"
-
-class CMap;
+#include "world/map.hpp"
 
 class CMineDust : public CParticle {
  public:
@@ -26,5 +25,5 @@ class CMineDust : public CParticle {
 inline constexpr int kDustSplash = -1;
 
 // A burst of dust of a block's colour at a pixel: 10 specks for a break (2), 5 for a splash
-// (−1), 4 otherwise; during a blast one speck with chance 1/3.
-void spawnMineDust(const CMap& map, double px, double py, int blockId, int result);
+// (−1), 4 otherwise; for a cell of a blast one speck with chance 1/3.
+void spawnMineDust(const CMap& map, double px, double py, int blockId, int result, DigMode mode = DigMode::Normal);

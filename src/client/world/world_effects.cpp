@@ -7,8 +7,8 @@
 namespace {
 class WorldEffects : public GameEvents {
  public:
-  void dust(const CMap& map, double px, double py, int blockId, int result) override {
-    spawnMineDust(map, px, py, blockId, result);
+  void dust(const CMap& map, double px, double py, int blockId, int result, DigMode mode) override {
+    spawnMineDust(map, px, py, blockId, result, mode);
   }
   void digSound(const std::string& name, double volume, double px, double py) override {
     playSoundAt(name, volume, 1.0, px, py, 0.2);

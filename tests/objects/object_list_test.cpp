@@ -5,8 +5,10 @@
 
 #include <vector>
 
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/objects/object.hpp"
+#include "client/objects/pop_damage.hpp"
 #include "objects_fixture.hpp"
 
 namespace {
@@ -144,4 +146,25 @@ TEST_F(ObjectListTest, TheOwnMinerIsDrawnLastOnline) {
   order.clear();
   list.drawWorld();
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2})) << "without an own miner, the list's order";
+}
+
+// A client built for a test has a world of its own: its objects neither see nor merge with the
+// process's, and when it goes they go with it, pop-ups leaving their own game's registry.
+TEST_F(ObjectListTest, AClientOfItsOwnKeepsItsObjectsApart) {
+  CPlayer& miner = player(0);
+  spawnPopup(&miner, 5, kPopDamage);
+  {
+    FreshClientApp own;
+    EXPECT_FALSE(playersCreated());
+    EXPECT_NE(&gameMap(), map.get());
+    EXPECT_TRUE(popupRegistry().empty());
+    spawnPopup(&miner, 7, kPopDamage);
+    ASSERT_EQ(popupRegistry().size(), 1u);
+    EXPECT_EQ(popupRegistry()[0]->value, 7) << "no merging across clients";
+    EXPECT_EQ(particleList().pending().size(), 1u);
+  }
+  ASSERT_EQ(popupRegistry().size(), 1u);
+  EXPECT_EQ(popupRegistry()[0]->value, 5);
+  EXPECT_EQ(&player(0), &miner);
+  EXPECT_EQ(&gameMap(), map.get());
 }

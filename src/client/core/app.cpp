@@ -2,12 +2,10 @@
 
 #include <cstring>
 
-namespace {
-AppState state;
-}
+#include "client/core/client_app.hpp"
 
-AppState& app() { return state; }
-void resetAppState() { state = AppState{}; }
+AppState& app() { return clientApp().app(); }
+void resetAppState() { app() = AppState{}; }
 
 bool exhibitionModeFromEnv(const char* value) {
   // The value is read into a two-byte buffer that holds "0" beforehand: anything longer than one

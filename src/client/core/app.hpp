@@ -1,6 +1,7 @@
-// Process-wide state of the client that lives for the whole run (the scene state has its own
-// module). Created at start-up, reset by tests through resetAppState().
+// State of the client that lives for the whole run (the scene state has its own module), held
+// by the ClientApp. Reset by tests through resetAppState().
 #pragma once
+#include <string>
 
 struct AppState {
   bool exhibitionMode = false;
@@ -12,6 +13,8 @@ struct AppState {
   bool overlayVisible = false;
   bool textInputActive = false;
   double shownFps = 0.0;  // frames per second as the status overlay shows it
+  // Where res/ is read from: ./res, or the installed resources when started elsewhere.
+  std::string resRoot = "./res";
 };
 
 AppState& app();

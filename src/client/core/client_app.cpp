@@ -1,18 +1,60 @@
 #include "client/core/client_app.hpp"
 
+#include "client/core/app.hpp"
 #include "client/core/game.hpp"
+#include "client/core/presence.hpp"
+#include "client/core/scene.hpp"
+#include "client/core/title_scene.hpp"
+#include "client/input/config_screen.hpp"
+#include "client/input/input.hpp"
+#include "client/input/key_config.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/online/online_client.hpp"
+#include "client/options/options_file.hpp"
+#include "client/options/options_screen.hpp"
+#include "client/options/preferences.hpp"
+#include "client/records/rankings.hpp"
 
 namespace {
 ClientApp* current = nullptr;
 }
 
-ClientApp::ClientApp() : game_(std::make_unique<Game>()), online_(std::make_unique<OnlineClient>()) {}
+ClientApp::ClientApp()
+    : app_(std::make_unique<AppState>()),
+      options_(std::make_unique<COptionsFile>()),
+      preferences_(std::make_unique<Preferences>()),
+      // The layouts and hot keys exist with their defaults before devices are assigned and the
+      // file is read.
+      input_(std::make_unique<InputState>(defaultInputState())),
+      menuMouse_(std::make_unique<MenuMouseState>()),
+      keyConfig_(std::make_unique<KeyConfigFile>()),
+      rankings_(std::make_unique<RankingState>()),
+      scenes_(std::make_unique<SceneState>()),
+      title_(std::make_unique<TitleState>()),
+      configScreen_(std::make_unique<ConfigScreenState>()),
+      optionsScreen_(std::make_unique<OptionsScreenState>()),
+      presence_(std::make_unique<PresenceState>()),
+      game_(std::make_unique<Game>()),
+      online_(std::make_unique<OnlineClient>()) {}
 
 // The online side goes first: it may still tell the server goodbye through the game's parts.
+// The presence link is closed before the screens and settings it reports on; the run's own state
+// goes last. The window and the platform were shut down by the run before this.
 ClientApp::~ClientApp() {
   online_.reset();
   game_.reset();
+  presence_.reset();
+  optionsScreen_.reset();
+  configScreen_.reset();
+  title_.reset();
+  scenes_.reset();
+  rankings_.reset();
+  keyConfig_.reset();
+  menuMouse_.reset();
+  input_.reset();
+  preferences_.reset();
+  options_.reset();
+  app_.reset();
 }
 
 ClientApp& clientApp() {
@@ -22,4 +64,9 @@ ClientApp& clientApp() {
 
 FreshClientApp::FreshClientApp() : app_(std::make_unique<ClientApp>()), previous_(current) { current = app_.get(); }
 
-FreshClientApp::~FreshClientApp() { current = previous_; }
+// The client is torn down while it is still current, so what its parts do on the way out reaches
+// them and not the one before.
+FreshClientApp::~FreshClientApp() {
+  app_.reset();
+  current = previous_;
+}

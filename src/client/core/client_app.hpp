@@ -6,6 +6,18 @@
 
 class Game;
 class OnlineClient;
+class COptionsFile;
+struct AppState;
+struct SceneState;
+struct TitleState;
+struct InputState;
+struct MenuMouseState;
+struct ConfigScreenState;
+struct KeyConfigFile;
+struct OptionsScreenState;
+struct Preferences;
+struct RankingState;
+struct PresenceState;
 
 class ClientApp {
  public:
@@ -19,7 +31,35 @@ class ClientApp {
   // The online side: session, menus, chat and votes.
   OnlineClient& online() { return *online_; }
 
+  // The shell around the game: the run's window and loop state, the scene machine and its
+  // screens, input, the player's options and records, and rich presence.
+  AppState& app() { return *app_; }
+  SceneState& scenes() { return *scenes_; }
+  TitleState& title() { return *title_; }
+  InputState& input() { return *input_; }
+  MenuMouseState& menuMouse() { return *menuMouse_; }
+  ConfigScreenState& configScreen() { return *configScreen_; }
+  KeyConfigFile& keyConfig() { return *keyConfig_; }
+  COptionsFile& options() { return *options_; }
+  OptionsScreenState& optionsScreen() { return *optionsScreen_; }
+  Preferences& preferences() { return *preferences_; }
+  RankingState& rankings() { return *rankings_; }
+  PresenceState& presence() { return *presence_; }
+
  private:
+  // Made in this order and torn down in the reverse one (see the destructor).
+  std::unique_ptr<AppState> app_;
+  std::unique_ptr<COptionsFile> options_;
+  std::unique_ptr<Preferences> preferences_;
+  std::unique_ptr<InputState> input_;
+  std::unique_ptr<MenuMouseState> menuMouse_;
+  std::unique_ptr<KeyConfigFile> keyConfig_;
+  std::unique_ptr<RankingState> rankings_;
+  std::unique_ptr<SceneState> scenes_;
+  std::unique_ptr<TitleState> title_;
+  std::unique_ptr<ConfigScreenState> configScreen_;
+  std::unique_ptr<OptionsScreenState> optionsScreen_;
+  std::unique_ptr<PresenceState> presence_;
   std::unique_ptr<Game> game_;
   std::unique_ptr<OnlineClient> online_;
 };

@@ -5,14 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "client/assets/images.hpp"
-#include "client/assets/sprite_sets.hpp"
 #include "client/assets/sound.hpp"
+#include "client/assets/sprite_sets.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
-#include "common/frame_pacer.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/input_script.hpp"
 #include "client/core/presence.hpp"
 #include "client/core/run_options.hpp"
@@ -29,6 +30,7 @@
 #include "common/clock.hpp"
 #include "common/data_folders.hpp"
 #include "common/file_io.hpp"
+#include "common/frame_pacer.hpp"
 #include "common/random.hpp"
 #include "common/version.hpp"
 #include "platform/console.hpp"
@@ -40,10 +42,7 @@
 
 namespace {
 
-const char* kKeyConfigPath = "./save/keyconf.ini";
-
-// Where res/ is read from: ./res, or the installed resources when started elsewhere.
-std::string resRoot = "./res";
+constexpr char kKeyConfigPath[] = "./save/keyconf.ini";
 
 // The player's options are read before the window opens: they choose its size and full screen.
 void loadPlayerOptions() {
@@ -54,6 +53,7 @@ void loadPlayerOptions() {
 }
 
 void initialiseOnce() {
+  const std::string& resRoot = app().resRoot;
   ensureDirectory("./save");
   ensureDirectory("./log");
   startLanguage(options(), processEnvironment());
@@ -76,15 +76,14 @@ void initialiseOnce() {
   connectPresence();
 }
 
-void shutDown() {
+// What the run leaves behind before its client is torn down: the server told, files written.
+void leaveAndSave() {
   leaveSession();  // also a join still waiting for its answer, so the server frees the slot
   saveRankings();
   saveOnlineSettings();
   saveKeyConfig(kKeyConfigPath);
   closePresence();
   rememberWindowSize();
-  plat::closeWindow();
-  plat::shutdown();
 }
 
 // Frame-work figures for --stats: the time of update and drawing, without the pacing wait.
@@ -100,8 +99,8 @@ struct FrameStats {
       size_t i = static_cast<size_t>(q * (sorted.size() - 1) + 0.5);
       return sorted[std::min(i, sorted.size() - 1)];
     };
-    std::printf("stats: frames=%zu drawn=%d skipped=%d median_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", workMs.size(),
-                drawn, skipped, at(0.5), at(0.99), sorted.empty() ? 0.0 : sorted.back());
+    std::printf("stats: frames=%zu drawn=%d skipped=%d median_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", workMs.size(), drawn,
+                skipped, at(0.5), at(0.99), sorted.empty() ? 0.0 : sorted.back());
     std::fflush(stdout);
   }
 };
@@ -132,8 +131,10 @@ int runClient(int argc, char** argv) {
     std::fprintf(stderr, "no display: set DISPLAY or use --headless\n");
     return 1;
   }
-  if (opts.seed) seedRandom(*opts.seed);
-  else seedRandomFromClock();
+  if (opts.seed)
+    seedRandom(*opts.seed);
+  else
+    seedRandomFromClock();
 
   InputScript script;
   if (!opts.inputFile.empty()) {
@@ -144,10 +145,13 @@ int runClient(int argc, char** argv) {
     }
   }
 
+  // The client of this run, current from here until it is torn down after the loop.
+  auto client = std::make_unique<FreshClientApp>();
+
   // Started without ./res (from the desktop menu), the game keeps its files in the player's
   // data folder; paths given on the command line still mean what they meant where it started.
   DataFolders folders = clientDataFolders(currentPlace());
-  resRoot = folders.resRoot;
+  app().resRoot = folders.resRoot;
   for (auto& shot : opts.shots) shot.second = std::filesystem::absolute(shot.second).string();
   enterWorkFolder(folders);
   loadPlayerOptions();
@@ -234,7 +238,12 @@ int runClient(int argc, char** argv) {
     if (opts.frames >= 0 && app().loopFrame >= opts.frames) break;
   }
 
-  shutDown();
+  leaveAndSave();
+  // The client's parts go in the order ClientApp gives them; the window and the platform under
+  // it go last.
+  client.reset();
+  plat::closeWindow();
+  plat::shutdown();
   if (opts.stats) stats.print();
   return 0;
 }

@@ -5,6 +5,8 @@
 
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/online_link.hpp"
@@ -13,8 +15,6 @@
 #include "world/map.hpp"
 
 namespace {
-
-GameViewState state;
 
 // The deepest point stays this far below the top of the screen (12 rows).
 constexpr double kLocalLead = 384.0;
@@ -25,6 +25,7 @@ bool pressed(int action) { return menuActionCount(action) == 1; }
 
 // Returns whether the watched player changed (a cut) this frame.
 bool updateOnlineView(CMapDraw& map) {
+  GameViewState& state = gameView();
   if (map.deepestRow < 0 || !playersCreated()) {
     state.watchedSlot = -1;
     return false;
@@ -51,8 +52,8 @@ bool updateOnlineView(CMapDraw& map) {
 
 }  // namespace
 
-GameViewState& gameView() { return state; }
-void resetGameView() { state = GameViewState{}; }
+GameViewState& gameView() { return clientApp().game().view; }
+void resetGameView() { gameView() = GameViewState{}; }
 
 bool stepLocalCamera(CMap& map, double& camX, double& camY, bool exhibition) {
   if (map.deepestRow < 0) return false;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/objects/object_list.hpp"
@@ -25,30 +26,9 @@ namespace {
 
 // The id the game is registered under with the chat service; players and packagers may
 // replace it through the option or the environment.
-constexpr const char* kDefaultAppId = "1316548931201210121";
+constexpr char kDefaultAppId[] = "1316548931201210121";
 
-PresenceRecord record;
-plat::PresenceLink presenceLink;
-std::string appId;
-std::optional<std::string> waitingActivity;  // the latest activity, until the handshake is answered
-std::string lastLoggedError;
-int nonceCounter = 0;
-
-// Everything the shown activity depends on, cheap to take every frame and compare.
-struct Shown {
-  int scene = -1;
-  bool onlineGame = false;
-  bool watching = false;  // online, the local miner has not joined in yet
-  int difficulty = 0;
-  int depth = 0;
-  int partySize = 0;
-  int64_t start = 0;
-  bool operator==(const Shown&) const = default;
-};
-Shown lastShown;
-std::array<int32_t, kPresenceUpdatesPerWindow> recentUpdates{};  // millis of the last updates, a ring
-int recentCount = 0;
-int recentNext = 0;
+PresenceState& presenceState() { return clientApp().presence(); }
 
 bool inGameScene(int scene) { return scene >= Lobby && scene <= Leaderboard; }
 
@@ -57,9 +37,9 @@ bool localMinerWatching() {
   return slot >= 0 && playersCreated() && !player(slot).joined;
 }
 
-Shown shownNow() {
+PresenceShown shownNow() {
   const SceneState& s = scenes();
-  Shown v;
+  PresenceShown v;
   v.scene = s.scene;
   v.start = s.presenceStart;
   if (!inGameScene(s.scene)) return v;  // menus show no game
@@ -76,14 +56,16 @@ int32_t millisSince(int32_t then) {
 }
 
 bool serviceTakesAnUpdate() {
-  if (recentCount < kPresenceUpdatesPerWindow) return true;
-  return millisSince(recentUpdates[static_cast<size_t>(recentNext)]) >= kPresenceWindowMs;  // the oldest
+  PresenceState& state = presenceState();
+  if (state.recentCount < kPresenceUpdatesPerWindow) return true;
+  return millisSince(state.recentUpdates[static_cast<size_t>(state.recentNext)]) >= kPresenceWindowMs;  // the oldest
 }
 
 void countUpdate() {
-  recentUpdates[static_cast<size_t>(recentNext)] = processClock().millis();
-  recentNext = (recentNext + 1) % kPresenceUpdatesPerWindow;
-  recentCount = std::min(recentCount + 1, kPresenceUpdatesPerWindow);
+  PresenceState& state = presenceState();
+  state.recentUpdates[static_cast<size_t>(state.recentNext)] = processClock().millis();
+  state.recentNext = (state.recentNext + 1) % kPresenceUpdatesPerWindow;
+  state.recentCount = std::min(state.recentCount + 1, kPresenceUpdatesPerWindow);
 }
 
 void appendJsonString(std::string& out, const std::string& text) {
@@ -117,31 +99,37 @@ void appendField(std::string& out, const char* key, const std::string& text) {
   appendJsonString(out, text);
 }
 
-bool sendingEnabled() { return !appId.empty() && appId != "0"; }
+bool sendingEnabled() {
+  const std::string& appId = presenceState().appId;
+  return !appId.empty() && appId != "0";
+}
 
 void logOnce(const std::string& error) {
-  if (error.empty() || error == lastLoggedError) return;
-  lastLoggedError = error;
+  PresenceState& state = presenceState();
+  if (error.empty() || error == state.lastLoggedError) return;
+  state.lastLoggedError = error;
   plat::diagLog("presence: " + error);
 }
 
 void tryConnect() {
-  if (!sendingEnabled() || presenceLink.isOpen()) return;
+  PresenceState& state = presenceState();
+  if (!sendingEnabled() || state.link.isOpen()) return;
   std::string handshake = "{\"v\":1,\"client_id\":";
-  appendJsonString(handshake, appId);
+  appendJsonString(handshake, state.appId);
   handshake += '}';
-  presenceLink.open(plat::presenceSocketPaths([](const char* name) { return std::getenv(name); }), handshake);
+  state.link.open(plat::presenceSocketPaths([](const char* name) { return std::getenv(name); }), handshake);
 }
 
 void sendWaitingActivity() {
-  if (!waitingActivity || !presenceLink.ready()) return;
-  if (!presenceLink.send(plat::kOpFrame, *waitingActivity)) record.dropped += 1;  // a busy socket drops it
-  waitingActivity.reset();
+  PresenceState& state = presenceState();
+  if (!state.waitingActivity || !state.link.ready()) return;
+  if (!state.link.send(plat::kOpFrame, *state.waitingActivity)) state.record.dropped += 1;  // a busy socket drops it
+  state.waitingActivity.reset();
 }
 
 }  // namespace
 
-PresenceRecord& presence() { return record; }
+PresenceRecord& presence() { return presenceState().record; }
 
 std::string presenceAppId() {
   if (const char* env = std::getenv("DOLVEK_DISCORD_APP_ID")) return env;
@@ -178,77 +166,81 @@ std::string presenceActivityJson(const PresenceRecord& r, int pid, const std::st
 }
 
 void connectPresence() {
-  presenceLink.close();
-  record = PresenceRecord{};
-  lastShown = Shown{};
-  recentCount = recentNext = 0;
-  waitingActivity.reset();
-  lastLoggedError.clear();
-  appId = presenceAppId();
+  PresenceState& state = presenceState();
+  state.link.close();
+  state.record = PresenceRecord{};
+  state.lastShown = PresenceShown{};
+  state.recentCount = state.recentNext = 0;
+  state.waitingActivity.reset();
+  state.lastLoggedError.clear();
+  state.appId = presenceAppId();
   tryConnect();
-  record.connected = presenceLink.isOpen();
+  state.record.connected = state.link.isOpen();
   updatePresence();
 }
 
 void updatePresence() {
+  PresenceState& state = presenceState();
   const SceneState& s = scenes();
-  const Shown shown = shownNow();
+  const PresenceShown shown = shownNow();
   if (inGameScene(s.scene)) {
-    record.details =
+    state.record.details =
         std::string(shown.onlineGame ? "Online Game - " : "Local Game - ") + difficultyName(worldMap().difficulty);
-    record.partyMax = shown.onlineGame ? 8 : 4;
-    record.partySize = shown.partySize;
+    state.record.partyMax = shown.onlineGame ? 8 : 4;
+    state.record.partySize = shown.partySize;
     switch (s.scene) {
-      case Lobby: record.state = "Lobby"; break;
-      case Defeat: record.state = "Defeated"; break;
-      case WorldEnd: record.state = "End of World"; break;
-      case Leaderboard: record.state = "Leaderboard"; break;
+      case Lobby: state.record.state = "Lobby"; break;
+      case Defeat: state.record.state = "Defeated"; break;
+      case WorldEnd: state.record.state = "End of World"; break;
+      case Leaderboard: state.record.state = "Leaderboard"; break;
       default:
         // Online, a miner that has not joined in yet is still choosing to, as in a local lobby.
-        record.state = shown.watching ? "Lobby" : "Digging (" + formatInt(worldMap().deepestRow + 1, 1) + " m)";
+        state.record.state = shown.watching ? "Lobby" : "Digging (" + formatInt(worldMap().deepestRow + 1, 1) + " m)";
         break;
     }
   } else {
     // Out of the game nothing of it is shown any more: no state, no party.
-    record.details = "Main Menu";
-    record.state.clear();
-    record.partySize = record.partyMax = 0;
+    state.record.details = "Main Menu";
+    state.record.state.clear();
+    state.record.partySize = state.record.partyMax = 0;
   }
-  lastShown = shown;
+  state.lastShown = shown;
   countUpdate();
-  record.largeImageKey = "mainicon";
-  record.largeImageText.clear();
-  record.startTimestamp = s.presenceStart;
-  record.lastUpdateSeconds = processClock().unixSeconds();
+  state.record.largeImageKey = "mainicon";
+  state.record.largeImageText.clear();
+  state.record.startTimestamp = s.presenceStart;
+  state.record.lastUpdateSeconds = processClock().unixSeconds();
 
   // A chat client that was absent, started later or quit is tried again at every update.
   tryConnect();
-  record.connected = presenceLink.isOpen();
-  if (!record.connected) return;
-  record.updates += 1;
-  waitingActivity = presenceActivityJson(record, static_cast<int>(::getpid()),
-                                         std::to_string(::getpid()) + "-" + std::to_string(++nonceCounter));
-  logOnce(presenceLink.poll());
+  state.record.connected = state.link.isOpen();
+  if (!state.record.connected) return;
+  state.record.updates += 1;
+  state.waitingActivity = presenceActivityJson(state.record, static_cast<int>(::getpid()),
+                                               std::to_string(::getpid()) + "-" + std::to_string(++state.nonceCounter));
+  logOnce(state.link.poll());
   sendWaitingActivity();
 }
 
 void refreshPresence() {
-  if (presenceLink.isOpen()) {
-    logOnce(presenceLink.poll());
+  PresenceState& state = presenceState();
+  if (state.link.isOpen()) {
+    logOnce(state.link.poll());
     sendWaitingActivity();
-    record.connected = presenceLink.isOpen();
+    state.record.connected = state.link.isOpen();
   }
   // Restart lasts a frame between two games and shows nothing of its own.
-  const bool changed = scenes().scene != Restart && !(shownNow() == lastShown);
+  const bool changed = scenes().scene != Restart && !(shownNow() == state.lastShown);
   if (changed && serviceTakesAnUpdate()) {
     updatePresence();
-  } else if (processClock().unixSeconds() - record.lastUpdateSeconds >= 20) {
+  } else if (processClock().unixSeconds() - state.record.lastUpdateSeconds >= 20) {
     updatePresence();
   }
 }
 
 void closePresence() {
-  presenceLink.close();
-  waitingActivity.reset();
-  record.connected = false;
+  PresenceState& state = presenceState();
+  state.link.close();
+  state.waitingActivity.reset();
+  state.record.connected = false;
 }

@@ -2,8 +2,12 @@
 // the desktop chat client's local presence link. Without a service to talk to (none running, or
 // no application id set) the record is still kept and simply not sent.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/presence_ipc.hpp"
 
 struct PresenceRecord {
   bool connected = false;
@@ -28,6 +32,32 @@ std::string presenceAppId();
 // The chat service takes this many activity updates in kPresenceWindowMs, and drops the rest.
 inline constexpr int kPresenceUpdatesPerWindow = 5;
 inline constexpr int kPresenceWindowMs = 20000;
+
+// Everything the shown activity depends on, cheap to take every frame and compare.
+struct PresenceShown {
+  int scene = -1;
+  bool onlineGame = false;
+  bool watching = false;  // online, the local miner has not joined in yet
+  int difficulty = 0;
+  int depth = 0;
+  int partySize = 0;
+  int64_t start = 0;
+  bool operator==(const PresenceShown&) const = default;
+};
+
+// The presence of the run: the record, the link to the chat client and the updates it took.
+struct PresenceState {
+  PresenceRecord record;
+  plat::PresenceLink link;
+  std::string appId;
+  std::optional<std::string> waitingActivity;  // the latest activity, until the handshake is answered
+  std::string lastLoggedError;
+  int nonceCounter = 0;
+  PresenceShown lastShown;
+  std::array<int32_t, kPresenceUpdatesPerWindow> recentUpdates{};  // millis of the last updates, a ring
+  int recentCount = 0;
+  int recentNext = 0;
+};
 
 void connectPresence();
 // Fills the record from the scene and sends it.

@@ -3,6 +3,7 @@
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/game_flow.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/core/presence.hpp"
@@ -22,9 +23,9 @@
 #include "platform/draw.hpp"
 
 namespace {
-SceneState state;
 
 void updateScene() {
+  SceneState& state = scenes();
   switch (state.scene) {
     case MainMenu: updateMainMenu(); break;
     case Lobby: updateLobby(); break;
@@ -61,6 +62,7 @@ void updateScene() {
 }
 
 void drawScene() {
+  const SceneState& state = scenes();
   switch (state.scene) {
     case MainMenu: drawMainMenu(); break;
     case Lobby: drawLobby(); break;
@@ -78,6 +80,7 @@ void drawScene() {
 }
 
 void drawFrame() {
+  const SceneState& state = scenes();
   drawBackground();
   drawMap();
   drawObjectsWorld();
@@ -100,6 +103,7 @@ void drawFrame() {
 }
 
 void escapeToTitle() {
+  SceneState& state = scenes();
   // A connection still waiting for its answer is abandoned too, or the answer would start a game.
   leaveSession();
   state.online = false;
@@ -110,12 +114,13 @@ void escapeToTitle() {
 }
 }  // namespace
 
-SceneState& scenes() { return state; }
-void resetSceneState() { state = SceneState{}; }
+SceneState& scenes() { return clientApp().scenes(); }
+void resetSceneState() { scenes() = SceneState{}; }
 
-bool gamePlayedInWorld() { return state.gameFrames > 0 || joinedCount() > 0; }
+bool gamePlayedInWorld() { return scenes().gameFrames > 0 || joinedCount() > 0; }
 
 void changeScene(Scene s) {
+  SceneState& state = scenes();
   // A local game starts when the first miner joins in the lobby: from here on a finished game
   // is recorded afresh, and the mark of the game recorded before no longer means "just played".
   if (s == Playing && state.scene == Lobby && !state.online) {
@@ -132,6 +137,7 @@ void changeScene(Scene s) {
 }
 
 int endGame(int result) {
+  SceneState& state = scenes();
   if (result == 0 || state.scene != Playing || state.online) return 0;
   state.sceneFrame = 0;
   state.scene = result == 2 ? WorldEnd : Defeat;
@@ -139,6 +145,7 @@ int endGame(int result) {
 }
 
 void resetGame(bool toMainMenu) {
+  SceneState& state = scenes();
   closeOnlineMenuTextBoxes();
   stopMusic();
   resetAllPlayers();
@@ -172,10 +179,11 @@ bool anyStartPressed() {
   return false;
 }
 
-void countSentBytes(int length) { state.sentBytes += length + 28; }
-void countReceivedBytes(int length) { state.recvBytes += length + 28; }
+void countSentBytes(int length) { scenes().sentBytes += length + 28; }
+void countReceivedBytes(int length) { scenes().recvBytes += length + 28; }
 
 void runFrame() {
+  SceneState& state = scenes();
   if (state.prevPauseState == 0) {
     updateObjects();
     touchObjects();

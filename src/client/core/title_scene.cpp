@@ -4,6 +4,7 @@
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/config_screen.hpp"
@@ -15,8 +16,6 @@
 #include "client/world/map_draw.hpp"
 
 namespace {
-
-TitleState state;
 
 constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 
@@ -54,10 +53,11 @@ void changeDifficulty(int step) {
 
 }  // namespace
 
-TitleState& titleState() { return state; }
-void resetTitleState() { state = TitleState{}; }
+TitleState& titleState() { return clientApp().title(); }
+void resetTitleState() { titleState() = TitleState{}; }
 
 void updateMainMenu() {
+  TitleState& state = titleState();
   scenes().pauseState = 0;
   scenes().gameFrames = 0;
   playMusic("forest01", true);
@@ -96,6 +96,7 @@ std::string lobbyStartText() { return tr(TextId::LobbyPressToStart, {menuKeyHint
 std::string languageSwitchHint() { return tr(TextId::ConfigLanguageKey, {keyName(kLanguageSwitchKey)}); }
 
 void drawMainMenu() {
+  const TitleState& state = titleState();
   drawText(400, 150, kWhite, fontHandle(2), 0, 1.5, 1.5, "Dolvek");
   for (int i = 0; i < kMainMenuItems; ++i) {
     double scale = i == state.cursor ? 1.0 : 0.7;

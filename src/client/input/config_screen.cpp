@@ -3,6 +3,7 @@
 
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
@@ -11,7 +12,6 @@
 #include "client/options/options_screen.hpp"
 
 namespace {
-ConfigScreenState screen;
 
 constexpr int kMenuItems = 3;
 constexpr int kBackRow = kActionCount;  // the row after the eight actions
@@ -20,9 +20,10 @@ const plat::Color kValueColour = plat::rgb(200, 200, 200);
 
 int wrap(int value, int count) { return (value % count + count) % count; }
 
-int targetCount() { return screen.menuIndex == 0 ? kKeyboardLayouts : kInputSources; }
+int targetCount() { return configScreen().menuIndex == 0 ? kKeyboardLayouts : kInputSources; }
 
 void updateTopMenu() {
+  ConfigScreenState& screen = configScreen();
   // The options screen has its own key, named under the menu, so the menu's items stay as they are.
   if (!app().textInputActive && keyCount(kOptionsScreenKey) == 1) {
     openOptionsScreen();
@@ -49,6 +50,7 @@ void updateTopMenu() {
 }
 
 void updateChoosing() {
+  ConfigScreenState& screen = configScreen();
   if (menuRepeating(kActionUp, 8)) screen.actionIndex = wrap(screen.actionIndex - 1, kBackRow + 1);
   if (menuRepeating(kActionDown, 8)) screen.actionIndex = wrap(screen.actionIndex + 1, kBackRow + 1);
   if (menuPressed(kActionLeft)) screen.target = wrap(screen.target - 1, targetCount());
@@ -67,6 +69,7 @@ void updateChoosing() {
 
 // The first key pressed this frame becomes the binding; the exit key cancels instead.
 void waitForKey() {
+  ConfigScreenState& screen = configScreen();
   if (app().textInputActive) return;
   InputState& in = input();
   for (int code = 0; code < kKeyCodes; ++code) {
@@ -82,6 +85,7 @@ void waitForKey() {
 
 // The pad read is the one numbered like the source, so a source without a pad can only cancel.
 void waitForButton() {
+  ConfigScreenState& screen = configScreen();
   if (!app().textInputActive && keyCount(input().hotKeys.superend) > 0) screen.step = 1;
   for (int b = 0; b < kPadButtons; ++b) {
     if (padButtonCount(screen.target, b) != 1) continue;
@@ -94,6 +98,7 @@ void waitForButton() {
 double rowScale(bool current) { return current ? 1.0 : 0.7; }
 
 void addTopMenu(std::vector<ConfigLabel>& out) {
+  const ConfigScreenState& screen = configScreen();
   out.push_back({tr(TextId::ConfigTitle), 400, 120, 2, 0.8, kWhite});
   const TextId items[kMenuItems] = {TextId::ConfigKeyboard, TextId::ConfigController, TextId::Back};
   for (int i = 0; i < kMenuItems; ++i) {
@@ -103,6 +108,7 @@ void addTopMenu(std::vector<ConfigLabel>& out) {
 }
 
 void addBindings(std::vector<ConfigLabel>& out) {
+  const ConfigScreenState& screen = configScreen();
   bool keyboard = screen.menuIndex == 0;
   const InputState& in = input();
   out.push_back({tr(keyboard ? TextId::ConfigKeyboardTitle : TextId::ConfigControllerTitle), 400, 90, 2, 0.8, kWhite});
@@ -127,13 +133,14 @@ void addBindings(std::vector<ConfigLabel>& out) {
 
 }  // namespace
 
-ConfigScreenState& configScreen() { return screen; }
+ConfigScreenState& configScreen() { return clientApp().configScreen(); }
 void resetConfigScreen() {
-  screen = ConfigScreenState{};
+  configScreen() = ConfigScreenState{};
   resetOptionsScreen();
 }
 
 bool updateConfigScreen() {
+  ConfigScreenState& screen = configScreen();
   if (optionsScreenOpen()) {
     updateOptionsScreen();
     return false;
@@ -152,13 +159,14 @@ bool updateConfigScreen() {
 }
 
 std::string buttonName(int button) {
-  static const char* const directions[] = {"DOWN", "LEFT", "RIGHT", "UP"};
+  static constexpr char directions[][6] = {"DOWN", "LEFT", "RIGHT", "UP"};
   if (button == -1) return "Right Stick";
   if (button >= 0 && button <= 3) return directions[button];
   return "Button " + std::to_string(button - 3);
 }
 
 std::vector<ConfigLabel> configScreenLabels() {
+  const ConfigScreenState& screen = configScreen();
   std::vector<ConfigLabel> labels;
   if (screen.step == 0)
     addTopMenu(labels);
@@ -168,6 +176,7 @@ std::vector<ConfigLabel> configScreenLabels() {
 }
 
 void drawConfigScreen() {
+  const ConfigScreenState& screen = configScreen();
   if (optionsScreenOpen()) {
     drawOptionsScreen();
     return;
@@ -183,6 +192,7 @@ void drawConfigScreen() {
 }
 
 std::vector<std::string> configScreenHints() {
+  const ConfigScreenState& screen = configScreen();
   switch (screen.step) {
     case 0: return {chooseHint(), okHint(), backHint()};
     case 1: return {chooseHint(), tr(TextId::HintSwitch, {leftRightKeys()}), okHint(), backHint()};

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "platform/input.hpp"
@@ -15,8 +16,7 @@ const std::array<int, kActionCount> kDefaultLayout0 = {200, 208, 203, 205, 45, 4
 const std::array<int, kActionCount> kDefaultLayout1 = {72, 76, 75, 77, 156, 78, 74, 82};
 const std::array<int, kActionCount> kDefaultPadButtons = {3, 0, 1, 2, 6, 7, 4, 12};
 
-namespace {
-InputState defaults() {
+InputState defaultInputState() {
   InputState s;
   s.layouts[0] = kDefaultLayout0;
   s.layouts[1] = kDefaultLayout1;
@@ -29,11 +29,9 @@ InputState defaults() {
   return s;
 }
 
-// The layouts and hot keys exist with their defaults before devices are assigned and the file
-// is read.
-InputState state = defaults();
-
+namespace {
 void giveDevices(int padCount, bool exhibitionMode) {
+  InputState& state = input();
   state.padCount = padCount;
   state.exhibitionMode = exhibitionMode;
   for (int i = 0; i < kInputSources; ++i) {
@@ -78,14 +76,15 @@ bool inSector(int button, int a) {
 }
 }  // namespace
 
-InputState& input() { return state; }
+InputState& input() { return clientApp().input(); }
 void resetInput() {
-  state = defaults();
+  input() = defaultInputState();
   resetMenuMouse();
 }
 
 void assignDevices(int padCount, bool exhibitionMode) {
-  InputState fresh = defaults();
+  InputState& state = input();
+  InputState fresh = defaultInputState();
   fresh.layouts = state.layouts;
   fresh.hotKeys = state.hotKeys;
   fresh.keyCounts = state.keyCounts;
@@ -95,6 +94,7 @@ void assignDevices(int padCount, bool exhibitionMode) {
 }
 
 void applyKeyboardLayouts() {
+  InputState& state = input();
   for (auto& s : state.sources) {
     int layout = s.deviceSlot - state.padCount;
     if (layout >= 0 && layout < kKeyboardLayouts) s.keys = state.layouts[layout];
@@ -102,10 +102,12 @@ void applyKeyboardLayouts() {
 }
 
 void countKeys(const uint8_t down[kKeyCodes], bool windowActive) {
+  InputState& state = input();
   for (int k = 0; k < kKeyCodes; ++k) state.keyCounts[k] = (windowActive && down[k]) ? state.keyCounts[k] + 1 : 0;
 }
 
 void countPad(int pad, const plat::PadState& padState) {
+  InputState& state = input();
   if (pad < 0 || pad >= kPads) return;
   int a = directionAngle(padState);
   auto& counts = state.padCounts[pad];
@@ -121,6 +123,7 @@ void countPad(int pad, const plat::PadState& padState) {
 }
 
 int updateInput() {
+  InputState& state = input();
   uint8_t down[plat::kKeyCount];
   if (plat::readKeyboard(down) != 0) return -1;
   countKeys(down, plat::windowActive());
@@ -143,14 +146,16 @@ int updateInput() {
   return 0;
 }
 
-int keyCount(int code) { return code >= 0 && code < kKeyCodes ? state.keyCounts[code] : 0; }
+int keyCount(int code) { return code >= 0 && code < kKeyCodes ? input().keyCounts[code] : 0; }
 
 int padButtonCount(int pad, int button) {
+  const InputState& state = input();
   if (pad < 0 || pad >= kPads || button < 0 || button >= kPadButtons) return 0;
   return state.padCounts[pad][button];
 }
 
 bool boundInLayouts(int code) {
+  const InputState& state = input();
   for (const auto& layout : state.layouts) {
     for (int key : layout) {
       if (key == code) return true;
@@ -164,6 +169,7 @@ int unboundKeyCount(int code) { return boundInLayouts(code) ? 0 : keyCount(code)
 }  // namespace
 
 bool firstLayoutSource(const InputSource& source) {
+  const InputState& state = input();
   return source.deviceType == kDeviceKeyboard && source.deviceSlot == state.padCount;
 }
 
@@ -194,6 +200,7 @@ int actionCount(const InputSource& source, int action) {
 }
 
 int menuActionCount(int action) {
+  const InputState& state = input();
   int best = menuKeyCount(action);
   for (const auto& s : state.sources) best = std::max(best, actionCount(s, action));
   return best;
@@ -203,6 +210,7 @@ bool menuPressed(int action) { return menuActionCount(action) == 1; }
 bool menuRepeating(int action, int every) { return menuActionCount(action) % every == 1; }
 
 std::string layoutKeyName(int layout, int action) {
+  const InputState& state = input();
   return keyName(state.layouts[static_cast<size_t>(layout)][static_cast<size_t>(action)]);
 }
 
@@ -225,6 +233,7 @@ std::string shortKeyName(int code) {
 }
 
 std::string menuKeyHint(int action) {
+  const InputState& state = input();
   const int bound = action == kActionOk ? kActionDig : action == kActionNg ? kActionJump : action;
   if (bound < 0 || bound >= kActionCount) return "";
   std::string hint = shortKeyName(state.layouts[0][static_cast<size_t>(bound)]);
@@ -240,6 +249,7 @@ int joinCount(const InputSource& source) {
 }
 
 const InputSource& sourceForSlot(int slot) {
+  const InputState& state = input();
   return slot >= 0 && slot < kInputSources ? state.sources[slot] : state.emptySource;
 }
 

@@ -60,6 +60,9 @@ struct InputState {
 };
 
 InputState& input();
+// The layouts, pad buttons and hot keys of a fresh start, before devices are assigned and the
+// key configuration is read.
+InputState defaultInputState();
 // Back to the defaults of a fresh start (no pads, default layouts, buttons and hot keys).
 void resetInput();
 

@@ -1,9 +1,11 @@
 // Reading and writing the key configuration file.
 #include "client/input/key_config.hpp"
 
+#include <iterator>
 #include <string_view>
 #include <vector>
 
+#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "common/file_io.hpp"
 #include "common/ini.hpp"
@@ -14,7 +16,7 @@
 namespace {
 
 enum Section { kVersion, kGlobal, kKeyboard, kJoyStick };
-const std::vector<std::string> kHeaders = {"[Version]", "[Global]", "[Keyboard]", "[JoyStick]"};
+constexpr char kHeaders[][12] = {"[Version]", "[Global]", "[Keyboard]", "[JoyStick]"};
 
 // Button −1 is the right stick of old files: it is kept and shown, and never reads as held.
 bool validKey(int code) { return code >= 0 && code < kKeyCodes; }
@@ -64,9 +66,6 @@ void setHotKey(std::string_view key, std::string_view value) {
   if (validKey(code)) *slot = code;
 }
 
-// The file that existed but could not be read in this run: it is never written over.
-std::string unreadablePath;
-
 std::string actionList(const std::array<int, kActionCount>& values) {
   std::string s;
   for (int v : values) s += std::to_string(v) + ",";
@@ -78,6 +77,7 @@ std::string actionList(const std::array<int, kActionCount>& values) {
 void loadKeyConfig(const std::string& path) {
   int savedVersion = 0;
   FileRead file = readFileBounded(path);
+  std::string& unreadablePath = clientApp().keyConfig().unreadablePath;
   unreadablePath = file.outcome == ReadOutcome::Unreadable ? path : std::string();
   if (file.outcome == ReadOutcome::Unreadable) {
     plat::diagLog(fileReadNotice(path, file, "keys keep their defaults and the file is left as it is"));
@@ -89,7 +89,7 @@ void loadKeyConfig(const std::string& path) {
     InputState& in = input();
     // A key line needs its "=" after the first character; keys are compared untrimmed.
     readIni(
-        text, kHeaders,
+        text, std::vector<std::string>(std::begin(kHeaders), std::end(kHeaders)),
         [&](const IniLine& line) {
           switch (line.section) {
             case kVersion:
@@ -142,6 +142,7 @@ std::string keyConfigText() {
 }
 
 bool saveKeyConfig(const std::string& path) {
+  const std::string& unreadablePath = clientApp().keyConfig().unreadablePath;
   if (!unreadablePath.empty() && path == unreadablePath) return false;
   return writeWholeFile(path, keyConfigText());
 }

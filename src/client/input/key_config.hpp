@@ -3,6 +3,12 @@
 #pragma once
 #include <string>
 
+// What the run knows of the file beyond the settings it holds.
+struct KeyConfigFile {
+  // The file that existed but could not be read in this run: it is never written over.
+  std::string unreadablePath;
+};
+
 // Reads the file over the current settings (what it cannot set keeps its value), then copies
 // the layouts into the keyboard sources. A missing, unreadable or oversized file changes nothing;
 // one that exists but cannot be read is said once in the diagnostic log and never written over.

@@ -3,16 +3,14 @@
 #include <cstddef>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "platform/mouse.hpp"
 
-namespace {
-MenuMouse mouse;
-bool wasDown = false;
-}  // namespace
-
-const MenuMouse& menuMouse() { return mouse; }
+const MenuMouse& menuMouse() { return clientApp().menuMouse().mouse; }
 
 void countMouse(const plat::MouseState& state) {
+  MenuMouse& mouse = clientApp().menuMouse().mouse;
+  bool& wasDown = clientApp().menuMouse().wasDown;
   mouse.moved = state.x != mouse.x || state.y != mouse.y;
   mouse.x = state.x;
   mouse.y = state.y;
@@ -23,12 +21,10 @@ void countMouse(const plat::MouseState& state) {
   wasDown = state.left;
 }
 
-void resetMenuMouse() {
-  mouse = MenuMouse{};
-  wasDown = false;
-}
+void resetMenuMouse() { clientApp().menuMouse() = MenuMouseState{}; }
 
 int itemUnderPointer(const std::vector<ItemBox>& items) {
+  const MenuMouse& mouse = menuMouse();
   if (mouse.x < 0 || mouse.y < 0) return -1;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ItemBox& b = items[i];
@@ -40,6 +36,7 @@ int itemUnderPointer(const std::vector<ItemBox>& items) {
 }
 
 bool pointAndClick(int* cursor, const std::vector<ItemBox>& items) {
+  const MenuMouse& mouse = menuMouse();
   const int under = itemUnderPointer(items);
   if (under < 0) return false;
   if (mouse.moved || mouse.clicked) *cursor = under;

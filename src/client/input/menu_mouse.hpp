@@ -15,6 +15,12 @@ struct MenuMouse {
   int wheel = 0;         // steps this frame, positive away from the player
 };
 
+// The pointer of this frame and whether the left button was down in the last one.
+struct MenuMouseState {
+  MenuMouse mouse;
+  bool wasDown = false;
+};
+
 const MenuMouse& menuMouse();
 // Counts one frame of the mouse (called by updateInput with the state just read).
 void countMouse(const plat::MouseState& state);

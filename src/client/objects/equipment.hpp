@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct EquipmentTier {
-  const char* name;    // material name (UTF-8)
+  char name[16];       // material name (UTF-8), held in the row so the table is plain read-only data
   int32_t expToReach;  // experience to climb from the tier below to this one
   int32_t digAmount;   // pickaxe: damage one hit deals to a block
   double digDelay;     // pickaxe: frames added to the dig cooldown by a hit

@@ -1,6 +1,8 @@
 // Object lists: pending and live sequences, retirement over three updates, drawing passes.
 #include "client/objects/object_list.hpp"
 
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object.hpp"
 #include "client/objects/online_link.hpp"
@@ -8,9 +10,6 @@
 #include "client/objects/world_access.hpp"
 
 namespace {
-ObjectList characters;
-ObjectList particles;
-std::array<CPlayer*, kPlayerSlots> players{};
 void makePlayers();
 }  // namespace
 
@@ -64,11 +63,11 @@ void ObjectList::deleteAll() {
   for (CObject* object : doomed) delete object;
 }
 
-ObjectList& characterList() { return characters; }
-ObjectList& particleList() { return particles; }
+ObjectList& characterList() { return clientApp().game().characters; }
+ObjectList& particleList() { return clientApp().game().particles; }
 
-void addCharacter(CObject* object) { characters.add(object); }
-void addParticle(CObject* object) { particles.add(object); }
+void addCharacter(CObject* object) { characterList().add(object); }
+void addParticle(CObject* object) { particleList().add(object); }
 
 void retire(CObject& object) {
   if (object.dying != 0) return;
@@ -77,12 +76,12 @@ void retire(CObject& object) {
 }
 
 void updateObjects() {
-  characters.update();
-  particles.update();
+  characterList().update();
+  particleList().update();
 }
 
 void touchObjects() {
-  const std::vector<CObject*>& live = characters.live();
+  const std::vector<CObject*>& live = characterList().live();
   for (size_t i = 0; i < live.size(); ++i) {
     for (size_t j = i + 1; j < live.size(); ++j) {
       CObject& a = *live[i];
@@ -103,23 +102,23 @@ namespace {
 const CObject* ownMiner() {
   const int slot = onlineLocalSlot();
   if (!isOnlineGame() || slot < 0 || slot >= kPlayerSlots) return nullptr;
-  return players[static_cast<size_t>(slot)];
+  return playerTable()[static_cast<size_t>(slot)];
 }
 }  // namespace
 
 void drawObjectsWorld() {
-  characters.drawWorld(ownMiner());
-  particles.drawWorld();
+  characterList().drawWorld(ownMiner());
+  particleList().drawWorld();
 }
 
 void drawObjectsOverlay() {
-  characters.drawOverlay(ownMiner());
-  particles.drawOverlay();
+  characterList().drawOverlay(ownMiner());
+  particleList().drawOverlay();
 }
 
-CPlayer& player(int slot) { return *players[static_cast<size_t>(slot)]; }
-std::array<CPlayer*, kPlayerSlots>& playerTable() { return players; }
-bool playersCreated() { return players[0] != nullptr; }
+CPlayer& player(int slot) { return *playerTable()[static_cast<size_t>(slot)]; }
+std::array<CPlayer*, kPlayerSlots>& playerTable() { return clientApp().game().players; }
+bool playersCreated() { return playerTable()[0] != nullptr; }
 
 void createPlayers() {
   bindClientWorld();
@@ -135,7 +134,7 @@ namespace {
 void makePlayers() {
   for (int slot = 0; slot < kPlayerSlots; ++slot) {
     auto* p = new CPlayer(slot);
-    players[static_cast<size_t>(slot)] = p;
+    playerTable()[static_cast<size_t>(slot)] = p;
     p->reset();
     addCharacter(p);
   }
@@ -144,7 +143,7 @@ void makePlayers() {
 
 void resetAllPlayers() {
   if (!playersCreated()) return;
-  for (CPlayer* p : players) p->reset();
+  for (CPlayer* p : playerTable()) p->reset();
 }
 
 const InputSource& playerInputSource(int slot) {
@@ -154,7 +153,7 @@ const InputSource& playerInputSource(int slot) {
 }
 
 void deleteAllObjects() {
-  particles.deleteAll();
-  characters.deleteAll();
-  players.fill(nullptr);
+  particleList().deleteAll();
+  characterList().deleteAll();
+  playerTable().fill(nullptr);
 }

@@ -1,17 +1,15 @@
 // The reporter of the online session, if any.
 #include "client/objects/online_link.hpp"
 
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 
-namespace {
-OnlineLink* link = nullptr;
-int localSlot = -1;
-}  // namespace
-
 void setOnlineLink(OnlineLink* l, int slot) {
-  link = l;
-  localSlot = slot;
+  Game& game = clientApp().game();
+  game.link = l;
+  game.localSlot = slot;
 }
-OnlineLink* onlineLink() { return link; }
-int onlineLocalSlot() { return localSlot; }
+OnlineLink* onlineLink() { return clientApp().game().link; }
+int onlineLocalSlot() { return clientApp().game().localSlot; }
 bool isOnlineGame() { return scenes().online; }

@@ -274,7 +274,7 @@ void CPlayer::drawWorld() {
     sprite = "hito01_defeated";
   } else if (onGround) {
     if (std::fabs(vx) >= 0.1) {
-      static const char* const kWalk[] = {"hito01_walk0", "hito01_walk1", "hito01_walk2", "hito01_walk3"};
+      static constexpr char kWalk[][13] = {"hito01_walk0", "hito01_walk1", "hito01_walk2", "hito01_walk3"};
       facingLeft = vx < 0;
       sprite = kWalk[(walkFrame / 4) % 4];
       walkFrame += 1;

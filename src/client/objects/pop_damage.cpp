@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "client/assets/text.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/objects/char.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/world_access.hpp"
@@ -15,11 +17,7 @@
 namespace {
 constexpr int kMergeWindow = 15;  // frames during which a pop-up absorbs the next one
 
-// Never destroyed, so pop-ups deleted during shut-down can still leave it.
-std::vector<CPopDamage*>& registry() {
-  static auto* list = new std::vector<CPopDamage*>();
-  return *list;
-}
+std::vector<CPopDamage*>& registry() { return clientApp().game().popups; }
 
 std::string wholeNumber(double v) { return formatInt(static_cast<int>(std::floor(std::fabs(v))), 1); }
 }  // namespace
@@ -42,13 +40,13 @@ CPopDamage::CPopDamage(double v, CChar* o, int k) : value(v), popKind(k), owner(
   lifetime = 60;
   dampX = dampY = 0.9;
   registered = true;
-  registry().push_back(this);
+  registry_ = &registry();
+  registry_->push_back(this);
 }
 
 CPopDamage::~CPopDamage() {
   if (!registered) return;
-  auto& list = registry();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  registry_->erase(std::remove(registry_->begin(), registry_->end(), this), registry_->end());
 }
 
 void CPopDamage::update() {

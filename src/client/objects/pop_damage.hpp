@@ -32,6 +32,10 @@ class CPopDamage : public CParticle {
   int popKind;
   CChar* owner;
   bool registered = false;
+
+ private:
+  // The registry of the game it joined: a game being torn down is no longer the current one.
+  std::vector<CPopDamage*>* registry_ = nullptr;
 };
 
 // Constructs a pop-up and hands it to the particle list.

@@ -1,34 +1,20 @@
 // Binding of the objects to the world map and camera.
 #include "client/objects/world_access.hpp"
 
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/world/map_draw.hpp"
 #include "client/world/mine_dust.hpp"
 
-namespace {
-CMap* boundMap = nullptr;
-const double* boundCamX = nullptr;
-const double* boundCamY = nullptr;
-
-// Before start-up binds the real map, the objects see an empty map of their own, so nothing
-// ever dereferences a null map.
-CMap& fallbackMap() {
-  static CMap* map = [] {
-    auto* m = new CMap();
-    m->setupTable();
-    return m;
-  }();
-  return *map;
-}
-}  // namespace
-
-CMap& gameMap() { return boundMap ? *boundMap : fallbackMap(); }
-double cameraX() { return boundCamX ? *boundCamX : 0.0; }
-double cameraY() { return boundCamY ? *boundCamY : 0.0; }
+CMap& gameMap() { return clientApp().game().objectMap(); }
+double cameraX() { return clientApp().game().cameraX(); }
+double cameraY() { return clientApp().game().cameraY(); }
 
 void bindGameWorld(CMap* map, const double* camX, const double* camY) {
-  boundMap = map;
-  boundCamX = camX;
-  boundCamY = camY;
+  Game& game = clientApp().game();
+  game.boundMap = map;
+  game.boundCamX = camX;
+  game.boundCamY = camY;
 }
 
 void bindClientWorld() {

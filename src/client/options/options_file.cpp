@@ -1,8 +1,10 @@
 #include "client/options/options_file.hpp"
 
+#include <string>
+
+#include "client/core/client_app.hpp"
 #include "common/file_io.hpp"
 #include "common/number_text.hpp"
-#include <string>
 #include "platform/system.hpp"
 
 namespace {
@@ -124,7 +126,4 @@ bool COptionsFile::save() const {
   return true;
 }
 
-COptionsFile& options() {
-  static COptionsFile file;
-  return file;
-}
+COptionsFile& options() { return clientApp().options(); }

@@ -38,4 +38,4 @@ class COptionsFile {
 
 // The options of this run, loaded at start-up from save/options.ini.
 COptionsFile& options();
-constexpr const char* kOptionsPath = "./save/options.ini";
+inline constexpr char kOptionsPath[] = "./save/options.ini";

@@ -4,6 +4,7 @@
 
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
@@ -16,17 +17,11 @@
 namespace {
 
 // The key that opens the screen from the configuration screen's top menu.
-constexpr const char* kOpenKeyName = "Tab";
+constexpr char kOpenKeyName[] = "Tab";
 
 constexpr int kVolumeStep = 5;
 const plat::Color kWhite = plat::rgb(255, 255, 255);
 const plat::Color kValueColour = plat::rgb(200, 200, 200);
-
-struct ScreenState {
-  bool open = false;
-  int row = 0;
-};
-ScreenState screen;
 
 // One row: its label, the value shown beside it (none for a plain item), what Left/Right
 // (−1/+1) and OK do. A new setting is one more line in kRows.
@@ -54,7 +49,7 @@ void flipLanguage() {
 void flipLanguageBy(int) { flipLanguage(); }
 void flipFullScreen(int) { toggleFullScreen(); }
 void flipFullScreenOk() { toggleFullScreen(); }
-void leave() { screen.open = false; }
+void leave() { clientApp().optionsScreen().open = false; }
 
 const Row kRows[] = {
     {TextId::OptionsMusicVolume, [] { return volumeText(preferences().musicVolume); }, changeMusic, nullptr},
@@ -72,12 +67,13 @@ int wrap(int value, int count) { return (value % count + count) % count; }
 
 OptionsHint optionsScreenHint() { return {tr(TextId::OptionsKey, {kOpenKeyName}), 400, 540}; }
 
-void openOptionsScreen() { screen = ScreenState{true, 0}; }
-bool optionsScreenOpen() { return screen.open; }
-void resetOptionsScreen() { screen = ScreenState{}; }
-int optionsScreenRow() { return screen.row; }
+void openOptionsScreen() { clientApp().optionsScreen() = OptionsScreenState{true, 0}; }
+bool optionsScreenOpen() { return clientApp().optionsScreen().open; }
+void resetOptionsScreen() { clientApp().optionsScreen() = OptionsScreenState{}; }
+int optionsScreenRow() { return clientApp().optionsScreen().row; }
 
 void updateOptionsScreen() {
+  OptionsScreenState& screen = clientApp().optionsScreen();
   if (!screen.open) return;
   if (menuRepeating(kActionUp, 8)) screen.row = wrap(screen.row - 1, kRowCount);
   if (menuRepeating(kActionDown, 8)) screen.row = wrap(screen.row + 1, kRowCount);
@@ -99,6 +95,7 @@ void updateOptionsScreen() {
 }
 
 std::vector<OptionsLabel> optionsScreenLabels() {
+  const OptionsScreenState& screen = clientApp().optionsScreen();
   std::vector<OptionsLabel> out;
   out.push_back({tr(TextId::OptionsTitle), 400, 120, 2, 0.8, kWhite});
   for (int i = 0; i < kRowCount; ++i) {

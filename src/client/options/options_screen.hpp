@@ -17,6 +17,11 @@ struct OptionsHint {
 };
 OptionsHint optionsScreenHint();
 
+struct OptionsScreenState {
+  bool open = false;
+  int row = 0;
+};
+
 void openOptionsScreen();
 bool optionsScreenOpen();
 // One frame of the screen; it closes itself when the player backs out.

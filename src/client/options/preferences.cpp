@@ -4,14 +4,13 @@
 #include <charconv>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/options/options_file.hpp"
 #include "platform/sound.hpp"
 #include "platform/system.hpp"
 #include "platform/window.hpp"
 
 namespace {
-
-Preferences current;
 
 constexpr int kMaxWindowSide = 16384;
 
@@ -32,8 +31,7 @@ std::optional<std::pair<int, int>> parseWindowSize(std::string_view text) {
   auto w = parseSide(text.substr(0, x));
   auto h = parseSide(text.substr(x + 1));
   if (!w || !h) return std::nullopt;
-  if (*w < kMinWindowWidth || *h < kMinWindowHeight || *w > kMaxWindowSide || *h > kMaxWindowSide)
-    return std::nullopt;
+  if (*w < kMinWindowWidth || *h < kMinWindowHeight || *w > kMaxWindowSide || *h > kMaxWindowSide) return std::nullopt;
   return std::make_pair(*w, *h);
 }
 
@@ -59,16 +57,18 @@ Preferences readPreferences(const COptionsFile& file) {
   return p;
 }
 
-const Preferences& preferences() { return current; }
-void loadPreferences(const COptionsFile& file) { current = readPreferences(file); }
-void resetPreferences() { current = Preferences{}; }
+const Preferences& preferences() { return clientApp().preferences(); }
+void loadPreferences(const COptionsFile& file) { clientApp().preferences() = readPreferences(file); }
+void resetPreferences() { clientApp().preferences() = Preferences{}; }
 
 void applySoundLevels() {
+  const Preferences& current = clientApp().preferences();
   plat::setGroupLevel(plat::SoundGroup::Music, volumeLevel(current.musicVolume));
   plat::setGroupLevel(plat::SoundGroup::Effects, volumeLevel(current.effectVolume));
 }
 
 void setMusicVolume(int volume) {
+  Preferences& current = clientApp().preferences();
   volume = std::clamp(volume, 0, kVolumeMax);
   if (volume == current.musicVolume) return;
   current.musicVolume = volume;
@@ -77,6 +77,7 @@ void setMusicVolume(int volume) {
 }
 
 void setEffectVolume(int volume) {
+  Preferences& current = clientApp().preferences();
   volume = std::clamp(volume, 0, kVolumeMax);
   if (volume == current.effectVolume) return;
   current.effectVolume = volume;
@@ -85,6 +86,7 @@ void setEffectVolume(int volume) {
 }
 
 bool toggleFullScreen() {
+  Preferences& current = clientApp().preferences();
   if (app().exhibitionMode) return true;
   bool on = !plat::fullScreen();
   if (plat::setFullScreen(on) != 0) return plat::fullScreen();
@@ -98,6 +100,7 @@ void handleWindowKeys() {
 }
 
 void rememberWindowSize() {
+  Preferences& current = clientApp().preferences();
   if (app().exhibitionMode || plat::fullScreen()) return;
   int w = 0, h = 0;
   plat::windowSize(&w, &h);

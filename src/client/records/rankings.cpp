@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
@@ -14,15 +15,13 @@
 
 namespace {
 
-const char* const kSeparator = "<>";
-
-RankingState state;
+constexpr char kSeparator[] = "<>";
 
 }  // namespace
 
-RankingState& rankings() { return state; }
+RankingState& rankings() { return clientApp().rankings(); }
 
-void resetRankings() { state = RankingState{}; }
+void resetRankings() { rankings() = RankingState{}; }
 
 bool ranksBefore(const RankingEntry& a, const RankingEntry& b) {
   if (a.depth != b.depth) return a.depth > b.depth;
@@ -34,6 +33,7 @@ bool ranksBefore(const RankingEntry& a, const RankingEntry& b) {
 void sortRanking(RankingTable& table) { std::stable_sort(table.entries.begin(), table.entries.end(), ranksBefore); }
 
 std::string rankingFilePath(const RankingTable& table) {
+  const RankingState& state = rankings();
   return state.folder + "/ranking_" + std::to_string(table.tag) + "_" + std::to_string(table.difficulty) + ".dat";
 }
 
@@ -93,6 +93,7 @@ int firstShownFor(int entryCount, int index) {
 }
 
 void loadRanking(RankingTable& table) {
+  const RankingState& state = rankings();
   ensureDirectory(state.folder);
   table.entries.clear();
   const std::string path = rankingFilePath(table);
@@ -137,14 +138,17 @@ bool saveRanking(const RankingTable& table) {
 }
 
 void loadRankings() {
+  RankingState& state = rankings();
   for (RankingTable& t : state.tables) loadRanking(t);
 }
 
 void saveRankings() {
+  const RankingState& state = rankings();
   for (const RankingTable& t : state.tables) saveRanking(t);
 }
 
 bool recordFinishedGame(const FinishedGame& game) {
+  RankingState& state = rankings();
   if (state.recordedThisGame || game.difficulty < 0 || game.difficulty > 3) return false;
   state.shownDifficulty = game.difficulty;
   state.lastRecordedDifficulty = game.difficulty;
@@ -194,4 +198,4 @@ void recordGame() {
   recordFinishedGame(game);
 }
 
-void clearRecordGuard() { state.recordedThisGame = false; }
+void clearRecordGuard() { rankings().recordedThisGame = false; }

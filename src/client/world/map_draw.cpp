@@ -6,13 +6,12 @@
 
 #include "client/assets/images.hpp"
 #include "client/assets/sound.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "platform/draw.hpp"
 
 namespace {
-CMapDraw theMap;
-DustSpawner dustSpawner = nullptr;
-
 constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
 constexpr int kQuarter = 16;
@@ -22,10 +21,35 @@ constexpr float kParallax = 0.85f;
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int floorToInt(double v) { return static_cast<int>(std::floor(v)); }
+
+// The darkness image's size in pixels.
+constexpr int kDarkW = CMapDraw::kLightColumns * CMap::kCellSize;
+constexpr int kDarkH = CMapDraw::kLightRows * CMap::kCellSize;
+
+// Pixel p samples the grid at (p + 0.5)/32 − 0.5 cells, clamped at the edges: its two
+// neighbouring cells and the weight of the second, in 64ths.
+struct Tap {
+  int a, b, w;
+};
+template <int kSize>
+constexpr std::array<Tap, kSize> tapsOf(int cells) {
+  constexpr int kCell = CMap::kCellSize;
+  std::array<Tap, kSize> out{};
+  for (int p = 0; p < kSize; ++p) {
+    int c = p / kCell, k = p % kCell;
+    Tap t = k < kCell / 2 ? Tap{c - 1, c, 2 * k + 33} : Tap{c, c + 1, 2 * k - 31};
+    t.a = std::clamp(t.a, 0, cells - 1);
+    t.b = std::clamp(t.b, 0, cells - 1);
+    out[static_cast<size_t>(p)] = t;
+  }
+  return out;
+}
+constexpr std::array<Tap, kDarkW> kAcross = tapsOf<kDarkW>(CMapDraw::kLightColumns);
+constexpr std::array<Tap, kDarkH> kDown = tapsOf<kDarkH>(CMapDraw::kLightRows);
 }  // namespace
 
-CMapDraw& worldMap() { return theMap; }
-void setDustSpawner(DustSpawner spawner) { dustSpawner = spawner; }
+CMapDraw& worldMap() { return clientApp().game().map; }
+void setDustSpawner(DustSpawner spawner) { clientApp().game().dustSpawner = spawner; }
 
 void CMapDraw::setupTable() {
   CMap::setupTable();
@@ -58,7 +82,7 @@ int CMapDraw::dig(int x, int y, int power, int amount) {
 }
 
 void CMapDraw::spawnDust(double px, double py, int blockId, int result) {
-  if (dustSpawner) dustSpawner(*this, px, py, blockId, result);
+  if (DustSpawner spawner = clientApp().game().dustSpawner) spawner(*this, px, py, blockId, result);
 }
 
 void CMapDraw::cellChanged(int x, int y, int blockId, int result) {
@@ -157,7 +181,8 @@ void CMapDraw::drawCell(int cx, int cy, const BlockType& bt, const BlockLook& l,
   } else if (l.cell > 0) {
     plat::drawImage(px, py, l.cell);
   } else {
-    for (int q = 0; q < 4; ++q) plat::drawImage(px + kQuarter * (q % 2), py + kQuarter * (q / 2), chipTile(bt.image, q));
+    for (int q = 0; q < 4; ++q)
+      plat::drawImage(px + kQuarter * (q % 2), py + kQuarter * (q / 2), chipTile(bt.image, q));
   }
   int damage = getDamage(cx, cy);
   if (damage != 0) {
@@ -266,38 +291,20 @@ bool CMapDraw::blackedOut(int i, int j) const {
 }
 
 void CMapDraw::buildDarkness(const LightGrid& grid, std::vector<uint32_t>& argb) {
-  constexpr int kW = kLightColumns * kCellSize, kH = kLightRows * kCellSize;
-  // Pixel p samples the grid at (p + 0.5)/32 − 0.5 cells, clamped at the edges: its two
-  // neighbouring cells and the weight of the second, in 64ths.
-  struct Tap {
-    int a, b, w;
-  };
-  auto taps = [](int size, int cells) {
-    std::vector<Tap> out(static_cast<size_t>(size));
-    for (int p = 0; p < size; ++p) {
-      int c = p / kCellSize, k = p % kCellSize;
-      Tap t = k < kCellSize / 2 ? Tap{c - 1, c, 2 * k + 33} : Tap{c, c + 1, 2 * k - 31};
-      t.a = std::clamp(t.a, 0, cells - 1);
-      t.b = std::clamp(t.b, 0, cells - 1);
-      out[static_cast<size_t>(p)] = t;
-    }
-    return out;
-  };
-  static const std::vector<Tap> across = taps(kW, kLightColumns), down = taps(kH, kLightRows);
-
+  constexpr int kW = kDarkW, kH = kDarkH;
   // Each grid row stretched across once, then every picture row blends two of them.
   std::vector<int> rows(static_cast<size_t>(kLightRows) * kW);
   for (int j = 0; j < kLightRows; ++j) {
     const uint8_t* g = &grid[static_cast<size_t>(j) * kLightColumns];
     int* out = &rows[static_cast<size_t>(j) * kW];
     for (int x = 0; x < kW; ++x) {
-      const Tap& t = across[static_cast<size_t>(x)];
+      const Tap& t = kAcross[static_cast<size_t>(x)];
       out[x] = g[t.a] * (64 - t.w) + g[t.b] * t.w;
     }
   }
   argb.resize(static_cast<size_t>(kW) * kH);
   for (int y = 0; y < kH; ++y) {
-    const Tap& t = down[static_cast<size_t>(y)];
+    const Tap& t = kDown[static_cast<size_t>(y)];
     const int* ra = &rows[static_cast<size_t>(t.a) * kW];
     const int* rb = &rows[static_cast<size_t>(t.b) * kW];
     uint32_t* out = &argb[static_cast<size_t>(y) * kW];

@@ -43,7 +43,7 @@ void RemotePlayers::receive(PlayerLook m) {
   p->defense = p->armour().defense;
 }
 
-// The server measures every player's ping, ours too.
+// A ping report may name any slot, ours too.
 void RemotePlayers::receive(PingReport m) {
   CPlayer* p = isSlot(m.slot) ? host_.player(m.slot) : nullptr;
   if (!p) return;

@@ -124,13 +124,19 @@ std::string chatLogText(const ChatEntry& e) {
   }
 }
 
-void addChatEntry(int kind, const std::string& text, const std::string& name) {
-  ChatState& state = chat();
-  ChatEntry e{kind, text, name, app().loopFrame};
-  state.entries.push_front(e);
-  state.log.write(chatLogText(e));
-  while (state.entries.size() > kMaxChatEntries) state.entries.pop_back();
+void addChatEntry(ChatState& chat, int frame, int kind, const std::string& text, const std::string& name) {
+  ChatEntry e{kind, text, name, frame};
+  chat.entries.push_front(e);
+  chat.log.write(chatLogText(e));
+  while (chat.entries.size() > kMaxChatEntries) chat.entries.pop_back();
 }
+
+void addChatEntry(int kind, const std::string& text, const std::string& name) {
+  addChatEntry(chat(), app().loopFrame, kind, text, name);
+}
+
+void receiveChat(ChatState& chat, int frame, const Chat& m) { addChatEntry(chat, frame, kChatLine, m.text, m.name); }
+void receiveChat(ChatState& chat, int frame, const ServerMessage& m) { addChatEntry(chat, frame, kChatServer, m.text); }
 
 void openChatLog() { chat().log.open(chat().logFolder); }
 void closeChatLog() { chat().log.close(); }

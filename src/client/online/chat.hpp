@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/online/text_field.hpp"
+#include "protocol/messages.hpp"
 
 enum ChatKind : int { kChatLine = 0, kChatLeft = 1, kChatCame = 2, kChatServer = 3 };
 
@@ -52,8 +53,14 @@ void resetChat();
 
 // The line an entry leaves in the log: Japanese whatever language the screen speaks.
 std::string chatLogText(const ChatEntry& entry);
-// Pushes an entry to the front, logs it and keeps the newest 50.
+// Pushes an entry born in the given frame to the front, logs it and keeps the newest 50.
+void addChatEntry(ChatState& chat, int frame, int kind, const std::string& text, const std::string& name = "");
+// The same in the run's chat, in the loop's current frame.
 void addChatEntry(int kind, const std::string& text, const std::string& name = "");
+
+// What the server says in the chat: a player's line, and an operator's message.
+void receiveChat(ChatState& chat, int frame, const Chat& m);
+void receiveChat(ChatState& chat, int frame, const ServerMessage& m);
 
 void openChatLog();
 void closeChatLog();

@@ -56,7 +56,8 @@ int OnlineClient::lookupDelayMs() {
 // The process's own client is never destroyed, so neither is a socket still open at exit: it
 // must not be closed after the platform's own tables have gone.
 OnlineSession& OnlineClient::session() {
-  if (!session_) session_ = std::make_unique<OnlineSession>(openUdpSocket, platformResolver(lookupDelayMs()));
+  if (!session_)
+    session_ = std::make_unique<OnlineSession>(host_, chat, votes, openUdpSocket, platformResolver(lookupDelayMs()));
   return *session_;
 }
 

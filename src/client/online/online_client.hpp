@@ -7,6 +7,7 @@
 
 #include "client/online/chat.hpp"
 #include "client/online/online_menu.hpp"
+#include "client/online/session_host.hpp"
 #include "client/online/votes.hpp"
 #include "common/clock.hpp"
 
@@ -45,7 +46,8 @@ class OnlineClient {
  private:
   int lookupDelayMs();
 
-  CurrentClock clock_;  // first in, last out: the screens below keep it
+  CurrentClock clock_;  // first in, last out: the parts below keep these two
+  ClientSessionHost host_;
   std::optional<int> lookupDelayMs_;
   std::unique_ptr<OnlineSession> session_;
   std::unique_ptr<ServerListScreen> serverList_;

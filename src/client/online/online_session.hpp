@@ -1,19 +1,26 @@
-// The online game on this client: it starts the game when the server grants a slot, applies
-// what the server relays to the miners, the world, the chat and the vote panel, follows the
-// server's game state, and sends the local miner's state, look, band requests and events.
+// The online game on this client: it starts the game when the server grants a slot, hands what
+// the server says to the part it is for (the other miners, the world, the chat, the vote panel)
+// and follows the server's game state itself, and sends the local miner's state, look, band
+// requests and events.
 #pragma once
 #include "client/objects/online_link.hpp"
+#include "client/online/remote_players.hpp"
 #include "client/online/server_link.hpp"
-#include "client/online/world_sync.hpp"
+#include "client/online/world_feed.hpp"
+
+class SessionHost;
+struct ChatState;
+struct VoteView;
 
 class OnlineSession final : public LinkListener, public OnlineLink {
  public:
   static constexpr int kStateEvery = 8;      // countdowns: one PlayerState every 9 frames
   static constexpr int kLookEvery = 180;     // one PlayerLook every 181 frames
   static constexpr int kBandScanEvery = 10;  // band requests every 11 frames
-  static constexpr int kBandsPerScan = 5;
 
-  OnlineSession(ServerLink::TransportFactory makeTransport, ServerLink::Resolver resolve);
+  // The session feeds the game through its host, and the chat and the vote panel it is given.
+  OnlineSession(SessionHost& host, ChatState& chat, VoteView& votes, ServerLink::TransportFactory makeTransport,
+                ServerLink::Resolver resolve);
 
   ServerLink& link() { return link_; }
   const ServerLink& link() const { return link_; }
@@ -28,6 +35,7 @@ class OnlineSession final : public LinkListener, public OnlineLink {
 
   // LinkListener.
   void onJoined(int slot, int difficulty, int deepestRow) override;
+  // Decodes what the server says and hands it to the part it is for.
   void onMessage(Bytes bytes) override;
   void onDisconnected() override;
   void onSent(int length) override;
@@ -43,32 +51,25 @@ class OnlineSession final : public LinkListener, public OnlineLink {
   void sendChat(const std::string& text);
   void sendVoteAnswer(int answer);
 
-  // The first band of each scan: 30 rows above the view, and 30 rows above the deepest row.
-  static int cameraScanStart(double camY);
-  static int depthScanStart(int deepestRow);
-
   // The bands asked for again in turn: loaded ones on screen and around the miners.
-  std::vector<int> bandsToRefresh() const;
-  const WorldSync& worldSync() const { return sync_; }
+  std::vector<int> bandsToRefresh() const { return world_.bandsToRefresh(); }
+  const WorldSync& worldSync() const { return world_.sync(); }
 
  private:
   void send(const Packet& p) { link_.send(p); }
-  void chooseInputSource();
-  void requestBands();
-  void refreshBands();
-  void applyMapRows(const MapRows& m);
-  void sendBlockBroken(int slot, int column, int row);
-  void followGameState(const Heartbeat& h);
-  void applyPlayerState(const PlayerState& m);
-  void applyPlayerLook(const PlayerLook& m);
-  void applyJoinNotice(Bytes bytes);
+  void chooseInputSource(CPlayer& me);
+  void follow(const Heartbeat& h);
+  void follow(const DifficultyChange& m);
 
+  SessionHost& host_;
+  ChatState& chat_;
+  VoteView& votes_;
   ServerLink link_;
+  RemotePlayers players_;
+  WorldFeed world_;
   Packet out_;
   int stateCountdown_ = 0;
   int lookCountdown_ = 0;
   int bandCountdown_ = 0;
   bool defeatedSent_ = false;
-  WorldSync sync_;
-  EchoFilter echoes_;
 };

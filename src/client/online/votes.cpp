@@ -30,10 +30,12 @@ void play(const char* name) { playSound(name, 1.0, 1.0, 0); }
 }  // namespace
 
 VoteView& voteView() { return clientApp().online().votes; }
-void clearVote() { voteView().kind = 0; }
+void clearVote(VoteView& view) { view.kind = 0; }
+void clearVote() { clearVote(voteView()); }
 
-void applyVoteOpen(const VoteOpen& m) {
-  VoteView& view = voteView();
+void applyVoteOpen(const VoteOpen& m) { receiveVote(voteView(), m); }
+
+void receiveVote(VoteView& view, const VoteOpen& m) {
   view.starter = m.starter;
   view.kind = m.kind;
   view.target = m.target;
@@ -44,15 +46,17 @@ void applyVoteOpen(const VoteOpen& m) {
   view.phase = 1;
 }
 
-void applyVoteTally(const VoteTally& m) {
-  VoteView& view = voteView();
+void applyVoteTally(const VoteTally& m) { receiveVote(voteView(), m); }
+
+void receiveVote(VoteView& view, const VoteTally& m) {
   view.voters = m.voters;
   view.yes = m.yes;
   view.no = m.no;
 }
 
-void applyVoteResult(const VoteResult& m) {
-  VoteView& view = voteView();
+void applyVoteResult(const VoteResult& m) { receiveVote(voteView(), m); }
+
+void receiveVote(VoteView& view, const VoteResult& m) {
   view.starter = m.starter;
   view.kind = m.kind;
   view.target = m.target;

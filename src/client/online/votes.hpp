@@ -21,8 +21,14 @@ inline constexpr int kVoteShownAfterResult = 300;  // frames the result stays up
 inline constexpr int kVoteQuestionAfterResult = 29;
 
 VoteView& voteView();
+// No vote on the panel any more.
+void clearVote(VoteView& view);
 void clearVote();
 
+// What the server says about a vote, to a panel; the ones without a panel go to the run's own.
+void receiveVote(VoteView& view, const VoteOpen& m);
+void receiveVote(VoteView& view, const VoteTally& m);
+void receiveVote(VoteView& view, const VoteResult& m);
 void applyVoteOpen(const VoteOpen& m);
 void applyVoteTally(const VoteTally& m);
 void applyVoteResult(const VoteResult& m);

@@ -1,5 +1,5 @@
-// Freeing what an Assets holds when its ClientApp goes (a test's own client; the process's one
-// lives until the end).
+// Freeing what an Assets holds when its ClientApp goes: the run's client after the loop, before
+// the window closes, or a test's own.
 #include "client/assets/assets.hpp"
 
 #include "platform/draw.hpp"

@@ -52,7 +52,7 @@ ClientApp::ClientApp()
 
 // The online side goes first: it may still tell the server goodbye through the game's parts.
 // The presence link is closed before the screens and settings it reports on; the run's own state
-// goes last. The window and the platform were shut down by the run before this.
+// goes last. The run closes the window and the platform only after this.
 ClientApp::~ClientApp() {
   online_.reset();
   game_.reset();
@@ -75,7 +75,7 @@ ClientApp::~ClientApp() {
 }
 
 ClientApp& clientApp() {
-  if (!current) current = new ClientApp();  // lives until the process ends, as before
+  if (!current) current = new ClientApp();  // never destroyed: nothing runs after the process ends
   return *current;
 }
 

@@ -34,7 +34,6 @@ class ClientApp {
   // presence and sound, in that order.
   void frame();
 
-
   // What is drawn and heard: loaded images, sounds and fonts; the language with its texts; what
   // the HUD draws on.
   Assets& assets() { return *assets_; }
@@ -86,11 +85,12 @@ class ClientApp {
   std::unique_ptr<OnlineClient> online_;
 };
 
-// The client this process runs (made on first use).
+// The current client: the run's own, or a test's. Code that runs with none current (a test that
+// builds no client) gets one made on first use, which lives until the process ends.
 ClientApp& clientApp();
 
 // Makes a fresh client current for as long as it lives, then brings back the one before it:
-// a test's own client, with nothing left over from another test.
+// the run's client, or a test's own with nothing left over from another test.
 class FreshClientApp {
  public:
   FreshClientApp();

@@ -53,8 +53,8 @@ int OnlineClient::lookupDelayMs() {
   return *lookupDelayMs_;
 }
 
-// The process's own client is never destroyed, so neither is a socket still open at exit: it
-// must not be closed after the platform's own tables have gone.
+// A socket closes with its client: the run tears its client down before it shuts the platform
+// down, so no socket is closed after the platform's own tables have gone.
 OnlineSession& OnlineClient::session() {
   if (!session_)
     session_ = std::make_unique<OnlineSession>(host_, chat, votes, openUdpSocket, platformResolver(lookupDelayMs()));

@@ -11,9 +11,9 @@
 #include "client/online/votes.hpp"
 #include "client/world/map_draw.hpp"
 
-namespace {
+using remote_range::cellField;
 
-int16_t cellField(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+namespace {
 
 bool isWorldEvent(MessageKind kind) { return kind == MessageKind::BlockBroken || kind == MessageKind::BombBlast; }
 

@@ -11,9 +11,7 @@
 #include "client/online/session_host.hpp"
 #include "client/world/map_draw.hpp"
 
-namespace {
-bool isSlot(int slot) { return slot >= 0 && slot < MAX_SLOTS; }
-}  // namespace
+using remote_range::isSlot;
 
 CPlayer* RemotePlayers::other(int slot) {
   if (!isSlot(slot) || slot == link_.mySlot()) return nullptr;

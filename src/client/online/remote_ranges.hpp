@@ -2,6 +2,8 @@
 // player or a server sends, positions stay near the shaft, speeds and counters stay small, and
 // cells lie in the grid, so nothing further on can overflow, index out of bounds or loop long.
 #pragma once
+#include <algorithm>
+
 #include "protocol/messages.hpp"
 
 class CMap;
@@ -15,6 +17,11 @@ inline constexpr double kMaxSpeed = 256.0;    // pixels per frame, far beyond an
 inline constexpr int kMaxFrenzy = 1080;       // the longest frenzy any difficulty gives
 inline constexpr int kMaxDamage = 4096;       // enough to destroy any miner the wire can describe
 inline constexpr uint8_t kButtonMask = 0x3F;  // Left, Right, Up, Down, Jump, Dig
+
+// A slot that names one of the players.
+inline bool isSlot(int slot) { return slot >= 0 && slot < MAX_SLOTS; }
+// The other way, out of this client: a cell number or counter held to the wire's 16 bits.
+inline int16_t cellField(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 // Pixel positions, in the wire's fixed point.
 int32_t wireX(int32_t x, const CMap& map);

@@ -12,14 +12,13 @@
 #include "client/world/map_draw.hpp"
 #include "world/blast.hpp"
 
+using remote_range::cellField;
+using remote_range::isSlot;
+
 namespace {
 
 constexpr int kBandAboveView = 960;  // 30 rows above the top of the view
 constexpr int kRowsAboveDeepest = 30;
-
-bool isSlot(int slot) { return slot >= 0 && slot < MAX_SLOTS; }
-
-int16_t cellField(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 // The row in the middle of the view: bands far from it are not this client's business.
 int viewMiddleRow(const CMapDraw& map) { return CMap::pixelToCell(map.camY + 300.0); }

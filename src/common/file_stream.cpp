@@ -1,4 +1,5 @@
-// Reading an opened file to its end, the same on every system.
+// What reading a file gives, the same on every system: an opened file read to its end, and the
+// notice for a file that could not be read.
 #include <cstdio>
 
 #include "common/file_io.hpp"
@@ -13,4 +14,9 @@ std::optional<std::string> readWholeStream(std::FILE* f) {
   std::fclose(f);
   if (!ok) return std::nullopt;
   return data;
+}
+
+std::string fileReadNotice(const std::string& path, const FileRead& read, std::string_view consequence) {
+  std::string what = read.outcome == ReadOutcome::TooLarge ? "is too large to be ours (" : "cannot be read (";
+  return path + ": " + what + read.reason + "); " + std::string(consequence);
 }

@@ -65,11 +65,6 @@ FileRead readFileBounded(const std::string& path, size_t maxBytes) {
   return result;
 }
 
-std::string fileReadNotice(const std::string& path, const FileRead& read, std::string_view consequence) {
-  std::string what = read.outcome == ReadOutcome::TooLarge ? "is too large to be ours (" : "cannot be read (";
-  return path + ": " + what + read.reason + "); " + std::string(consequence);
-}
-
 bool writeWholeFile(const std::string& path, std::string_view data) {
   std::string tmp = path + ".tmp";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

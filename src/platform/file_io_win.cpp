@@ -70,11 +70,6 @@ FileRead readFileBounded(const std::string& path, size_t maxBytes) {
   return result;
 }
 
-std::string fileReadNotice(const std::string& path, const FileRead& read, std::string_view consequence) {
-  std::string what = read.outcome == ReadOutcome::TooLarge ? "is too large to be ours (" : "cannot be read (";
-  return path + ": " + what + read.reason + "); " + std::string(consequence);
-}
-
 bool writeWholeFile(const std::string& path, std::string_view data) {
   std::wstring target = widen(path);
   std::wstring tmp = widen(path + ".tmp");

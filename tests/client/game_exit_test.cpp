@@ -9,6 +9,8 @@
 
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
@@ -54,18 +56,18 @@ class GameExitTest : public testing::Test {
     clock.setUnixBase(1'700'000'000);
     setProcessClock(&clock);
     seedRandom(11);
-    setupWorldMap();
-    newWorldMap();
-    createPlayers();
-    worldMap().difficulty = 1;
+    setupWorldMap(clientApp().game());
+    newWorldMap(clientApp().game());
+    clientApp().game().createPlayers();
+    clientApp().game().map.difficulty = 1;
     scenes().lateCount = 1;  // the frames run without drawing
   }
   void TearDown() override {
-    deleteAllObjects();
+    clientApp().game().deleteAllObjects();
     resetRankings();
     resetInput();
     resetSceneState();
-    worldMap().difficulty = 1;
+    clientApp().game().map.difficulty = 1;
     setProcessClock(nullptr);
     fs::remove_all(dir);
   }
@@ -89,9 +91,9 @@ class GameExitTest : public testing::Test {
     frame(true);
     frame(false);
     ASSERT_EQ(scenes().scene, Playing);
-    CPlayer& p = player(0);
+    CPlayer& p = clientApp().game().player(0);
     ASSERT_TRUE(p.joined);
-    CMapDraw& map = worldMap();
+    CMapDraw& map = clientApp().game().map;
     if (depthRow >= 0) {
       map.deepestRow = depthRow;
       map.deepestY = depthRow * 32.0 + 16;
@@ -172,8 +174,8 @@ TEST_F(GameExitTest, EveryWayOutOfAnEndScreenLeavesAFreshGame) {
     scenes().lateCount = 1;
     resetRankings();
     rankings().folder = dir.string();
-    resetAllPlayers();
-    newWorldMap();
+    clientApp().game().resetAllPlayers();
+    newWorldMap(clientApp().game());
     changeScene(Lobby);
     playUntilDefeat(c.depthRow, c.end);
     EXPECT_EQ(scenes().gameFrames > 0, c.depthRow >= 0);
@@ -181,11 +183,11 @@ TEST_F(GameExitTest, EveryWayOutOfAnEndScreenLeavesAFreshGame) {
     EXPECT_EQ(leave(c.way), c.lands);
 
     for (int slot = 0; slot < kPlayerSlots; ++slot) {
-      const CPlayer& p = player(slot);
+      const CPlayer& p = clientApp().game().player(slot);
       EXPECT_FALSE(p.joined || p.defeated || p.reachedEnd) << slot;
       EXPECT_EQ(p.timers[kSwingTimer], 0.0) << slot;
     }
-    const CMapDraw& map = worldMap();
+    const CMapDraw& map = clientApp().game().map;
     EXPECT_EQ(map.deepestRow, -1);
     EXPECT_NE(map.getBlock(12, 0), kBlockAdamantite) << "a new world";
     EXPECT_FALSE(rankings().recordedThisGame);
@@ -201,8 +203,8 @@ TEST_F(GameExitTest, TheNextGameOnTheSameDifficultyIsRecordedAndMarkedNew) {
     scenes().lateCount = 1;
     resetRankings();
     rankings().folder = dir.string();
-    resetAllPlayers();
-    newWorldMap();
+    clientApp().game().resetAllPlayers();
+    newWorldMap(clientApp().game());
     changeScene(Lobby);
 
     playUntilDefeat(40, Defeat);

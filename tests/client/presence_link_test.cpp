@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/presence.hpp"
 #include "client/core/scene.hpp"
 #include "client/world/map_draw.hpp"
@@ -145,8 +147,8 @@ class PresenceLinkTest : public testing::Test {
     resetSceneState();
     setProcessClock(&clock);
     clock.setUnixBase(1'700'000'000);
-    worldMap().difficulty = 1;
-    worldMap().deepestRow = 0;
+    clientApp().game().map.difficulty = 1;
+    clientApp().game().map.deepestRow = 0;
   }
   void TearDown() override {
     closePresence();
@@ -292,7 +294,7 @@ TEST_F(PresenceLinkTest, AServiceThatStopsReadingNeverBlocksAFrame) {
   connectAndReady(service);
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 5000; ++i) {
-    worldMap().deepestRow = i;
+    clientApp().game().map.deepestRow = i;
     changeScene(i % 2 ? Playing : Lobby);
     updatePresence();
     refreshPresence();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/clock.hpp"
@@ -13,8 +15,8 @@ class PresenceTest : public testing::Test {
   void SetUp() override {
     resetSceneState();
     setProcessClock(&clock);
-    worldMap().difficulty = 1;
-    worldMap().deepestRow = 0;
+    clientApp().game().map.difficulty = 1;
+    clientApp().game().map.deepestRow = 0;
     connectPresence();
   }
   void TearDown() override { setProcessClock(nullptr); }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/input/input.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/clock.hpp"
@@ -117,17 +119,17 @@ TEST_F(SceneTest, LeaderboardNeedsThirtyOneFramesBeforeAPress) {
 // while a local game keeps whatever the lobby chose.
 TEST_F(SceneTest, ALocalGameAfterAnOnlineOneHasThePlayersDifficulty) {
   scenes().localDifficulty = 0;
-  worldMap().difficulty = 3;  // the server's
+  clientApp().game().map.difficulty = 3;  // the server's
   scenes().online = true;
   scenes().scene = Leaderboard;
   scenes().lateCount = 1;
   runFrame();  // no session is joined: the game is over and the online menu opens
   ASSERT_FALSE(scenes().online);
   resetGame(true);
-  EXPECT_EQ(worldMap().difficulty, 0);
+  EXPECT_EQ(clientApp().game().map.difficulty, 0);
 
-  worldMap().difficulty = 2;
+  clientApp().game().map.difficulty = 2;
   resetGame(false);
-  EXPECT_EQ(worldMap().difficulty, 2) << "without an online game in between nothing is restored";
-  worldMap().difficulty = 1;
+  EXPECT_EQ(clientApp().game().map.difficulty, 2) << "without an online game in between nothing is restored";
+  clientApp().game().map.difficulty = 1;
 }

@@ -10,6 +10,8 @@
 
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
@@ -64,19 +66,19 @@ class EndScreenTest : public testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     rankings().folder = dir.string();
-    CMapDraw& map = worldMap();
+    CMapDraw& map = clientApp().game().map;
     map.deepestRow = 522;
     map.deepestY = 522 * 32.0;
     map.difficulty = 2;
     // The way on is pressed through the players' own input sources.
-    if (!playersCreated()) createPlayers();
+    if (!clientApp().game().playersCreated()) clientApp().game().createPlayers();
   }
   void TearDown() override {
     resetSounds();
     resetRankings();
     fs::remove_all(dir);
-    worldMap().deepestRow = -1;
-    worldMap().difficulty = 1;
+    clientApp().game().map.deepestRow = -1;
+    clientApp().game().map.difficulty = 1;
   }
 
   // One frame as the scene machine runs it, for the end screen of the given kind.
@@ -153,8 +155,8 @@ TEST_F(EndScreenTest, OnlyAGameThatGotBelowTheSurfaceIsRecorded) {
     rankings().folder = dir.string();
     fs::remove(dir / "ranking_121_2.dat");
     resetSceneState();
-    worldMap().deepestRow = c.deepestRow;
-    worldMap().deepestY = c.deepestRow * 32.0 + 16;
+    clientApp().game().map.deepestRow = c.deepestRow;
+    clientApp().game().map.deepestY = c.deepestRow * 32.0 + 16;
     scenes().scene = Defeat;
     scenes().gameFrames = c.gameFrames;
     for (int f = 0; f <= 5; ++f) frame(1);

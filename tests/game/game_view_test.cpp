@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "client/core/app.hpp"
+#include "client/core/game.hpp"
+#include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
+#include "client/objects/player.hpp"
+#include "client/objects/player_hud.hpp"
 #include "world/map.hpp"
 
 TEST(LocalCamera, WaitsForAMinerThenEasesTowardsTheDeepestPoint) {
@@ -108,4 +116,53 @@ TEST(DepthMusic, TrackByTheRowInTheMiddleOfTheScreen) {
       {799 * 32.0 - 300.0, "cave01"}, {800 * 32.0 - 300.0, "cave02"},
   };
   for (const auto& [camY, track] : cases) EXPECT_STREQ(depthTrack(camY), track) << camY;
+}
+
+// A game built of its own parts: the view moves that game's camera over its players, asks its
+// host whether it is online and reads the exhibition from its loop state; the frame counts as a
+// game frame only once the camera has run.
+TEST(GameView, RunsOnItsOwnGame) {
+  struct Host : GameHost {
+    GameStage stage() const override { return GameStage::Playing; }
+    bool online() const override { return isOnline; }
+    void joined() override {}
+    void ended(int) override {}
+    bool isOnline = false;
+  };
+  InputState input;
+  MenuMouseState mouse;
+  AppState app;
+  HudScreen hud;
+  Game game{input, mouse, app, hud};
+  auto owned = std::make_unique<Host>();
+  Host& host = *owned;
+  game.setHost(std::move(owned));
+  CMapDraw& map = game.map;
+  map.scrollLine = 0.0;
+  map.camY = 0.0;
+  EXPECT_FALSE(updateGameView(game, 0)) << "no depth reported yet";
+
+  map.deepestRow = 0;
+  map.deepestY = 0.0;
+  app.exhibitionMode = true;
+  EXPECT_TRUE(updateGameView(game, 0));
+  EXPECT_DOUBLE_EQ(map.scrollLine, 0.96);
+
+  host.isOnline = true;
+  EXPECT_FALSE(updateGameView(game, 0)) << "online, before the players exist";
+  EXPECT_EQ(game.view.watchedSlot, -1);
+  game.createPlayers();
+  for (int slot : {3, 5}) {
+    CPlayer& p = game.player(slot);
+    p.joined = true;
+    p.y = p.maxDepthY = 1000.0 * slot;
+  }
+  game.localSlot = 3;
+  EXPECT_TRUE(updateGameView(game, 0));
+  EXPECT_EQ(game.view.watchedSlot, 3) << "the own miner while it plays";
+  game.player(3).joined = false;
+  EXPECT_TRUE(updateGameView(game, 0));
+  EXPECT_EQ(game.view.watchedSlot, 5);
+  EXPECT_DOUBLE_EQ(map.scrollLine, 5000.0 - 288.0) << "a new watched player is a cut";
+  EXPECT_DOUBLE_EQ(map.camY, map.scrollLine);
 }

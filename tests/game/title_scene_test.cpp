@@ -5,6 +5,8 @@
 
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
@@ -25,12 +27,12 @@ class TitleSceneTest : public testing::Test {
     resetSounds();
     assignDevices(1, false);  // source 0 the first pad, sources 1 and 2 the two keyboard layouts
     soundRegistry().effects["menu_change"] = 1;
-    worldMap().difficulty = 1;
+    clientApp().game().map.difficulty = 1;
   }
   void TearDown() override {
     resetSounds();
     resetInput();
-    worldMap().difficulty = 1;
+    clientApp().game().map.difficulty = 1;
   }
 
   // Sets the hold count of an action on one source (0 pad, 1 and 2 keyboards).
@@ -126,15 +128,15 @@ TEST_F(TitleSceneTest, MenuItemsLeadToTheirScenesAndClearTheGameCounters) {
 TEST_F(TitleSceneTest, LobbyDifficultyStopsAtTheEndsWithoutSound) {
   scenes().scene = Lobby;
   press(updateLobby, 1, kActionLeft);
-  EXPECT_EQ(worldMap().difficulty, 0);
+  EXPECT_EQ(clientApp().game().map.difficulty, 0);
   ASSERT_EQ(soundInstances().size(), 1u);
   EXPECT_DOUBLE_EQ(soundInstances()[0].volume, 0.5);
   press(updateLobby, 1, kActionLeft);
-  EXPECT_EQ(worldMap().difficulty, 0) << "Easy is the lowest";
+  EXPECT_EQ(clientApp().game().map.difficulty, 0) << "Easy is the lowest";
   EXPECT_EQ(soundInstances().size(), 1u) << "no sound at the bound";
 
   for (int i = 0; i < 5; ++i) press(updateLobby, 2, kActionRight);
-  EXPECT_EQ(worldMap().difficulty, 3);
+  EXPECT_EQ(clientApp().game().map.difficulty, 3);
   EXPECT_EQ(soundInstances().size(), 4u) << "three steps up, silence at Expert";
   EXPECT_EQ(scenes().scene, Lobby);
 }

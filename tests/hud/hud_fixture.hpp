@@ -1,5 +1,5 @@
-// The HUD tests' world: a plain map, the eight players over it with a camera of their own, and a
-// canvas that records every piece the HUD paints instead of drawing it.
+// The HUD tests' world: a game of their own over a plain map, the eight players over it with a
+// camera of their own, and a canvas that records every piece the HUD paints instead of drawing it.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/scene.hpp"
+#include "client/core/scene_host.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/player_hud.hpp"
-#include "client/objects/world_access.hpp"
 
 struct Piece {
   enum Kind { Image, Stretched, Scaled, Text } kind;
@@ -69,6 +71,7 @@ class RecordingCanvas : public HudCanvas {
 class HudTest : public testing::Test {
  protected:
   void SetUp() override {
+    game.setHost(makeSceneHost());
     resetSceneState();
     resetAppState();
     resetInput();
@@ -77,21 +80,16 @@ class HudTest : public testing::Test {
     map = std::make_unique<CMap>();
     map->setupTable();
     scenes().scene = Playing;
-    createPlayers(map.get(), &camX, &camY);
-    setHudCanvas(&canvas);
+    game.createPlayers(map.get(), &camX, &camY);
+    hud.canvas = &canvas;
   }
 
-  void TearDown() override {
-    setHudCanvas(nullptr);
-    setOnlineLink(nullptr, -1);
-    deleteAllObjects();
-    bindGameWorld(nullptr, nullptr, nullptr);
-  }
+  void TearDown() override { game.deleteAllObjects(); }
 
   // A playing miner of a local game, steered by the keyboard source of its slot, standing in
   // open air well inside the view, past the bounce of its name label.
   CPlayer& miner(int slot) {
-    CPlayer& p = player(slot);
+    CPlayer& p = game.player(slot);
     p.setInputSource(&input().sources[static_cast<size_t>(slot)]);
     p.joined = true;
     p.nameBounce = 0;
@@ -103,7 +101,7 @@ class HudTest : public testing::Test {
   // An online game as the session leaves it: the local slot, and remote copies of others.
   void goOnline(int localSlot) {
     scenes().online = true;
-    setOnlineLink(nullptr, localSlot);
+    game.setOnlineLink(nullptr, localSlot);
   }
 
   std::vector<Piece> draw(const CPlayer& p) {
@@ -112,6 +110,10 @@ class HudTest : public testing::Test {
     return canvas.pieces;
   }
 
+  // The test's own game over the client's input, mouse and loop state, painting on the canvas;
+  // the scenes steer it.
+  HudScreen hud;
+  Game game{clientApp().input(), clientApp().menuMouse(), clientApp().app(), hud};
   std::unique_ptr<CMap> map;
   double camX = 0.0;
   double camY = -480.0;

@@ -11,6 +11,8 @@
 #include "client/assets/sprite_sets.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
@@ -34,6 +36,9 @@ std::string resourceRoot() {
 
 class HudPictures : public testing::Test {
  protected:
+  // The client's own game: the world the pictures show, under the camera its text is placed by.
+  static Game& game() { return clientApp().game(); }
+
   static void SetUpTestSuite() {
     root = resourceRoot();
     if (root.empty()) return;
@@ -46,7 +51,7 @@ class HudPictures : public testing::Test {
     loadImages(root);
     makeSpriteSets();
     ASSERT_TRUE(registerFonts(root));
-    setupWorldMap();
+    setupWorldMap(game());
   }
   static void TearDownTestSuite() {
     if (root.empty()) return;
@@ -62,20 +67,20 @@ class HudPictures : public testing::Test {
     assignDevices(0, false);
     applyKeyboardLayouts();
     seedRandom(1234);
-    newWorldMap();
+    newWorldMap(game());
     scenes().scene = Playing;
-    createPlayers();
-    for (int s = 0; s < kPlayerSlots; ++s) player(s).setInputSource(nullptr);
+    game().createPlayers();
+    for (int s = 0; s < kPlayerSlots; ++s) game().player(s).setInputSource(nullptr);
   }
   void TearDown() override {
     scenes().online = false;
-    setOnlineLink(nullptr, -1);
-    deleteAllObjects();
+    game().setOnlineLink(nullptr, -1);
+    game().deleteAllObjects();
   }
 
   // A miner of a local game steered by source `slot`, standing in a lit pocket of the world.
   CPlayer& miner(int slot, int column, int row) {
-    CPlayer& p = player(slot);
+    CPlayer& p = game().player(slot);
     p.setInputSource(&input().sources[static_cast<size_t>(slot % 4)]);
     p.joined = true;
     p.nameBounce = 0;
@@ -85,7 +90,7 @@ class HudPictures : public testing::Test {
   }
 
   static void standIn(CPlayer& p, int column, int row) {
-    CMapDraw& map = worldMap();
+    CMapDraw& map = game().map;
     for (int y = row - 1; y <= row; ++y)
       for (int x = column - 1; x <= column + 1; ++x) map.setBlock(x, y, kBlockAir);
     map.setBlock(column, row + 1, kBlockStone);
@@ -97,14 +102,14 @@ class HudPictures : public testing::Test {
 
   // The world generated down to `row`, as the deepest miner's descent generates it.
   static void generateDownTo(int row) {
-    CMapDraw& map = worldMap();
+    CMapDraw& map = game().map;
     for (int y = 0; y <= row + 40; ++y) map.advanceDepth(y * 32.0, true);
   }
 
   // A shaft dug straight down column `column` to `row` by a miner with lamp `light`: open and lit
   // along its last `length` rows, the way the miner left it.
   static void digShaft(int column, int row, int length, int light) {
-    CMapDraw& map = worldMap();
+    CMapDraw& map = game().map;
     for (int y = row - length; y <= row; ++y) {
       map.setBlock(column, y, kBlockAir);
       map.spreadLight(column, y, light);
@@ -126,18 +131,18 @@ class HudPictures : public testing::Test {
   static void drawGameFrame(double camY, const std::string& file) {
     // Moves the new players to the live list without running their update.
     scenes().scene = Leaderboard;
-    updateObjects();
+    game().updateObjects();
     scenes().scene = Playing;
 
-    worldMap().camX = 0;
-    worldMap().camY = camY;
+    game().map.camX = 0;
+    game().map.camY = camY;
     plat::setDrawTarget(plat::kBackBuffer);
     plat::clearTarget(plat::rgb(0, 0, 0));
-    drawBackground();
-    drawMap();
-    drawObjectsWorld();
-    drawLight();
-    drawObjectsOverlay();
+    drawBackground(game());
+    drawMap(game());
+    game().drawObjectsWorld();
+    drawLight(game());
+    game().drawObjectsOverlay();
     ASSERT_EQ(plat::saveBackBufferPng(file.c_str()), 0);
   }
 
@@ -166,7 +171,7 @@ TEST_F(HudPictures, OneMinerWithExperienceAndBombs) {
     p.hp = 100;
     p.bombs = 13;
     p.aim = kAimRight;
-    worldMap().setBlock(13, b.row, kBlockSilver);
+    game().map.setBlock(13, b.row, kBlockSilver);
     drawGameFrame(b.row * 32 - 300, std::string("hud_one_miner_") + b.name + ".png");
   }
 }
@@ -194,14 +199,14 @@ TEST_F(HudPictures, FourLocalMiners) {
     frenzied.frenzyLength = 900;
     frenzied.bombs = 4;
     frenzied.aim = kAimLeft;
-    worldMap().setBlock(14, row, kBlockHardRock);
+    game().map.setBlock(14, row, kBlockHardRock);
 
     CPlayer& low = miner(3, 21, row);
     giveArmour(low, 1);
     low.hp = 24;
     low.hudBlink = 12;
     low.aim = kAimRight;
-    worldMap().setBlock(22, row, kBlockRevive);
+    game().map.setBlock(22, row, kBlockRevive);
 
     drawGameFrame(row * 32 - 300, std::string("hud_four_miners_") + b.name + ".png");
   }
@@ -209,12 +214,12 @@ TEST_F(HudPictures, FourLocalMiners) {
 
 TEST_F(HudPictures, OnlineEdgeLinesForEightPlayers) {
   scenes().online = true;
-  setOnlineLink(nullptr, 2);
+  game().setOnlineLink(nullptr, 2);
   app().overlayVisible = true;
   const char* names[] = {"ほりすけ", "Digger", "ぼく", "Mole_Z", "あかね", "Wait", "Rocky", "ねむい"};
   const int rows[] = {40, 12, 14, 300, 16, 10, 13, 70};
   for (int s = 0; s < kPlayerSlots; ++s) {
-    CPlayer& p = player(s);
+    CPlayer& p = game().player(s);
     p.remote = s != 2;
     p.joined = s != 5;
     p.name = names[s];
@@ -226,15 +231,15 @@ TEST_F(HudPictures, OnlineEdgeLinesForEightPlayers) {
     p.bombs = s % 3 * 2;
     standIn(p, 4 + 2 * s, rows[s]);
   }
-  CPlayer& local = player(2);
+  CPlayer& local = game().player(2);
   local.setInputSource(&input().sources[0]);
   local.pickExp = 17;
   local.bombs = 7;
   local.aim = kAimRight;
-  player(4).frenzy = 300;
-  player(6).defeated = true;
-  player(6).hp = -40;
-  player(7).hp = player(7).maxHp * 0.2;
+  game().player(4).frenzy = 300;
+  game().player(6).defeated = true;
+  game().player(6).hp = -40;
+  game().player(7).hp = game().player(7).maxHp * 0.2;
   drawGameFrame(14 * 32 - 300, "hud_online_edges.png");
 }
 
@@ -246,9 +251,9 @@ TEST_F(HudPictures, MinerDeepInTheWorld) {
   };
   for (Depth d : {Depth{300, 6, 5}, Depth{800, 11, 10}, Depth{1500, 16, 15}}) {
     SCOPED_TRACE(d.row);
-    newWorldMap();
+    newWorldMap(game());
     generateDownTo(d.row);
-    CPlayer& p = player(0);
+    CPlayer& p = game().player(0);
     p.setInputSource(&input().sources[0]);
     p.joined = true;
     p.nameBounce = 0;
@@ -271,7 +276,7 @@ TEST_F(HudPictures, MinerDeepInTheWorld) {
 // by a first armour's lamp.
 TEST_F(HudPictures, SwingsOnTheSurfaceAndInADarkCave) {
   generateDownTo(140);
-  CMapDraw& map = worldMap();
+  CMapDraw& map = game().map;
   const int caveRow = 130;
   for (int y = caveRow - 6; y <= caveRow + 1; ++y)
     for (int x = 0; x < 25; ++x) map.setBlock(x, y, kBlockStone);
@@ -290,7 +295,7 @@ TEST_F(HudPictures, SwingsOnTheSurfaceAndInADarkCave) {
 
 // Every ore and item of the world in one lit wall, drawn on the frame the glint is brightest.
 TEST_F(HudPictures, OresAtTheGlintPeak) {
-  CMapDraw& map = worldMap();
+  CMapDraw& map = game().map;
   const uint8_t ores[] = {kBlockBauxite, kBlockCopper,   kBlockLead,     kBlockIron,      kBlockSilver,
                           kBlockGold,    kBlockPlatinum, kBlockCobalt,   kBlockMithril,   kBlockTitanium,
                           kBlockOrichalcum, kBlockAdamantite, kBlockRevive, kBlockGunpowder, kBlockDiamond};

@@ -37,13 +37,13 @@ Piece edgeName(const RecordingCanvas& c, const std::string& name) {
 }  // namespace
 
 TEST_F(HudTest, WhoDrawsAndTheWaitingSlots) {
-  CPlayer& waiting = player(0);  // keyboard source 0, not joined
+  CPlayer& waiting = game.player(0);  // keyboard source 0, not joined
   waiting.x = 300;
   waiting.y = -200;
 
   scenes().scene = MainMenu;
   EXPECT_TRUE(draw(waiting).empty());
-  EXPECT_TRUE(draw(player(1)).empty()) << "a slot nobody steers shows nothing";
+  EXPECT_TRUE(draw(game.player(1)).empty()) << "a slot nobody steers shows nothing";
 
   scenes().scene = Lobby;
   draw(waiting);
@@ -294,17 +294,17 @@ TEST_F(HudTest, CursorNamesTheBlockByWhatDiggingItWouldDo) {
 
 TEST_F(HudTest, OnlineLocalPanelInTheMiddleAndRemoteLabels) {
   goOnline(2);
-  CPlayer& local = player(2);
+  CPlayer& local = game.player(2);
   local.joined = true;
   local.name = "ほり";
   local.nameBounce = 50;
-  CPlayer& remote = player(5);
+  CPlayer& remote = game.player(5);
   remote.remote = true;
   remote.joined = true;
   remote.name = "Zed";
   remote.nameBounce = 50;
 
-  EXPECT_TRUE(draw(player(0)).empty()) << "an empty slot of an online game";
+  EXPECT_TRUE(draw(game.player(0)).empty()) << "an empty slot of an online game";
 
   draw(local);
   EXPECT_EQ(canvas.named("ほり").at(0).text.font, 1) << "the own label bounces";
@@ -327,7 +327,7 @@ TEST_F(HudTest, OnlineLocalPanelInTheMiddleAndRemoteLabels) {
 TEST_F(HudTest, EdgeLinesOfEightOnlinePlayers) {
   goOnline(0);
   for (int s = 0; s < 8; ++s) {
-    CPlayer& p = player(s);
+    CPlayer& p = game.player(s);
     p.remote = s != 0;
     p.joined = true;
     p.name = "P" + std::to_string(s);
@@ -337,7 +337,7 @@ TEST_F(HudTest, EdgeLinesOfEightOnlinePlayers) {
   }
   const int rows[] = {20, 20, 76, 76, 132, 132, 188, 188};
   for (int s = 0; s < 8; ++s) {
-    draw(player(s));
+    draw(game.player(s));
     const Piece name = edgeName(canvas, "P" + std::to_string(s));
     EXPECT_EQ(name.x1, s % 2 ? 790 : 10) << s;
     EXPECT_EQ(name.y1, rows[s]) << s;
@@ -348,7 +348,7 @@ TEST_F(HudTest, EdgeLinesOfEightOnlinePlayers) {
   EXPECT_EQ(last.y, 188);
 
   // Right side: the bar stands left of the edge and its fill grows from the right end.
-  CPlayer& right = player(3);
+  CPlayer& right = game.player(3);
   right.hp = 50;
   right.bombs = 4;
   right.pickTier = 4;
@@ -387,7 +387,7 @@ TEST_F(HudTest, EdgeLinesOfEightOnlinePlayers) {
       << "bluer the higher; the grass reads 0 m like the depth label";
 
   // Left side: the fill grows from the left edge of the bar.
-  draw(player(0));
+  draw(game.player(0));
   const Piece leftFill = canvas.named("gauge01_val_mid").at(0);
   EXPECT_EQ(leftFill.x1, 10);
   EXPECT_EQ(leftFill.x2, 106);
@@ -395,7 +395,7 @@ TEST_F(HudTest, EdgeLinesOfEightOnlinePlayers) {
   EXPECT_EQ(colourOf(canvas.textOf("32m")), kWhite) << "the local miner's own depth, in metres like the depth label";
 
   // A body: faint name, DEAD, nothing more but the ping.
-  CPlayer& body = player(4);
+  CPlayer& body = game.player(4);
   body.defeated = true;
   body.hp = -20;
   draw(body);
@@ -408,7 +408,7 @@ TEST_F(HudTest, EdgeLinesOfEightOnlinePlayers) {
 
 TEST_F(HudTest, EdgeBarTintDuringAFrenzy) {
   goOnline(0);
-  CPlayer& p = player(1);
+  CPlayer& p = game.player(1);
   p.remote = true;
   p.joined = true;
   p.maxHp = 300;
@@ -440,7 +440,7 @@ TEST_F(HudTest, EnglishWordsInTheSamePlaces) {
     English() { setLanguage(Language::English); }
     ~English() { setLanguage(Language::Japanese); }
   } english;
-  CPlayer& waiting = player(0);
+  CPlayer& waiting = game.player(0);
   scenes().scene = Playing;
   draw(waiting);
   EXPECT_EQ(canvas.textOf("Free slot").y1, 34);

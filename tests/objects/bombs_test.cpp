@@ -13,7 +13,7 @@ class BombsTest : public ObjectsTest {
   static constexpr int kCx = 12, kCy = 15;
 
   CPlayer& bomberAtCentre() {
-    CPlayer& p = player(0);
+    CPlayer& p = game.player(0);
     p.joined = true;
     p.invulnerable = 0;
     p.x = kCx * 32 + 16;
@@ -36,8 +36,8 @@ TEST_F(BombsTest, DiscOf89CellsAroundTheBomber) {
   EXPECT_EQ(p.bombs, 0);
   EXPECT_GE(map->getLight(kCx, kCy), 14);
   EXPECT_DOUBLE_EQ(p.hp, 100.0) << "bombs hurt nobody";
-  ASSERT_FALSE(particleList().pending().empty());
-  auto* anim = dynamic_cast<CDupAnim*>(particleList().pending().front());
+  ASSERT_FALSE(game.particles.pending().empty());
+  auto* anim = dynamic_cast<CDupAnim*>(game.particles.pending().front());
   ASSERT_NE(anim, nullptr);
   EXPECT_DOUBLE_EQ(anim->scale, 1.25);
   EXPECT_EQ(anim->follow, nullptr);
@@ -96,7 +96,7 @@ TEST_F(BombsTest, ButtonNeedsABombAPressAndSixtyFramesBetween) {
   hold(kActionBomb);
   step();
   EXPECT_EQ(map->getDamage(kCx, kCy), 0) << "no bomb, no blast";
-  EXPECT_TRUE(particleList().pending().empty());
+  EXPECT_TRUE(game.particles.pending().empty());
   release(kActionBomb);
 
   p.bombs = 2;

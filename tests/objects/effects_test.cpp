@@ -14,9 +14,9 @@ namespace {
 
 using EffectsTest = ObjectsTest;
 
-std::vector<CMineDust*> pendingDust() {
+std::vector<CMineDust*> pendingDust(const Game& game) {
   std::vector<CMineDust*> out;
-  for (CObject* o : particleList().pending()) {
+  for (CObject* o : game.particles.pending()) {
     if (auto* d = dynamic_cast<CMineDust*>(o)) out.push_back(d);
   }
   return out;
@@ -25,12 +25,12 @@ std::vector<CMineDust*> pendingDust() {
 }  // namespace
 
 TEST_F(EffectsTest, HitsWithinFifteenFramesGrowOneNumber) {
-  CPlayer& p = player(0);
+  CPlayer& p = game.player(0);
   p.x = 100;
   p.y = 200;
   spawnPopup(&p, 5, kPopDamage);
-  updateObjects();
-  CPopDamage* first = popupRegistry().front();
+  game.updateObjects();
+  CPopDamage* first = game.popups.front();
   step(4);
   p.x = 140;
   spawnPopup(&p, 5, kPopDamage);
@@ -38,7 +38,7 @@ TEST_F(EffectsTest, HitsWithinFifteenFramesGrowOneNumber) {
   EXPECT_EQ(first->age, 0);
   step(15);
   spawnPopup(&p, 5, kPopDamage);
-  ASSERT_EQ(popupRegistry().size(), 1u);
+  ASSERT_EQ(game.popups.size(), 1u);
   EXPECT_EQ(first->text(), "15");
   CPopDamage::Look look = first->look();
   EXPECT_EQ(look.r, 250);
@@ -49,30 +49,30 @@ TEST_F(EffectsTest, HitsWithinFifteenFramesGrowOneNumber) {
   step();
   EXPECT_NE(first->dying, 0);
   step(3);
-  EXPECT_TRUE(popupRegistry().empty()) << "a deleted pop-up has left the registry";
+  EXPECT_TRUE(game.popups.empty()) << "a deleted pop-up has left the registry";
 
   // Sixteen frames apart the numbers stay separate.
   spawnPopup(&p, 5, kPopDamage);
   step(17);
   spawnPopup(&p, 5, kPopDamage);
-  EXPECT_EQ(popupRegistry().size(), 2u);
+  EXPECT_EQ(game.popups.size(), 2u);
 }
 
 TEST_F(EffectsTest, HealAndHitShareOneGreenNumber) {
-  CPlayer& p = player(0);
+  CPlayer& p = game.player(0);
   spawnPopup(&p, -50, kPopDamage);
   spawnPopup(&p, 20, kPopDamage);
   spawnPopup(&p, 7, kPopExp);  // another kind keeps its own
-  ASSERT_EQ(popupRegistry().size(), 2u);
-  CPopDamage* heal = popupRegistry().front();
+  ASSERT_EQ(game.popups.size(), 2u);
+  CPopDamage* heal = game.popups.front();
   EXPECT_EQ(heal->text(), "30");
   EXPECT_EQ(heal->look().g, 250);
   EXPECT_EQ(heal->look().r, 10);
-  EXPECT_EQ(popupRegistry().back()->text(), "+ 7");
+  EXPECT_EQ(game.popups.back()->text(), "+ 7");
 }
 
 TEST_F(EffectsTest, PopupTextsAndScales) {
-  CPlayer& p = player(0);
+  CPlayer& p = game.player(0);
   struct Case {
     int kind;
     double value;
@@ -86,18 +86,18 @@ TEST_F(EffectsTest, PopupTextsAndScales) {
       {kPopDiamond, 0, "DIAMOND!!", 1.5}, {kPopExp, 12, "+ 12", 1.0},
   };
   for (const Case& c : cases) {
-    CPopDamage pop(c.value, &p, c.kind);
+    CPopDamage pop(game, c.value, &p, c.kind);
     EXPECT_EQ(pop.text(), c.text);
     EXPECT_NEAR(pop.look().scale, c.scale, 1e-12) << c.text;
   }
 }
 
 TEST_F(EffectsTest, ExplosionLastsTwentyEightUpdatesAndFadesOverTheSecondHalf) {
-  auto* anim = new CDupAnim("explosion01", 50, 60);
-  addParticle(anim);
+  auto* anim = new CDupAnim(game, "explosion01", 50, 60);
+  game.particles.add(anim);
   int updates = 0;
   while (anim->dying == 0 && updates < 100) {
-    updateObjects();
+    game.updateObjects();
     if (anim->dying == 0) ++updates;
     if (updates == 14) EXPECT_EQ(anim->strength(), 255);
     if (updates == 21) EXPECT_EQ(anim->strength(), 127);
@@ -106,14 +106,14 @@ TEST_F(EffectsTest, ExplosionLastsTwentyEightUpdatesAndFadesOverTheSecondHalf) {
 }
 
 TEST_F(EffectsTest, FollowingAnimationLetsGoOfARetiredOwner) {
-  auto* owner = new CParticle();
+  auto* owner = new CParticle(game);
   owner->x = 10;
-  addParticle(owner);
-  updateObjects();
+  game.particles.add(owner);
+  game.updateObjects();
   CDupAnim* anim = spawnFollowingAnim(owner, "heal01", 10, 1, 4, 0.5, -32);
   owner->x = 30;
   retire(*owner);
-  updateObjects();
+  game.updateObjects();
   EXPECT_EQ(anim->follow, nullptr);
   EXPECT_DOUBLE_EQ(anim->x, 30);
   EXPECT_DOUBLE_EQ(anim->offsetY, -32);
@@ -132,9 +132,9 @@ TEST_F(EffectsTest, DustBurstsByDigResult) {
       {kBlockWater, kDustSplash, 5, 6, 9},
   };
   for (const Case& c : cases) {
-    particleList().deleteAll();
-    for (int round = 0; round < 20; ++round) spawnMineDust(*map, 100, 100, c.id, c.result);
-    std::vector<CMineDust*> specks = pendingDust();
+    game.particles.deleteAll();
+    for (int round = 0; round < 20; ++round) spawnMineDust(game, *map, 100, 100, c.id, c.result);
+    std::vector<CMineDust*> specks = pendingDust(game);
     ASSERT_EQ(specks.size(), c.count * 20);
     const BlockColour& colour = map->blockType(c.id).colour;
     for (CMineDust* d : specks) {
@@ -149,19 +149,19 @@ TEST_F(EffectsTest, DustBurstsByDigResult) {
     }
   }
 
-  particleList().deleteAll();
+  game.particles.deleteAll();
   const int cells = 900;
-  for (int i = 0; i < cells; ++i) spawnMineDust(*map, 100, 100, kBlockStone, 2, DigMode::Explosion);
-  EXPECT_NEAR(static_cast<double>(pendingDust().size()), cells / 3.0, 60.0) << "a third, one speck at most per cell";
+  for (int i = 0; i < cells; ++i) spawnMineDust(game, *map, 100, 100, kBlockStone, 2, DigMode::Explosion);
+  EXPECT_NEAR(static_cast<double>(pendingDust(game).size()), cells / 3.0, 60.0) << "a third, one speck at most per cell";
 }
 
 TEST_F(EffectsTest, DustShrinksAndFadesOverItsLife) {
-  auto* d = new CMineDust(plat::rgb(144, 70, 21), 10, 0, 0);
+  auto* d = new CMineDust(game, plat::rgb(144, 70, 21), 10, 0, 0);
   d->age = 30;
   EXPECT_DOUBLE_EQ(d->size * d->remaining() / 16, 0.3125);
   EXPECT_EQ(static_cast<int>(std::floor(d->remaining() * 255)), 127);
   d->age = 0;
-  addParticle(d);
+  game.particles.add(d);
   step(61);
   EXPECT_EQ(d->dying, 0);
   step();

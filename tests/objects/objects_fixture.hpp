@@ -1,6 +1,6 @@
-// A small world for the miner tests: a plain map that throws mine dust like the client's, the
-// eight players over it, keyboard source 0 for slot 0, and helpers to build terrain and to hold
-// keys across frames.
+// A small world for the miner tests: a game of the test's own over a plain map that throws mine
+// dust like the client's, the eight players over it, keyboard source 0 for slot 0, and helpers
+// to build terrain and to hold keys across frames.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,25 +8,33 @@
 #include <set>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/scene.hpp"
+#include "client/core/scene_host.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
-#include "client/objects/world_access.hpp"
+#include "client/objects/player_hud.hpp"
 #include "client/world/mine_dust.hpp"
 #include "common/clock.hpp"
 #include "common/random.hpp"
 
 class DustyMap : public CMap {
  public:
+  explicit DustyMap(Game& game) : game_(game) {}
   void spawnDust(double px, double py, int blockId, int result, DigMode mode) override {
-    spawnMineDust(*this, px, py, blockId, result, mode);
+    spawnMineDust(game_, *this, px, py, blockId, result, mode);
   }
+
+ private:
+  Game& game_;
 };
 
 class ObjectsTest : public testing::Test {
  protected:
   void SetUp() override {
+    game.setHost(makeSceneHost());
     resetSceneState();
     resetAppState();
     resetInput();
@@ -35,15 +43,14 @@ class ObjectsTest : public testing::Test {
     seedRandom(7);
     clock.setUnixBase(1'700'000'000);
     setProcessClock(&clock);
-    map = std::make_unique<DustyMap>();
+    map = std::make_unique<DustyMap>(game);
     map->setupTable();
     scenes().scene = Playing;
-    createPlayers(map.get(), &camX, &camY);
+    game.createPlayers(map.get(), &camX, &camY);
   }
 
   void TearDown() override {
-    deleteAllObjects();
-    bindGameWorld(nullptr, nullptr, nullptr);
+    game.deleteAllObjects();
     setProcessClock(nullptr);
   }
 
@@ -56,7 +63,7 @@ class ObjectsTest : public testing::Test {
   // Slot 0 playing, standing on the top of row floorRow at column 6, without the start's
   // invulnerability.
   CPlayer& standingMiner(int floorRow = 5, int slot = 0) {
-    CPlayer& p = player(slot);
+    CPlayer& p = game.player(slot);
     p.joined = true;
     p.invulnerable = 0;
     p.x = 6 * 32 + 16;
@@ -76,10 +83,13 @@ class ObjectsTest : public testing::Test {
   void step(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
       for (int code : held) input().keyCounts[static_cast<size_t>(code)] += 1;
-      updateObjects();
+      game.updateObjects();
     }
   }
 
+  // The test's own game over the client's input, mouse and loop state; the scenes steer it.
+  HudScreen hud;
+  Game game{clientApp().input(), clientApp().menuMouse(), clientApp().app(), hud};
   ManualClock clock{0};
   std::unique_ptr<DustyMap> map;
   double camX = 0.0;

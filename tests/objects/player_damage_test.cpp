@@ -40,8 +40,8 @@ TEST_F(PlayerDamageTest, EveryHitCostsAtLeastOne) {
   p.defense = 5;
   EXPECT_DOUBLE_EQ(p.takeDamage(3, 0, 0, ""), 1.0);
   EXPECT_DOUBLE_EQ(p.hp, 99.0);
-  ASSERT_EQ(popupRegistry().size(), 1u);
-  EXPECT_EQ(popupRegistry().front()->text(), "1");
+  ASSERT_EQ(game.popups.size(), 1u);
+  EXPECT_EQ(game.popups.front()->text(), "1");
 }
 
 TEST_F(PlayerDamageTest, EasyLavaAndAcidRhythm) {

@@ -92,7 +92,7 @@ TEST_F(PlayerDigTest, BreakOverADeepShaftDoesNotDrop) {
 }
 
 TEST_F(PlayerDigTest, DigTargetFollowsTheAim) {
-  CPlayer& p = player(0);
+  CPlayer& p = game.player(0);
   p.x = 100;
   p.y = 200;
   struct Case {

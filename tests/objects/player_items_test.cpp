@@ -39,7 +39,7 @@ TEST_F(PlayerItemsTest, PickaxeCreditByOreAndDifficulty) {
       {1, 4, 1, 12, 2},  // 12 + 2·3·(6 − 1) = 42: tier 2 with 12 left
   };
   for (const Case& c : cases) {
-    CPlayer& p = player(0);
+    CPlayer& p = game.player(0);
     p.reset();
     p.joined = true;
     map->difficulty = c.difficulty;
@@ -52,7 +52,7 @@ TEST_F(PlayerItemsTest, PickaxeCreditByOreAndDifficulty) {
 
 TEST_F(PlayerItemsTest, PickaxeOreIsNotSharedButArmourOreAndHealingAre) {
   CPlayer& digger = standingMiner();
-  CPlayer& other = player(1);  // waiting, not joined: half rate
+  CPlayer& other = game.player(1);  // waiting, not joined: half rate
   digger.creditOre(2, false);
   EXPECT_EQ(other.pickExp, 0);
 
@@ -83,8 +83,8 @@ TEST_F(PlayerItemsTest, ItemsGiveBombsAFrenzyAndRevival) {
   p.onItem(kItemGunpowder, p.x, p.y);
   p.onItem(kItemGunpowder, p.x, p.y);
   EXPECT_EQ(p.bombs, 2);
-  ASSERT_EQ(popupRegistry().size(), 1u) << "the second label merges into the first";
-  EXPECT_EQ(popupRegistry().front()->text(), "Bomb + 2");
+  ASSERT_EQ(game.popups.size(), 1u) << "the second label merges into the first";
+  EXPECT_EQ(game.popups.front()->text(), "Bomb + 2");
 
   map->difficulty = 0;
   p.onItem(kItemDiamond, p.x, p.y);
@@ -106,7 +106,7 @@ TEST_F(PlayerItemsTest, DestroyedBodyBurstsAndRisesAtTheReviveCell) {
   EXPECT_TRUE(fallen.spattered);
   int gore = 0;
   // Particles a character spawns join the particle list's walk of the same frame.
-  for (CObject* o : particleList().live()) {
+  for (CObject* o : game.particles.live()) {
     if (auto* d = dynamic_cast<CMineDust*>(o); d && d->red == 180 && d->lifetime == 120) ++gore;
   }
   EXPECT_EQ(gore, 50);
@@ -131,9 +131,9 @@ TEST_F(PlayerItemsTest, DestroyedBodyBurstsAndRisesAtTheReviveCell) {
 TEST_F(PlayerItemsTest, JoiningFromTheLobbyAndLateJoins) {
   scenes().scene = Lobby;
   scenes().sceneFrame = 50;
-  CPlayer& first = player(0);
+  CPlayer& first = game.player(0);
   input().keyCounts[static_cast<size_t>(keyOf(kActionDig))] = 1;
-  updateObjects();
+  game.updateObjects();
   EXPECT_TRUE(first.joined);
   EXPECT_EQ(scenes().scene, Playing);
   EXPECT_EQ(scenes().sceneFrame, 0);
@@ -144,7 +144,7 @@ TEST_F(PlayerItemsTest, JoiningFromTheLobbyAndLateJoins) {
   first.maxDepthRow = 120;
   first.safeX = 300;
   first.safeY = 120 * 32 + 10;
-  CPlayer& second = player(1);
+  CPlayer& second = game.player(1);
   second.join();
   EXPECT_TRUE(second.joined);
   EXPECT_FALSE(second.defeated);
@@ -154,7 +154,7 @@ TEST_F(PlayerItemsTest, JoiningFromTheLobbyAndLateJoins) {
 
   // With every miner down, a late join fails silently.
   first.defeated = second.defeated = true;
-  CPlayer& third = player(2);
+  CPlayer& third = game.player(2);
   third.join();
   EXPECT_FALSE(third.joined);
 }
@@ -176,13 +176,13 @@ TEST_F(PlayerItemsTest, GameEndsInSlotOrder) {
   for (const Case& c : cases) {
     for (int i = 0; i < 2; ++i) {
       const Slot& s = i == 0 ? c.s0 : c.s1;
-      player(i).joined = s.joined;
-      player(i).defeated = s.defeated;
-      player(i).reachedEnd = s.reachedEnd;
+      game.player(i).joined = s.joined;
+      game.player(i).defeated = s.defeated;
+      game.player(i).reachedEnd = s.reachedEnd;
     }
-    EXPECT_EQ(checkGameEnd(), c.result);
+    EXPECT_EQ(checkGameEnd(game), c.result);
   }
-  EXPECT_EQ(joinedCount(), 0);
+  EXPECT_EQ(joinedCount(game), 0);
 }
 
 TEST_F(PlayerItemsTest, DefeatEndsTheLocalGame) {
@@ -211,29 +211,29 @@ TEST_F(PlayerItemsTest, JoinAndEndGoToTheGamesHost) {
     int joins = 0;
     std::vector<int> results;
   };
-  FreshClientApp own;
+  Game own{clientApp().input(), clientApp().menuMouse(), clientApp().app(), hud};
   auto owned = std::make_unique<Host>();
   Host& host = *owned;
-  own->game().setHost(std::move(owned));
+  own.setHost(std::move(owned));
   scenes().scene = Lobby;
   assignDevices(0, false);
   applyKeyboardLayouts();
-  createPlayers(map.get(), &camX, &camY);
+  own.createPlayers(map.get(), &camX, &camY);
 
   input().keyCounts[static_cast<size_t>(keyOf(kActionDig))] = 1;
-  updateObjects();
-  EXPECT_TRUE(player(0).joined);
+  own.updateObjects();
+  EXPECT_TRUE(own.player(0).joined);
   EXPECT_EQ(host.joins, 1);
   EXPECT_EQ(scenes().scene, Lobby) << "the scene machine was not asked";
 
   fill(1, 5, 23, 8, kBlockStone);
-  CPlayer& p = player(0);
+  CPlayer& p = own.player(0);
   p.invulnerable = 0;
   p.x = 6 * 32 + 16;
   p.y = 5 * 32 - 14;
   p.hp = 0.001;
   map->scrollLine = 1000;
-  step();
+  own.updateObjects();
   EXPECT_TRUE(p.defeated);
   EXPECT_EQ(host.results, std::vector<int>{1});
   EXPECT_EQ(scenes().scene, Lobby);

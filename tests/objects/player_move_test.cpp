@@ -86,7 +86,7 @@ TEST_F(PlayerMoveTest, DiagonalMoveIntoACornerStopsBothAxes) {
   fill(10, 1, 10, 5, kBlockStone);
   fill(5, 1, 9, 1, kBlockStone);
   for (const Case& c : cases) {
-    CPlayer& p = player(0);
+    CPlayer& p = game.player(0);
     p.x = c.vx > 0 ? 320 - 11 - 1 : 160 + 11 + 1;
     p.y = c.vy > 0 ? 160 - 14 - 1 : 64 + 14 + 1;
     p.vx = c.vx;
@@ -130,10 +130,10 @@ TEST_F(PlayerMoveTest, SlowSplashIsSilentAndDustless) {
   p.vx = 2.0;
   p.vy = 2.0;  // speed 2.83: no splash
   p.splash();
-  EXPECT_TRUE(particleList().pending().empty());
+  EXPECT_TRUE(game.particles.pending().empty());
   p.vy = 5.0;  // speed 5.39: a splash of 5 specks
   p.splash();
-  EXPECT_EQ(particleList().pending().size(), 5u);
+  EXPECT_EQ(game.particles.pending().size(), 5u);
 }
 
 TEST_F(PlayerMoveTest, FallOutCostsDepthDamageThenSetsDownOnAFoothold) {
@@ -163,7 +163,7 @@ TEST_F(PlayerMoveTest, FallOutCostsDepthDamageThenSetsDownOnAFoothold) {
 
 TEST_F(PlayerMoveTest, SetDownOverSolidGroundPlacesNoFoothold) {
   fill(1, 5, 23, 5, kBlockDirt);
-  CPlayer& p = player(0);
+  CPlayer& p = game.player(0);
   p.setDown(100, 140, false);
   EXPECT_DOUBLE_EQ(p.x, 3 * 32 + 16);
   EXPECT_DOUBLE_EQ(p.y, 4 * 32 + 16);

@@ -37,10 +37,10 @@ class PlayerOnlineTest : public ObjectsTest {
  protected:
   void goOnline(int localSlot) {
     scenes().online = true;
-    setOnlineLink(&link, localSlot);
+    game.setOnlineLink(&link, localSlot);
   }
   void TearDown() override {
-    setOnlineLink(nullptr, -1);
+    game.setOnlineLink(nullptr, -1);
     ObjectsTest::TearDown();
   }
   RecordingLink link;
@@ -49,7 +49,7 @@ class PlayerOnlineTest : public ObjectsTest {
 }  // namespace
 
 TEST_F(PlayerOnlineTest, BuildStateUsesTheWireScales) {
-  CPlayer& p = player(0);
+  CPlayer& p = game.player(0);
   struct Case {
     double x, vy, hp;
     bool defeated;
@@ -90,7 +90,7 @@ TEST_F(PlayerOnlineTest, BuildStateUsesTheWireScales) {
 
 TEST_F(PlayerOnlineTest, ApplyStateKeepsWholeHitPoints) {
   goOnline(0);
-  CPlayer& copy = player(3);
+  CPlayer& copy = game.player(3);
   copy.invulnerable = 0;
   struct Case {
     int16_t hp;
@@ -168,7 +168,7 @@ TEST_F(PlayerOnlineTest, LocalMinerReportsItsEventsAndWaitsForCredit) {
 TEST_F(PlayerOnlineTest, RemoteCopiesReplayWithoutCreditOrReports) {
   goOnline(0);
   fill(1, 5, 23, 25, kBlockStone);
-  CPlayer& copy = player(2);
+  CPlayer& copy = game.player(2);
   copy.remote = copy.joined = true;
 
   replayRemoteHit(copy, 4, 6);
@@ -200,7 +200,7 @@ TEST_F(PlayerOnlineTest, OnlineMinersStartOneCellApart) {
   goOnline(2);
   std::set<int> columns;
   for (int slot = 0; slot < kPlayerSlots; ++slot) {
-    CPlayer& p = player(slot);
+    CPlayer& p = game.player(slot);
     p.reset();
     const int column = CMap::pixelToCell(p.x);
     EXPECT_DOUBLE_EQ(p.x, CMap::cellCentre(column, 0).x) << slot;

@@ -15,6 +15,8 @@
 
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/game_view.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
@@ -91,10 +93,10 @@ class OnlineTest : public testing::Test {
     seedRandom(7);
     clock.setUnixBase(1'750'000'000);
     setProcessClock(&clock);
-    setupWorldMap();
-    newWorldMap();
-    createPlayers();
-    resetGameView();
+    setupWorldMap(clientApp().game());
+    newWorldMap(clientApp().game());
+    clientApp().game().createPlayers();
+    clientApp().game().view = GameViewState{};
     resetChat();
     chat().logFolder = (dir / "log").string();
     resetOnlineMenu();
@@ -131,7 +133,7 @@ class OnlineTest : public testing::Test {
     scenes().online = false;
     resetChat();
     resetOnlineMenu();
-    deleteAllObjects();
+    clientApp().game().deleteAllObjects();
     setProcessClock(nullptr);
     // The in-process server may still hold its log open, which Windows will not remove; the
     // folder is scratch either way.
@@ -140,7 +142,7 @@ class OnlineTest : public testing::Test {
   }
 
   ServerLink& link() { return onlineSession().link(); }
-  CPlayer& me() { return player(link().mySlot()); }
+  CPlayer& me() { return clientApp().game().player(link().mySlot()); }
 
   Peer& addPeer(const std::string& name) {
     peers.push_back(std::make_unique<Peer>(net, NetAddress{{10, 0, 0, uint8_t(3 + peers.size())}, 40003}));

@@ -8,6 +8,8 @@
 #include <memory>
 #include <thread>
 
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/presence.hpp"
 #include "client/objects/equipment.hpp"
 #include "client/objects/online_link.hpp"
@@ -127,7 +129,7 @@ TEST_F(OnlineTest, JoiningStartsAnOnlineGameAndFetchesTheWorldInBands) {
 
   // Band requests every 11 frames, two scans: the top of the world arrives within a second.
   frames(60);
-  CMapDraw& map = worldMap();
+  CMapDraw& map = clientApp().game().map;
   for (int band = 0; band < 5; ++band) EXPECT_TRUE(map.bandLoaded(band)) << band;
   EXPECT_FALSE(map.bandLoaded(8));
   for (int row = 0; row < 100; ++row)
@@ -168,7 +170,7 @@ TEST_F(OnlineTest, TwoPlayersSeeEachOthersStatesLooksAndComings) {
   ASSERT_EQ(chat().entries.size(), 1u);
   EXPECT_EQ(chat().entries[0].kind, kChatCame);
   EXPECT_EQ(chat().entries[0].text, "Bob");
-  EXPECT_EQ(player(1).name, "Bob");
+  EXPECT_EQ(clientApp().game().player(1).name, "Bob");
 
   // Alice's miner reaches Bob every 9 frames, her look every 181.
   me().x = 300.5;
@@ -196,7 +198,7 @@ TEST_F(OnlineTest, TwoPlayersSeeEachOthersStatesLooksAndComings) {
   bob.send(s);
   bob.send(PlayerLook{1, 3, 4, 7, 9, true, "Bobby"});
   frames(2);
-  CPlayer& copy = player(1);
+  CPlayer& copy = clientApp().game().player(1);
   EXPECT_TRUE(copy.remote);
   EXPECT_TRUE(copy.joined);
   EXPECT_DOUBLE_EQ(copy.x, 123.25);
@@ -228,7 +230,7 @@ TEST_F(OnlineTest, DigsAreConfirmedByTheServerAndReplayedByTheOthers) {
   pressStart();
   Peer& bob = addPeer("Bob");
   frames(60);
-  CMapDraw& map = worldMap();
+  CMapDraw& map = clientApp().game().map;
 
   // Alice breaks a cell: her map breaks it at once, the server confirms to everyone with the id.
   const int column = 5, row = 3;
@@ -271,7 +273,7 @@ TEST_F(OnlineTest, ABlastOfAnotherPlayerLeavesTheSameHoleAsOnTheServer) {
   joinDirectly("Alice");
   Peer& bob = addPeer("Bob");
   frames(80);
-  CMapDraw& map = worldMap();
+  CMapDraw& map = clientApp().game().map;
   for (int band = 0; band < 5; ++band) ASSERT_TRUE(map.bandLoaded(band));
   // Bob's miner falls down the middle of the shaft to where it sets its bomb off.
   for (double y = -16; y < 40 * 32; y += 20 * 32) {
@@ -318,7 +320,7 @@ TEST_F(OnlineTest, TheGameFollowsTheServersStateAndDifficulty) {
 
   server->setConfiguredDifficulty(3);
   frames(2);
-  EXPECT_EQ(worldMap().difficulty, 3);
+  EXPECT_EQ(clientApp().game().map.difficulty, 3);
 }
 
 // On a lossy network a client may miss every Heartbeat of a game's end. The next game still
@@ -338,7 +340,7 @@ TEST_F(OnlineTest, AClientThatMissedTheWholeEndStillStartsTheNextGameAfresh) {
   frames(7 * 60);
   EXPECT_EQ(scenes().scene, Playing);
   EXPECT_FALSE(me().joined) << "the miners were reset for the new game";
-  EXPECT_EQ(worldMap().deepestRow, -1);
+  EXPECT_EQ(clientApp().game().map.deepestRow, -1);
 }
 
 TEST_F(OnlineTest, RefusalsEndTheAttemptWithTheirReason) {
@@ -472,7 +474,7 @@ TEST_F(OnlineTest, AKickedPlayerIsBackInTheMenuWithTheReason) {
   EXPECT_EQ(onlineMenu().state, kMenuCut);
   EXPECT_EQ(link().reason(), kReasonServer);
   EXPECT_EQ(cutGameText(link().reason()), "サーバーにより切断されました");
-  EXPECT_EQ(onlineLocalSlot(), -1);
+  EXPECT_EQ(clientApp().game().localSlot, -1);
 }
 
 TEST_F(OnlineTest, ASilentServerIsNoticedAfterAFewSecondsLongBeforeTheTimeOut) {

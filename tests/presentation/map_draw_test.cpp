@@ -7,7 +7,9 @@
 #include "client/assets/images.hpp"
 #include "client/assets/sound.hpp"
 #include "client/assets/sprite_sets.hpp"
-#include "client/core/scene.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
+#include "client/core/game_host.hpp"
 #include "client/world/world_effects.hpp"
 #include "common/random.hpp"
 #include "platform/draw.hpp"
@@ -54,7 +56,6 @@ class MapDrawTest : public ::testing::Test {
     resetImageRegistry();
     resetSounds();
     plat::closeSound();
-    scenes().online = false;
   }
   std::unique_ptr<CMapDraw> map;
 };
@@ -64,9 +65,19 @@ TEST_F(MapDrawTest, NewAndClearedWorldsPutTheCameraAtTheScrollLine) {
   map->camY = 1234.0;
   map->clearWorld();
   EXPECT_EQ(map->camY, -480.0);
+  EXPECT_TRUE(map->mayGenerate()) << "a map of no game";
+  struct Host : GameHost {
+    GameStage stage() const override { return GameStage::Playing; }
+    bool online() const override { return isOnline; }
+    void joined() override {}
+    void ended(int) override {}
+    bool isOnline = false;
+  } host;
+  map->setHost(&host);
   EXPECT_TRUE(map->mayGenerate());
-  scenes().online = true;
+  host.isOnline = true;
   EXPECT_FALSE(map->mayGenerate());
+  map->setHost(nullptr);
 }
 
 TEST_F(MapDrawTest, MissingChipsAreGreenSquaresThatStillCrackAndShine) {
@@ -131,7 +142,7 @@ struct DustCall {
 };
 std::vector<DustCall> dustCalls;
 
-// Notes the dust of digs and sounds them as the game's view does.
+// Notes the dust of digs and sounds them as the client's game view does.
 struct DigRecorder : GameEvents {
   void dust(const CMap&, double x, double y, int id, int result, DigMode mode) override {
     dustCalls.push_back({x, y, id, result, mode});
@@ -139,7 +150,7 @@ struct DigRecorder : GameEvents {
   void digSound(const std::string& name, double volume, double px, double py) override {
     view->digSound(name, volume, px, py);
   }
-  std::unique_ptr<GameEvents> view = makeWorldEffects();
+  std::unique_ptr<GameEvents> view = makeWorldEffects(clientApp().game());
 };
 
 TEST_F(MapDrawTest, DigsSoundAndThrowDust) {

@@ -6,6 +6,7 @@
 
 #include "client/assets/sound.hpp"
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/world/map_draw.hpp"
 #include "platform/sound.hpp"
 #include "test_support.hpp"
@@ -19,8 +20,8 @@ class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetSounds();
-    worldMap().camX = 0.0;
-    worldMap().camY = 0.0;
+    clientApp().game().map.camX = 0.0;
+    clientApp().game().map.camY = 0.0;
   }
   void TearDown() override {
     resetSounds();
@@ -131,8 +132,8 @@ TEST_F(SoundTest, PanAndDistanceFollowTheScreenCentre) {
   writeWav(dir.path() / "se/beep.wav", 8000, 8000, 440);
   writeWav(dir.path() / "se/gameclear01.wav", 8000, 800, 440);
   ASSERT_TRUE(loadSounds(dir.str()));
-  worldMap().camX = 100.0;
-  worldMap().camY = 5000.0;
+  clientApp().game().map.camX = 100.0;
+  clientApp().game().map.camY = 5000.0;
   const double cx = 500.0, cy = 5300.0;
   struct Case {
     double dx, dy;
@@ -155,7 +156,7 @@ TEST_F(SoundTest, PanAndDistanceFollowTheScreenCentre) {
   EXPECT_EQ(plat::soundPan(list.back().handle), 0);
 
   // Positional effects follow the camera while they play.
-  worldMap().camX += 340.0;
+  clientApp().game().map.camX += 340.0;
   updateSounds();
   EXPECT_EQ(plat::soundPan(list[2].handle), 0);
   EXPECT_FLOAT_EQ(distanceFactor(0, 600), 0.5f);

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "client/assets/text.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/world/map_draw.hpp"
 #include "game_texts.hpp"
 #include "platform/text.hpp"
@@ -121,8 +123,8 @@ TEST_F(TextTest, RedrawingALabelUsesTheCache) {
   for (int i = 0; i < 10; ++i) drawText(400, 300, plat::rgb(0, 255, 0), fontHandle(1), 0, 1.0, 1.0, "cached label");
   EXPECT_EQ(plat::textCacheSize(), after);
   // Far outside the picture draws nothing and does not fail.
-  worldMap().camX = 0;
-  worldMap().camY = 0;
+  clientApp().game().map.camX = 0;
+  clientApp().game().map.camY = 0;
   EXPECT_EQ(drawTextInWorld(-1e12, -1e12, plat::rgb(255, 255, 255), fontHandle(0), 0, 1.0, 1.0, "far"), 0);
   EXPECT_EQ(drawTextInWorld(-5000.7, 20.0, plat::rgb(255, 255, 255), fontHandle(0), 0, 1.0, 1.0, "far"), 0);
 }

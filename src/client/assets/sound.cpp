@@ -7,6 +7,7 @@
 #include "client/assets/assets.hpp"
 #include "client/assets/file_list.hpp"
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/random.hpp"
 #include "platform/sound.hpp"
@@ -42,7 +43,7 @@ void stopIfValid(int handle) {
 
 void updateInstance(SoundInstance& s) {
   if (s.positional) {
-    const CMapDraw& map = worldMap();
+    const CMapDraw& map = clientApp().game().map;
     double dx = s.x - (map.camX + kScreenCentreX);
     double dy = s.y - (map.camY + kScreenCentreY);
     plat::setSoundPan(s.handle, panForOffset(dx));

@@ -6,6 +6,7 @@
 #include "client/assets/asset_names.hpp"
 #include "client/assets/assets.hpp"
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/version.hpp"
 #include "platform/files.hpp"
@@ -70,7 +71,7 @@ int drawText(int x, int y, plat::Color colour, int font, int align, double scale
 
 int drawTextInWorld(double worldX, double worldY, plat::Color colour, int font, int align, double scaleX,
                     double scaleY, const std::string& text) {
-  const CMapDraw& map = worldMap();
+  const CMapDraw& map = clientApp().game().map;
   // Far off-screen positions must not overflow the conversion.
   double sx = std::trunc(worldX - map.camX), sy = std::trunc(worldY - map.camY);
   if (!(std::fabs(sx) < 1e8 && std::fabs(sy) < 1e8)) return 0;

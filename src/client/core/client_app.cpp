@@ -44,10 +44,10 @@ ClientApp::ClientApp()
       configScreen_(std::make_unique<ConfigScreenState>()),
       optionsScreen_(std::make_unique<OptionsScreenState>()),
       presence_(std::make_unique<PresenceState>()),
-      game_(std::make_unique<Game>()),
+      game_(std::make_unique<Game>(*input_, *menuMouse_, *app_, *hud_)),
       online_(std::make_unique<OnlineClient>()) {
   game_->setHost(makeSceneHost());
-  game_->setEvents(makeWorldEffects());
+  game_->setEvents(makeWorldEffects(*game_));
 }
 
 // The online side goes first: it may still tell the server goodbye through the game's parts.

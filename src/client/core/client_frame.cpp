@@ -3,6 +3,7 @@
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/core/presence.hpp"
 #include "client/core/scene.hpp"
@@ -18,8 +19,8 @@
 void ClientApp::frame() {
   SceneState& state = scenes();
   if (state.prevPauseState == 0) {
-    updateObjects();
-    touchObjects();
+    game_->updateObjects();
+    game_->touchObjects();
   }
 
   sceneMachine().update();
@@ -67,11 +68,11 @@ void ClientApp::frame() {
 
 void ClientApp::drawFrame() {
   const SceneState& state = scenes();
-  drawBackground();
-  drawMap();
-  drawObjectsWorld();
-  drawLight();
-  drawObjectsOverlay();
+  drawBackground(*game_);
+  drawMap(*game_);
+  game_->drawObjectsWorld();
+  drawLight(*game_);
+  game_->drawObjectsOverlay();
 
   plat::setFilter(plat::Filter::Bilinear);
   sceneMachine().draw();

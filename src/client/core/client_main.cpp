@@ -14,6 +14,7 @@
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/input_script.hpp"
 #include "client/core/presence.hpp"
 #include "client/core/run_options.hpp"
@@ -67,9 +68,10 @@ void initialiseOnce() {
   if (!registerFonts(resRoot)) plat::diagLog("フォント読み込み失敗");
   loadImages(resRoot);
   makeSpriteSets();
-  setupWorldMap();
-  newWorldMap();
-  createPlayers();
+  Game& game = clientApp().game();
+  setupWorldMap(game);
+  newWorldMap(game);
+  game.createPlayers();
   markChatBoxNotCreated();
   playMusic("forest01", true);
   if (app().exhibitionMode) scenes().scene = Lobby;
@@ -215,7 +217,7 @@ int runClient(int argc, char** argv) {
     if (drawn) {
       plat::present();
       // The next frame paints every pixel again when its background covers the picture.
-      if (!backgroundCoversScreen()) plat::clearBackBuffer();
+      if (!backgroundCoversScreen((*client)->game())) plat::clearBackBuffer();
       stats.drawn += 1;
     } else {
       stats.skipped += 1;

@@ -8,6 +8,8 @@
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/game_view.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/core/scene.hpp"
@@ -32,7 +34,7 @@ bool pausePressed() { return menuActionCount(kActionPause) == 1; }
 // A game worth ranking is recorded; one that is not still opens the leaderboard on its own
 // difficulty, as a recorded game would.
 void recordOrShowDifficulty() {
-  const CMapDraw& map = worldMap();
+  const CMapDraw& map = clientApp().game().map;
   if (worthRecording(map.deepestRow)) {
     recordGame();
   } else if (map.difficulty >= 0 && map.difficulty <= 3) {
@@ -70,7 +72,7 @@ int endScreenFade(int sceneFrame) { return std::clamp(2 * sceneFrame - 120, 0, 2
 void updatePlaying() {
   SceneState& s = scenes();
   if (s.prevPauseState == 0) {
-    updateGameView();
+    if (updateGameView(clientApp().game(), s.frameCount)) s.gameFrames += 1;
     if (s.online) {
       sendOnlineFrame();
       return;
@@ -82,7 +84,7 @@ void updatePlaying() {
 Transition stepEndScreen(int kind) {
   SceneState& s = scenes();
   s.pauseState = 0;
-  updateGameView();
+  if (updateGameView(clientApp().game(), s.frameCount)) s.gameFrames += 1;
   if (s.sceneFrame == 1 && !s.online) recordOrShowDifficulty();
   if (s.sceneFrame == 60) {
     if (kind == 2)
@@ -99,8 +101,8 @@ void updateEndScreen(int kind) { applyTransition(stepEndScreen(kind)); }
 void drawPlaying() {
   drawDepthLabels();
   if (scenes().online) {
-    int local = onlineLocalSlot();
-    if (local < 0 || local >= kPlayerSlots || !player(local).joined) {
+    int local = clientApp().game().localSlot;
+    if (local < 0 || local >= kPlayerSlots || !clientApp().game().player(local).joined) {
       drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, pressDigToStartText());
     }
   }
@@ -125,7 +127,7 @@ void drawEndScreen(int kind) {
   } else {
     drawText(400, 300, plat::rgb(255, 0, 0), fontHandle(2), 0, 1.2, 1.2, tr(TextId::Defeated));
   }
-  if (!scenes().online && !worthRecording(worldMap().deepestRow))
+  if (!scenes().online && !worthRecording(clientApp().game().map.deepestRow))
     drawText(400, 380, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::EndNotRecorded));
   plat::setBlend(plat::Blend::None, 255);
   drawDepthLabels();
@@ -134,10 +136,10 @@ void drawEndScreen(int kind) {
 }
 
 void drawDepthLabels() {
-  const CMapDraw& map = worldMap();
+  const CMapDraw& map = clientApp().game().map;
   if (scenes().online) {
-    int watched = gameView().watchedSlot;
-    int row = watched >= 0 ? std::clamp(CMap::pixelToCell(player(watched).y), -1, map.endRow - 1) : -1;
+    int watched = clientApp().game().view.watchedSlot;
+    int row = watched >= 0 ? std::clamp(CMap::pixelToCell(clientApp().game().player(watched).y), -1, map.endRow - 1) : -1;
     drawMetres(row);
     drawText(500, 586, kWhite, fontHandle(0), -1, 0.9, 0.9, "Max: " + formatInt(map.deepestRow + 1, 1) + " m");
   } else {

@@ -5,11 +5,8 @@
 
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
-#include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
-#include "client/core/scene.hpp"
 #include "client/input/input.hpp"
-#include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
 #include "client/world/map_draw.hpp"
 #include "world/map.hpp"
@@ -23,37 +20,36 @@ int wrapSlot(int slot) { return ((slot % kPlayerSlots) + kPlayerSlots) % kPlayer
 
 bool pressed(int action) { return menuActionCount(action) == 1; }
 
-// Returns whether the watched player changed (a cut) this frame.
-bool updateOnlineView(CMapDraw& map) {
-  GameViewState& state = gameView();
-  if (map.deepestRow < 0 || !playersCreated()) {
+// Returns whether the watched player changed (a cut) this frame, and in counted whether the
+// camera ran.
+bool updateOnlineView(Game& game, bool& counted) {
+  CMapDraw& map = game.map;
+  GameViewState& state = game.view;
+  if (map.deepestRow < 0 || !game.playersCreated()) {
     state.watchedSlot = -1;
     return false;
   }
   std::array<bool, kPlayerSlots> joined{};
-  for (int s = 0; s < kPlayerSlots; ++s) joined[s] = player(s).joined;
-  int local = onlineLocalSlot();
+  for (int s = 0; s < kPlayerSlots; ++s) joined[s] = game.player(s).joined;
+  int local = game.localSlot;
   bool localPlaying = false;
   if (local >= 0 && local < kPlayerSlots) {
-    const CPlayer& p = player(local);
+    const CPlayer& p = game.player(local);
     localPlaying = p.joined && !p.defeated && !p.reachedEnd;
   }
   int direction = pressed(kActionRight) ? 1 : pressed(kActionLeft) ? -1 : 0;
   int previous = state.watchedSlot;
   state.watchedSlot = chooseWatchedSlot(previous, local, localPlaying, direction, joined);
 
-  const CPlayer& watched = player(state.watchedSlot);
+  const CPlayer& watched = game.player(state.watchedSlot);
   double focus = onlineFocusY(map.deepestY, watched.y, watched.maxDepthY);
   bool cut = previous >= 0 && previous != state.watchedSlot;
   stepOnlineCamera(map, map.camX, map.camY, focus, cut);
-  scenes().gameFrames += 1;
+  counted = true;
   return cut;
 }
 
 }  // namespace
-
-GameViewState& gameView() { return clientApp().game().view; }
-void resetGameView() { gameView() = GameViewState{}; }
 
 bool stepLocalCamera(CMap& map, double& camX, double& camY, bool exhibition) {
   if (map.deepestRow < 0) return false;
@@ -113,14 +109,15 @@ const char* depthTrack(double camY) {
   return "cave02";
 }
 
-void updateGameView() {
-  CMapDraw& map = worldMap();
-  SceneState& s = scenes();
+bool updateGameView(Game& game, int frameCount) {
+  CMapDraw& map = game.map;
+  bool counted = false;
   bool crossFade = true;
-  if (s.online) {
-    crossFade = !updateOnlineView(map);
-  } else if (stepLocalCamera(map, map.camX, map.camY, app().exhibitionMode)) {
-    s.gameFrames += 1;
+  if (game.online()) {
+    crossFade = !updateOnlineView(game, counted);
+  } else {
+    counted = stepLocalCamera(map, map.camX, map.camY, game.app.exhibitionMode);
   }
-  if ((s.frameCount & 127) == 127) playMusic(depthTrack(map.camY), crossFade);
+  if ((frameCount & 127) == 127) playMusic(depthTrack(map.camY), crossFade);
+  return counted;
 }

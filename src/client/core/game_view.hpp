@@ -6,13 +6,11 @@
 #include "client/objects/object_list.hpp"
 
 class CMap;
+class Game;
 
 struct GameViewState {
   int watchedSlot = -1;  // online: the player the camera follows, −1 for none
 };
-
-GameViewState& gameView();
-void resetGameView();
 
 // One frame of the local camera on the map's scroll line and the camera corner. Does nothing
 // and returns false until a miner has reported a depth.
@@ -33,5 +31,6 @@ void stepOnlineCamera(CMap& map, double& camX, double& camY, double focusY, bool
 // The music for the row in the middle of the screen.
 const char* depthTrack(double camY);
 
-// Camera and depth music of the current game, local or online; counts gameFrames while it runs.
-void updateGameView();
+// Camera and depth music of the game, local or online, on the loop's frameCount. True when the
+// camera ran this frame: the frame counts as one of the game's.
+bool updateGameView(Game& game, int frameCount);

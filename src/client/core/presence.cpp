@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/objects/object_list.hpp"
@@ -31,8 +32,8 @@ PresenceState& presenceState() { return clientApp().presence(); }
 bool inGameScene(int scene) { return scene >= Lobby && scene <= Leaderboard; }
 
 bool localMinerWatching() {
-  const int slot = onlineLocalSlot();
-  return slot >= 0 && playersCreated() && !player(slot).joined;
+  const int slot = clientApp().game().localSlot;
+  return slot >= 0 && clientApp().game().playersCreated() && !clientApp().game().player(slot).joined;
 }
 
 PresenceShown shownNow() {
@@ -43,9 +44,9 @@ PresenceShown shownNow() {
   if (!inGameScene(s.scene)) return v;  // menus show no game
   v.onlineGame = s.online && sessionJoined();
   v.watching = v.onlineGame && s.scene == Playing && localMinerWatching();
-  v.difficulty = worldMap().difficulty;
-  v.depth = s.scene == Playing ? worldMap().deepestRow : 0;
-  v.partySize = joinedCount();
+  v.difficulty = clientApp().game().map.difficulty;
+  v.depth = s.scene == Playing ? clientApp().game().map.deepestRow : 0;
+  v.partySize = joinedCount(clientApp().game());
   return v;
 }
 
@@ -183,7 +184,7 @@ void updatePresence() {
   const PresenceShown shown = shownNow();
   if (inGameScene(s.scene)) {
     state.record.details =
-        std::string(shown.onlineGame ? "Online Game - " : "Local Game - ") + difficultyName(worldMap().difficulty);
+        std::string(shown.onlineGame ? "Online Game - " : "Local Game - ") + difficultyName(clientApp().game().map.difficulty);
     state.record.partyMax = shown.onlineGame ? 8 : 4;
     state.record.partySize = shown.partySize;
     switch (s.scene) {
@@ -193,7 +194,7 @@ void updatePresence() {
       case Leaderboard: state.record.state = "Leaderboard"; break;
       default:
         // Online, a miner that has not joined in yet is still choosing to, as in a local lobby.
-        state.record.state = shown.watching ? "Lobby" : "Digging (" + formatInt(worldMap().deepestRow + 1, 1) + " m)";
+        state.record.state = shown.watching ? "Lobby" : "Digging (" + formatInt(clientApp().game().map.deepestRow + 1, 1) + " m)";
         break;
     }
   } else {

@@ -2,6 +2,7 @@
 #include "client/core/scene.hpp"
 
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
@@ -10,12 +11,12 @@
 SceneState& scenes() { return clientApp().scenes(); }
 void resetSceneState() { scenes() = SceneState{}; }
 
-bool gamePlayedInWorld() { return scenes().gameFrames > 0 || joinedCount() > 0; }
+bool gamePlayedInWorld() { return scenes().gameFrames > 0 || joinedCount(clientApp().game()) > 0; }
 
 bool anyStartPressed() {
   if (menuKeyCount(kActionOk) == 1 || menuMouse().clicked) return true;
   for (int slot = 0; slot < 8; ++slot) {
-    const InputSource& src = playerInputSource(slot);
+    const InputSource& src = clientApp().game().playerInputSource(slot);
     for (int action : {kActionDig, kActionBomb, kActionJump}) {
       if (actionCount(src, action) == 1) return true;
     }

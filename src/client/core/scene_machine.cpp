@@ -4,6 +4,7 @@
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/online.hpp"
@@ -56,18 +57,18 @@ int SceneMachine::finishGame(int result) {
 void SceneMachine::newWorld(bool toMainMenu) {
   closeOnlineMenuTextBoxes();
   stopMusic();
-  resetAllPlayers();
+  clientApp().game().resetAllPlayers();
   // Every way out of a game lands here, so the next game is recorded whatever way this one ended.
   clearRecordGuard();
   if (state_.online) {
-    clearWorldMap();
+    clearWorldMap(clientApp().game());
     restartOnlineGame();
     change(Playing);
     state_.gameFrames = 0;
   } else {
-    newWorldMap();
+    newWorldMap(clientApp().game());
     if (state_.serverDifficultyTaken) {
-      worldMap().difficulty = state_.localDifficulty;
+      clientApp().game().map.difficulty = state_.localDifficulty;
       state_.serverDifficultyTaken = false;
     }
     state_.gameFrames = 0;

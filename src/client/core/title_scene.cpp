@@ -5,6 +5,7 @@
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/config_screen.hpp"
@@ -38,7 +39,7 @@ Transition chooseMenuItem(int item) {
 }
 
 void changeDifficulty(int step) {
-  CMap& map = worldMap();
+  CMap& map = clientApp().game().map;
   int next = map.difficulty + step;
   if (next < 0 || next > 3) return;
   map.difficulty = next;
@@ -111,7 +112,7 @@ void drawLobby() {
   drawText(400, 150, kWhite, fontHandle(2), 0, 1.5, 1.5, "Dolvek");
   drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, lobbyStartText());
   drawText(400, 480, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::LobbyDifficultyHint));
-  drawText(400, 512, kWhite, fontHandle(1), 0, 0.6, 0.6, difficultyName(worldMap().difficulty));
+  drawText(400, 512, kWhite, fontHandle(1), 0, 0.6, 0.6, difficultyName(clientApp().game().map.difficulty));
   if (app().exhibitionMode)
     drawKeyHints({tr(TextId::HintStart, {menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys()})});
   else

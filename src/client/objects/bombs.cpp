@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "client/assets/sound.hpp"
+#include "client/core/game.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/dup_anim.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
-#include "client/objects/world_access.hpp"
 #include "world/blast.hpp"
 
 namespace {
@@ -18,7 +18,7 @@ constexpr int kBlastLight = 14;
 // Digs the disc around (cx, cy). Local games credit what breaks right away; online the server's
 // list of removed blocks brings the credit instead.
 void blastDisc(CPlayer& p, int cx, int cy, bool credit) {
-  CMap& map = gameMap();
+  CMap& map = p.game.objectMap();
   digBlastDisc(map, cx, cy, blastPower(p.pickTier, p.frenzy > 0), p.pickaxe().digAmount, [&](PixelPoint c) {
     p.reachDepth(p.y);
     if (!credit) return;
@@ -29,10 +29,10 @@ void blastDisc(CPlayer& p, int cx, int cy, bool credit) {
   map.spreadLight(cx, cy, kBlastLight);
 }
 
-void explosionAt(double px, double py) {
-  auto* anim = new CDupAnim("explosion01", px, py);
+void explosionAt(Game& game, double px, double py) {
+  auto* anim = new CDupAnim(game, "explosion01", px, py);
   anim->scale = 1.25;
-  addParticle(anim);
+  game.particles.add(anim);
 }
 }  // namespace
 
@@ -46,11 +46,11 @@ void CPlayer::bombStep() {
 void CPlayer::blast() {
   if (bombs < 1) return;
   playAt("bomb01", 1.2);
-  explosionAt(x, y);
+  explosionAt(game, x, y);
   const int cx = CMap::pixelToCell(x), cy = CMap::pixelToCell(y);
-  blastDisc(*this, cx, cy, !isOnlineGame());
+  blastDisc(*this, cx, cy, !game.online());
   bombs -= 1;
-  if (isOnlineLocal() && onlineLink()) onlineLink()->reportBombBlast(slot, cx, cy, pickTier, pickaxe().digAmount);
+  if (isOnlineLocal() && game.link) game.link->reportBombBlast(slot, cx, cy, pickTier, pickaxe().digAmount);
 }
 
 void CPlayer::remoteBlast(int cx, int cy) {
@@ -58,7 +58,7 @@ void CPlayer::remoteBlast(int cx, int cy) {
   // bomber, and skipping the blast would leave this map out of step with everyone else's.
   const PixelPoint c = CMap::cellCentre(cx, cy);
   playSoundAt("bomb01", 1.2, 1.0, c.x, c.y, 0.0);
-  explosionAt(c.x, c.y);
+  explosionAt(game, c.x, c.y);
   blastDisc(*this, cx, cy, false);
   bombs = std::max(0, bombs - 1);
 }

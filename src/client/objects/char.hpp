@@ -7,6 +7,8 @@
 
 class CChar : public CObject {
  public:
+  using CObject::CObject;
+
   // The hit after defense (at least 1), with push, pop-up and sound; nothing while
   // invulnerable or destroyed. sound: empty for the character's own hurt sound, "x" for none.
   virtual double takeDamage(double amount, double pushX, double pushY, const std::string& sound);

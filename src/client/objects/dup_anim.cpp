@@ -4,18 +4,19 @@
 #include <algorithm>
 
 #include "client/assets/images.hpp"
+#include "client/core/game.hpp"
 #include "client/objects/object_list.hpp"
-#include "client/objects/world_access.hpp"
 #include "platform/draw.hpp"
 
-CDupAnim::CDupAnim(const std::string& imageName, double px, double py) : image(::image(imageName)) {
+CDupAnim::CDupAnim(Game& g, const std::string& imageName, double px, double py)
+    : CParticle(g), image(::image(imageName)) {
   x = px;
   y = py;
   measure();
 }
 
-CDupAnim::CDupAnim(CObject* obj, const std::string& imageName, int c, int r, int t)
-    : image(::image(imageName)), columns(c), rows(r), follow(obj), ticksPerFrame(t) {
+CDupAnim::CDupAnim(Game& g, CObject* obj, const std::string& imageName, int c, int r, int t)
+    : CParticle(g), image(::image(imageName)), columns(c), rows(r), follow(obj), ticksPerFrame(t) {
   x = obj->x;
   y = obj->y;
   measure();
@@ -54,8 +55,8 @@ void CDupAnim::drawWorld() {
   if (frameWidth <= 0 || frameHeight <= 0) return;
   int sx = (frame % columns) * frameWidth;
   int sy = (frame / columns) * frameHeight;
-  double cx = x - cameraX();
-  double cy = y + offsetY - cameraY();
+  double cx = x - game.cameraX();
+  double cy = y + offsetY - game.cameraY();
   double hw = frameWidth * scale / 2, hh = frameHeight * scale / 2;
   plat::setBlend(plat::Blend::Add, strength());
   plat::setFilter(plat::Filter::Bilinear);
@@ -67,9 +68,9 @@ void CDupAnim::drawWorld() {
 
 CDupAnim* spawnFollowingAnim(CObject* obj, const std::string& imageName, int columns, int rows, int ticksPerFrame,
                              double scale, double offsetY) {
-  auto* anim = new CDupAnim(obj, imageName, columns, rows, ticksPerFrame);
+  auto* anim = new CDupAnim(obj->game, obj, imageName, columns, rows, ticksPerFrame);
   anim->scale = scale;
   anim->offsetY = offsetY;
-  addParticle(anim);
+  obj->game.particles.add(anim);
   return anim;
 }

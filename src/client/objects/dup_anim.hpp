@@ -8,9 +8,9 @@
 class CDupAnim : public CParticle {
  public:
   // Fixed at a place: a 7 × 1 sheet at 4 updates per frame.
-  CDupAnim(const std::string& imageName, double px, double py);
+  CDupAnim(Game& game, const std::string& imageName, double px, double py);
   // Following an object from its current position.
-  CDupAnim(CObject* follow, const std::string& imageName, int columns, int rows, int ticksPerFrame);
+  CDupAnim(Game& game, CObject* follow, const std::string& imageName, int columns, int rows, int ticksPerFrame);
   ~CDupAnim() override = default;
 
   void update() override;
@@ -34,6 +34,6 @@ class CDupAnim : public CParticle {
   void measure();
 };
 
-// Makes an animation following obj and hands it to the particle list.
+// Makes an animation following obj and hands it to the particle list of obj's game.
 CDupAnim* spawnFollowingAnim(CObject* obj, const std::string& imageName, int columns, int rows, int ticksPerFrame,
                              double scale, double offsetY = 0.0);

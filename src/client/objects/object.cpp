@@ -3,8 +3,9 @@
 
 #include <cmath>
 
+#include "client/core/game.hpp"
 #include "client/objects/object_list.hpp"
-#include "client/objects/world_access.hpp"
+#include "world/map.hpp"
 
 namespace {
 bool solidAt(const CMap& map, double px, double py) { return map.blockType(map.blockAtPixel(px, py)).isSolid(); }
@@ -12,7 +13,7 @@ int cellOf(double p) { return CMap::pixelToCell(p); }
 }  // namespace
 
 void CObject::collideWithGrid(double& rx, double& ry) {
-  const CMap& map = gameMap();
+  const CMap& map = game.objectMap();
   const double hw = width / 2, hh = height / 2;
   hitLeft = hitRight = hitCeiling = onGround = false;
   rx = vx;

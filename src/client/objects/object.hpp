@@ -3,9 +3,12 @@
 #pragma once
 #include <cstdint>
 
+class Game;
+
 class CObject {
  public:
-  CObject() = default;
+  // Every object lives in one game: its map, camera, lists, players and host.
+  explicit CObject(Game& g) : game(g) {}
   CObject(const CObject&) = delete;
   CObject& operator=(const CObject&) = delete;
   virtual ~CObject() = default;
@@ -15,6 +18,8 @@ class CObject {
   virtual void drawOverlay() {}
   virtual void onDying() {}
   virtual void onTouch(CObject& other) {}
+
+  Game& game;
 
   // Clips the velocity (vx, vy) against the solid cells of the game map, sets the four contact
   // flags and writes the allowed velocity to rx, ry.
@@ -32,6 +37,8 @@ class CObject {
 
 class CParticle : public CObject {
  public:
+  using CObject::CObject;
+
   // Velocity times damping plus acceleration, then move.
   void stepMotion();
   // Retires the particle once its age has passed its lifetime.

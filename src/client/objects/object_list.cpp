@@ -1,17 +1,9 @@
 // Object lists: pending and live sequences, retirement over three updates, drawing passes.
 #include "client/objects/object_list.hpp"
 
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/input/input.hpp"
-#include "client/objects/object.hpp"
-#include "client/objects/online_link.hpp"
-#include "client/objects/player.hpp"
-#include "client/objects/world_access.hpp"
+#include <cstddef>
 
-namespace {
-void makePlayers();
-}  // namespace
+#include "client/objects/object.hpp"
 
 ObjectList::~ObjectList() { deleteAll(); }
 
@@ -63,97 +55,9 @@ void ObjectList::deleteAll() {
   for (CObject* object : doomed) delete object;
 }
 
-ObjectList& characterList() { return clientApp().game().characters; }
-ObjectList& particleList() { return clientApp().game().particles; }
-
-void addCharacter(CObject* object) { characterList().add(object); }
-void addParticle(CObject* object) { particleList().add(object); }
-
 void retire(CObject& object) {
   if (object.dying != 0) return;
   object.dying = 1;
   object.onDying();
 }
 
-void updateObjects() {
-  characterList().update();
-  particleList().update();
-}
-
-void touchObjects() {
-  const std::vector<CObject*>& live = characterList().live();
-  for (size_t i = 0; i < live.size(); ++i) {
-    for (size_t j = i + 1; j < live.size(); ++j) {
-      CObject& a = *live[i];
-      CObject& b = *live[j];
-      if (a.dying != 0 || b.dying != 0) continue;
-      double dx = a.x - b.x, dy = a.y - b.y;
-      double reach = (a.touchSize + b.touchSize) / 2;
-      if (dx * dx + dy * dy < reach * reach) {
-        a.onTouch(b);
-        b.onTouch(a);
-      }
-    }
-  }
-}
-
-namespace {
-// Online, the own miner and its name are drawn over the others standing on the same cells.
-const CObject* ownMiner() {
-  const int slot = onlineLocalSlot();
-  if (!isOnlineGame() || slot < 0 || slot >= kPlayerSlots) return nullptr;
-  return playerTable()[static_cast<size_t>(slot)];
-}
-}  // namespace
-
-void drawObjectsWorld() {
-  characterList().drawWorld(ownMiner());
-  particleList().drawWorld();
-}
-
-void drawObjectsOverlay() {
-  characterList().drawOverlay(ownMiner());
-  particleList().drawOverlay();
-}
-
-CPlayer& player(int slot) { return *playerTable()[static_cast<size_t>(slot)]; }
-std::array<CPlayer*, kPlayerSlots>& playerTable() { return clientApp().game().players; }
-bool playersCreated() { return playerTable()[0] != nullptr; }
-
-void createPlayers() {
-  bindClientWorld();
-  makePlayers();
-}
-
-void createPlayers(CMap* map, const double* camX, const double* camY) {
-  bindGameWorld(map, camX, camY);
-  makePlayers();
-}
-
-namespace {
-void makePlayers() {
-  for (int slot = 0; slot < kPlayerSlots; ++slot) {
-    auto* p = new CPlayer(slot);
-    playerTable()[static_cast<size_t>(slot)] = p;
-    p->reset();
-    addCharacter(p);
-  }
-}
-}  // namespace
-
-void resetAllPlayers() {
-  if (!playersCreated()) return;
-  for (CPlayer* p : playerTable()) p->reset();
-}
-
-const InputSource& playerInputSource(int slot) {
-  if (slot < 0 || slot >= kPlayerSlots) return input().emptySource;
-  if (!playersCreated()) return startingInputSource(slot, false);
-  return player(slot).inputSource();
-}
-
-void deleteAllObjects() {
-  particleList().deleteAll();
-  characterList().deleteAll();
-  playerTable().fill(nullptr);
-}

@@ -11,10 +11,3 @@ class OnlineLink {
   virtual void reportFallOut(int slot, double damage) = 0;
   virtual void reportSetDown(int slot, double x, double y) = 0;
 };
-
-// The session sets both when it joins a game and clears them (null, −1) when it leaves.
-void setOnlineLink(OnlineLink* link, int localSlot);
-OnlineLink* onlineLink();
-int onlineLocalSlot();
-// An online session runs the game.
-bool isOnlineGame();

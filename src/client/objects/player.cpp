@@ -7,14 +7,12 @@
 
 #include "client/assets/images.hpp"
 #include "client/assets/sound.hpp"
-#include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player_hud.hpp"
-#include "client/objects/world_access.hpp"
 #include "platform/draw.hpp"
 #include "platform/input.hpp"
 #include "protocol/constants.hpp"
@@ -34,7 +32,7 @@ constexpr DifficultyRules kDifficulties[] = {
 };
 }  // namespace
 
-const DifficultyRules& difficultyRules() { return kDifficulties[std::clamp(gameMap().difficulty, 0, 3)]; }
+const DifficultyRules& difficultyRules(const CMap& map) { return kDifficulties[std::clamp(map.difficulty, 0, 3)]; }
 
 PlayerColour playerColour(int slot, int shade) {
   int hi = shade < 0 ? 255 + shade : 255;
@@ -51,14 +49,14 @@ PlayerColour playerColour(int slot, int shade) {
   }
 }
 
-CPlayer::CPlayer(int s) : slot(s), input(&::input().emptySource) {
+CPlayer::CPlayer(Game& g, int s) : CChar(g), slot(s), input(&g.input.emptySource) {
   kind = 1;
   touchSize = 4.0;
 }
 
 void CPlayer::reset() {
-  const CMap& map = gameMap();
-  const bool online = isOnlineGame();
+  const CMap& map = game.objectMap();
+  const bool online = game.online();
   kind = 1;
   touchSize = 4.0;
   safeX = x = map.spawnPoint.x;
@@ -91,25 +89,25 @@ void CPlayer::reset() {
   walkFrame = 0;
   remoteButtons = 0;
   nameBounce = kNameBounceFrames;
-  input = &startingInputSource(slot, online);
+  input = &startingInputSource(game, slot, online);
 }
 
-const InputSource& startingInputSource(int slot, bool online) {
+const InputSource& startingInputSource(Game& game, int slot, bool online) {
   // A local slot is steered by the input source of its number when that source has a device;
   // without one the slot stays absent, like the slots beyond four. Online the session hands the
   // local miner its source.
   const InputSource& own = sourceForSlot(slot);
-  if (online || slot >= 4 || own.deviceType == kDeviceNone) return input().emptySource;
+  if (online || slot >= 4 || own.deviceType == kDeviceNone) return game.input.emptySource;
   return own;
 }
 
-void CPlayer::setInputSource(const InputSource* source) { input = source ? source : &::input().emptySource; }
+void CPlayer::setInputSource(const InputSource* source) { input = source ? source : &game.input.emptySource; }
 
-bool CPlayer::absent() const { return !remote && input == &::input().emptySource; }
+bool CPlayer::absent() const { return !remote && input == &game.input.emptySource; }
 
-bool CPlayer::isOnlineLocal() const { return isOnlineGame() && slot == onlineLocalSlot(); }
+bool CPlayer::isOnlineLocal() const { return game.online() && slot == game.localSlot; }
 
-bool CPlayer::isLocal() const { return !isOnlineGame() || slot == onlineLocalSlot(); }
+bool CPlayer::isLocal() const { return !game.online() || slot == game.localSlot; }
 
 int CPlayer::held(int action) const { return actionCount(*input, action); }
 
@@ -147,12 +145,12 @@ void CPlayer::playAt(const std::string& sound, double volume, double jitter) con
 }
 
 void CPlayer::update() {
-  const GameStage stage = clientApp().game().host().stage();
+  const GameStage stage = game.host().stage();
   if (stage == GameStage::Records || absent()) return;
   if (!joined) {
-    const bool lobbyClick = stage == GameStage::Lobby && firstLayoutSource(*input) && menuMouse().clicked;
+    const bool lobbyClick = stage == GameStage::Lobby && firstLayoutSource(*input) && game.menuMouse.mouse.clicked;
     const bool mayJoin = stage == GameStage::Lobby || stage == GameStage::Playing;
-    if (!isOnlineGame() && mayJoin && (joinCount(*input) == 1 || lobbyClick)) join();
+    if (!game.online() && mayJoin && (joinCount(*input) == 1 || lobbyClick)) join();
     return;
   }
   if (hazardCooldown > 0) hazardCooldown -= 1;
@@ -176,9 +174,9 @@ void CPlayer::update() {
   if (frenzy > 0) frenzy -= 1;
   const double vyBefore = vy;
 
-  CMap& map = gameMap();
+  CMap& map = game.objectMap();
   // Online, a miner whose band of rows has not arrived hangs where it is.
-  if (!isOnlineGame() || map.bandLoaded(CMap::pixelToCell(y / CMap::kRowBand))) move();
+  if (!game.online() || map.bandLoaded(CMap::pixelToCell(y / CMap::kRowBand))) move();
 
   landing(vyBefore);
 
@@ -210,7 +208,7 @@ void CPlayer::move() {
   }
   vy += kGravity;
 
-  CMap& map = gameMap();
+  CMap& map = game.objectMap();
   const uint8_t here = map.blockAtPixel(x, y);
   if (!map.blockType(here).isFluid()) {
     if (fluidFrames > 0) splash();
@@ -246,7 +244,7 @@ void CPlayer::keepInShaft() {
   // Below the surface the bedrock columns hold the miner in; above it the sky is open at the
   // sides, and a miner walking out of the shaft could neither dig nor be seen.
   const double hw = width / 2;
-  const double right = gameMap().width * static_cast<double>(CMap::kCellSize);
+  const double right = game.objectMap().width * static_cast<double>(CMap::kCellSize);
   if (x < hw) {
     x = hw;
     if (vx < 0) vx = 0;
@@ -261,7 +259,7 @@ void CPlayer::keepInShaft() {
 bool CPlayer::waitingHidden() const {
   // A local miner that has not joined stands on the lobby as an invitation; over the menus it
   // would cover their items, and during a game it would hang in the sky beside the players.
-  return !joined && !isOnlineGame() && clientApp().game().host().stage() != GameStage::Lobby;
+  return !joined && !game.online() && game.host().stage() != GameStage::Lobby;
 }
 
 void CPlayer::drawWorld() {
@@ -289,7 +287,7 @@ void CPlayer::drawWorld() {
     walkFrame = 0;
   }
 
-  const double sx = x - cameraX(), sy = y - cameraY();
+  const double sx = x - game.cameraX(), sy = y - game.cameraY();
   plat::drawRotatedPivot(sx, sy, 16, 18, 1.0, 1.0, 0.0, image(sprite), true, facingLeft);
   if (timers[kSwingTimer] > 0) drawPickaxe(sx, sy);
   plat::setBrightness(255, 255, 255);
@@ -309,8 +307,8 @@ void CPlayer::drawPickaxe(double sx, double sy) const {
 
 void CPlayer::drawOverlay() { drawPlayerHud(*this); }
 
-int checkGameEnd() {
-  for (CPlayer* p : playerTable()) {
+int checkGameEnd(const Game& game) {
+  for (const CPlayer* p : game.players) {
     if (!p) continue;
     if (p->joined && !p->defeated && !p->reachedEnd) return 0;
     if (p->reachedEnd) return 2;
@@ -318,9 +316,9 @@ int checkGameEnd() {
   return 1;
 }
 
-int joinedCount() {
+int joinedCount(const Game& game) {
   int n = 0;
-  for (CPlayer* p : playerTable()) {
+  for (const CPlayer* p : game.players) {
     if (p && p->joined) n += 1;
   }
   return n;

@@ -11,6 +11,7 @@
 #include "world/map.hpp"
 
 struct InputSource;
+struct InputState;
 struct PlayerState;
 
 // Digging directions.
@@ -35,7 +36,7 @@ PlayerColour playerColour(int slot, int shade);
 
 class CPlayer : public CChar {
  public:
-  explicit CPlayer(int slot);
+  CPlayer(Game& game, int slot);
 
   void reset();
   void update() override;
@@ -138,16 +139,16 @@ class CPlayer : public CChar {
 };
 
 // 0 the game goes on, 1 every miner is down, 2 a miner reached the end of the world.
-int checkGameEnd();
+int checkGameEnd(const Game& game);
 // The source a slot gets at a game start.
-const InputSource& startingInputSource(int slot, bool online);
-int joinedCount();
+const InputSource& startingInputSource(Game& game, int slot, bool online);
+int joinedCount(const Game& game);
 
-// Difficulty factors of the game map's difficulty.
+// Difficulty factors of a map's difficulty.
 struct DifficultyRules {
   double damageFactor;
   double drainPerSecond;
   double oreFactor;
   int frenzyLength;
 };
-const DifficultyRules& difficultyRules();
+const DifficultyRules& difficultyRules(const CMap& map);

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
-#include "client/objects/world_access.hpp"
 #include "client/world/mine_dust.hpp"
 #include "common/random.hpp"
 #include "platform/draw.hpp"
@@ -17,14 +15,14 @@ namespace {
 constexpr double kHardLanding = 12.0;
 constexpr int kGoreSpecks = 50;
 
-void endIfOver() {
-  int r = checkGameEnd();
-  if (r != 0) clientApp().game().host().ended(r);
+void endIfOver(Game& game) {
+  int r = checkGameEnd(game);
+  if (r != 0) game.host().ended(r);
 }
 }  // namespace
 
 double CPlayer::takeDamage(double amount, double pushX, double pushY, const std::string& sound) {
-  const double a = amount * difficultyRules().damageFactor;
+  const double a = amount * difficultyRules(game.objectMap()).damageFactor;
   if (invulnerable > 0 || spattered) return 0.0;
   const double dealt = CChar::takeDamage(a, pushX, pushY, sound);
   if (dealt > 0 && hp > 0) vibrate(1000, 220);
@@ -35,8 +33,8 @@ void CPlayer::survivalRules() {
   if (invulnerable > 0) return;
   if (frenzy <= 0) {
     // The drain doubles at 200 rows of depth.
-    hp -= difficultyRules().drainPerSecond * (1 + (y / 32) / 200) / 60;
-    const double camY = cameraY();
+    hp -= difficultyRules(game.objectMap()).drainPerSecond * (1 + (y / 32) / 200) / 60;
+    const double camY = game.cameraY();
     if (isLocal() && camY >= y) hp -= (camY - y) * 5 / 1920;
   }
   hazards();
@@ -44,7 +42,7 @@ void CPlayer::survivalRules() {
 
 void CPlayer::hazards() {
   if (hazardCooldown > 0) return;
-  const CMap& map = gameMap();
+  const CMap& map = game.objectMap();
   const int here = map.blockType(map.blockAtPixel(x, y)).kind;
   if (here == kKindAcid) {
     takeDamage(38, 0, 0, "acid01");
@@ -63,22 +61,22 @@ void CPlayer::landing(double vyBefore) {
 }
 
 void CPlayer::endChecks() {
-  if (!reachedEnd && y >= gameMap().endRow * 32.0) {
+  if (!reachedEnd && y >= game.objectMap().endRow * 32.0) {
     reachDepth(y);
     playAt("player_dead01", 1.2);
     reachedEnd = true;
-    endIfOver();
+    endIfOver(game);
   } else if (hp <= -maxHp) {
     playAt("spatter01", 1.5);
     vibrate(1000, 3000);
     defeated = spattered = true;
     spawnGore();
-    endIfOver();
+    endIfOver(game);
   } else if (hp <= 0) {
     playAt("player_dead01", 1.5);
     vibrate(1000, 3000);
     defeated = true;
-    endIfOver();
+    endIfOver(game);
   }
 }
 
@@ -108,12 +106,12 @@ void CPlayer::bodyUpdate() {
 void CPlayer::spawnGore() {
   const unsigned colour = plat::rgb(180, 10, 10);
   for (int i = 0; i < kGoreSpecks; ++i) {
-    auto* speck = new CMineDust(colour, 10 + randomInt(4), x, y);
+    auto* speck = new CMineDust(game, colour, 10 + randomInt(4), x, y);
     speck->vx = randomReal(-2.0, 2.0);
     speck->vy = randomReal(-7.0, 3.0);
     speck->accelX = 0.0;
     speck->accelY = 0.2;
     speck->lifetime = 120;
-    addParticle(speck);
+    game.particles.add(speck);
   }
 }

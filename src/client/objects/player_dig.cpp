@@ -1,8 +1,8 @@
 // The pickaxe: one hit on the cell the miner aims at, with its cooldown and the drop into a short
 // shaft.
+#include "client/core/game.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
-#include "client/objects/world_access.hpp"
 
 PixelPoint CPlayer::digTarget() const {
   switch (aim) {
@@ -16,7 +16,7 @@ PixelPoint CPlayer::digTarget() const {
 int CPlayer::digPower() const { return pickTier + (frenzy > 0 ? 3 : 0); }
 
 int CPlayer::dig(double tx, double ty) {
-  CMap& map = gameMap();
+  CMap& map = game.objectMap();
   const int result = map.digAt(tx, ty, digPower(), pickaxe().digAmount);
   const int column = CMap::pixelToCell(tx), row = CMap::pixelToCell(ty);
   int brokenId = 0;
@@ -26,16 +26,16 @@ int CPlayer::dig(double tx, double ty) {
     // Over a short shaft the miner drops into the opened cell at once.
     auto solid = [&](double py) { return map.blockType(map.blockAtPixel(x, py)).isSolid(); };
     if (aim == kAimDown && onGround && (solid(y + 64) || solid(y + 96))) vy += 5.0;
-    if (!isOnlineGame()) {
+    if (!game.online()) {
       const BlockType& type = map.blockType(static_cast<uint8_t>(brokenId));
       creditOre(type.ore, false);
       if (type.item != kItemNone) onItem(type.item, tx, ty);
-    } else if (isOnlineLocal() && onlineLink()) {
+    } else if (isOnlineLocal() && game.link) {
       // Online the ore and item come when the server confirms the break.
-      onlineLink()->reportBlockBroken(slot, column, row);
+      game.link->reportBlockBroken(slot, column, row);
     }
-  } else if (result == 1 && isOnlineLocal() && onlineLink()) {
-    onlineLink()->reportDigHit(slot, column, row);
+  } else if (result == 1 && isOnlineLocal() && game.link) {
+    game.link->reportDigHit(slot, column, row);
   }
   if (result == 1 || result == 2) timers[kDigCooldown] += pickaxe().digDelay / (frenzy > 0 ? 1.5 : 1.0);
   return result == 2 ? brokenId : 0;

@@ -7,14 +7,11 @@
 
 #include "client/assets/images.hpp"
 #include "client/assets/text.hpp"
-#include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
-#include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
-#include "client/objects/world_access.hpp"
 
 namespace {
 
@@ -43,18 +40,18 @@ plat::Color colourOf(const PlayerColour& c) { return plat::rgb(c.r, c.g, c.b); }
 
 bool drawsHud(const CPlayer& p, bool online) {
   if (online) return p.isOnlineLocal() || p.remote;
-  return &p.inputSource() != &input().emptySource;
+  return &p.inputSource() != &p.game.input.emptySource;
 }
 
 // A free slot of a local game: a blinking slot label over the waiting miner and, during play,
 // an invitation where its panel would be.
 void drawWaiting(const CPlayer& p) {
-  HudCanvas& c = hudCanvas();
+  HudCanvas& c = p.game.hud.current();
   // The sine of whole radians makes the shade jump every three frames.
   const int shade = static_cast<int>(std::floor(std::sin(std::floor(p.age / 3.0)) * 30 + 128));
   if (!p.waitingHidden())
     c.text({p.x, p.y - 32, true, colourOf(playerColour(p.slot, shade)), 1, 0, 1.0, slotLabel(p.slot)}, HudLook{});
-  if (clientApp().game().host().stage() != GameStage::Playing) return;
+  if (p.game.host().stage() != GameStage::Playing) return;
   const int px = panelX(p.slot, false);
   c.text({px + 6.0, 34, false, kInviteColour, 0, 0, 1.0, tr(TextId::HudJoinAnyTime)}, HudLook{});
   c.text({px + 6.0, 74, false, kInviteColour, 0, 0, 1.0, tr(TextId::HudJoinFree)}, HudLook{});
@@ -64,7 +61,7 @@ void drawNameLabel(const CPlayer& p, bool online) {
   // A miner steered here carries its health bar over its head; the name goes above the bar.
   const bool bouncing = !p.remote && p.nameBounce > 0;
   const double lift = p.isLocal() && !p.defeated ? (bouncing ? kHeadBarLiftLarge : kHeadBarLift) : 0.0;
-  double ly = nameLabelY(p.y - lift, cameraY(), p.defeated);
+  double ly = nameLabelY(p.y - lift, p.game.cameraY(), p.defeated);
   HudLook look;
   look.alpha = 150;
   look.filtered = true;
@@ -76,7 +73,7 @@ void drawNameLabel(const CPlayer& p, bool online) {
     ly -= std::fabs(std::sin((9 * p.slot + p.age) * 5 * std::numbers::pi / 180)) * 32;
   }
   const plat::Color colour = colourOf(playerColour(p.slot, p.defeated ? -128 : 128));
-  hudCanvas().text({p.x, ly, true, colour, font, 0, 1.0, online ? p.name : slotLabel(p.slot)}, look);
+  p.game.hud.current().text({p.x, ly, true, colour, font, 0, 1.0, online ? p.name : slotLabel(p.slot)}, look);
 }
 
 }  // namespace
@@ -110,9 +107,6 @@ void ScreenCanvas::text(const HudText& t, const HudLook& look) {
   }
   endPiece();
 }
-
-HudCanvas& hudCanvas() { return clientApp().hud().current(); }
-void setHudCanvas(HudCanvas* c) { clientApp().hud().canvas = c; }
 
 int panelX(int slot, bool online) { return online ? 400 : (2 * slot + 1) * 800 / 8; }
 
@@ -152,9 +146,9 @@ void drawCappedGauge(HudCanvas& c, double x0, double y0, double f, const HudLook
 
 void drawPlayerHud(const CPlayer& p) {
   // The records stand over the finished game; its panels would show through them.
-  const GameStage stage = clientApp().game().host().stage();
+  const GameStage stage = p.game.host().stage();
   if (stage == GameStage::Menu || stage == GameStage::Records) return;
-  const bool online = isOnlineGame();
+  const bool online = p.game.online();
   if (!drawsHud(p, online)) return;
 
   if (!p.joined) {

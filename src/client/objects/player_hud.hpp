@@ -54,12 +54,7 @@ struct HudScreen {
   HudCanvas* canvas = nullptr;  // a test's own; null: the screen
 };
 
-// The canvas the HUD draws on: the screen unless a test has put its own in place (null restores
-// the screen).
-HudCanvas& hudCanvas();
-void setHudCanvas(HudCanvas* canvas);
-
-// The whole HUD of one player; CPlayer::drawOverlay.
+// The whole HUD of one player on its game's HUD canvas; CPlayer::drawOverlay.
 void drawPlayerHud(const CPlayer& p);
 // The status panel at the top of the screen, centred on panelX, with the health bar over the
 // miner's head and the dig cursor.

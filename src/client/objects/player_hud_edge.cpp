@@ -5,13 +5,13 @@
 #include <string>
 
 #include "client/core/app.hpp"
+#include "client/core/game.hpp"
 #include "client/lang/texts.hpp"
 #include "client/objects/equipment.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/player_hud.hpp"
-#include "client/objects/world_access.hpp"
 #include "common/number_text.hpp"
 
 namespace {
@@ -35,9 +35,9 @@ HudLook edgeTint(const CPlayer& p, double f) {
 
 // How far this miner is above (negative) or below the local one.
 double heightDifference(const CPlayer& p) {
-  const int local = onlineLocalSlot();
-  if (local < 0 || local >= kPlayerSlots || !playersCreated()) return 0.0;
-  return p.y - player(local).y;
+  const int local = p.game.localSlot;
+  if (local < 0 || local >= kPlayerSlots || !p.game.playersCreated()) return 0.0;
+  return p.y - p.game.player(local).y;
 }
 
 void drawEquipmentAndDepth(HudCanvas& c, const CPlayer& p, const EdgeOrigin& o) {
@@ -52,7 +52,7 @@ void drawEquipmentAndDepth(HudCanvas& c, const CPlayer& p, const EdgeOrigin& o) 
   c.text({x - 114 * align + 14, y + 30, false, plat::rgb(255, 180, 100), 3, 1, 0.8, number(p.bombs)}, HudLook{});
 
   // Metres as the depth label under the game counts them: the top row is 1 m, the grass 0 m.
-  const int row = std::clamp(CMap::pixelToCell(p.y), -1, std::max(-1, gameMap().endRow - 1));
+  const int row = std::clamp(CMap::pixelToCell(p.y), -1, std::max(-1, p.game.objectMap().endRow - 1));
   c.text({x - 134 * align, y + 18, false, depthColour(heightDifference(p)), 3, align, 1.0, number(row + 1) + "m"},
          HudLook{});
 }
@@ -74,7 +74,7 @@ plat::Color depthColour(double d) {
 }
 
 void drawEdgeLine(const CPlayer& p) {
-  HudCanvas& c = hudCanvas();
+  HudCanvas& c = p.game.hud.current();
   const EdgeOrigin o = edgeOrigin(p.slot);
   HudLook nameLook;
   nameLook.filtered = true;
@@ -98,7 +98,7 @@ void drawEdgeLine(const CPlayer& p) {
 
   if (!p.defeated) drawEquipmentAndDepth(c, p, o);
 
-  if (app().overlayVisible) {
+  if (p.game.app.overlayVisible) {
     HudLook faint;
     faint.alpha = 100;
     c.text({static_cast<double>(o.x - 128 * o.align), static_cast<double>(o.y), false, kWhite, 0, -o.align, 0.9,

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "client/core/game.hpp"
 #include "client/lang/texts.hpp"
 #include "client/objects/equipment.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/player_hud.hpp"
-#include "client/objects/world_access.hpp"
 #include "common/number_text.hpp"
 
 namespace {
@@ -68,7 +68,7 @@ void drawHealth(HudCanvas& c, const CPlayer& p, int px) {
   const HealthColour colour = healthColour(f, p.hudBlink);
   drawCappedGauge(c, px - 64.0, 96, f, colour.tint);
 
-  const double sx = p.x - cameraX(), sy = p.y - cameraY();
+  const double sx = p.x - p.game.cameraX(), sy = p.y - p.game.cameraY();
   HudLook head = colour.tint;
   head.alpha = f > 0.6 ? 200 : f > 0.3 ? 220 : 255;
   c.stretched("gauge01_out_mid", sx - 22, sy - 48, sx + 22, sy - 32, head);
@@ -93,7 +93,7 @@ void drawFrenzy(HudCanvas& c, const CPlayer& p, int px) {
 }
 
 void drawCursor(HudCanvas& c, const CPlayer& p) {
-  const CMap& map = gameMap();
+  const CMap& map = p.game.objectMap();
   const PixelPoint target = p.digTarget();
   const PixelPoint centre = CMap::cellCentre(CMap::pixelToCell(target.x), CMap::pixelToCell(target.y));
   const uint8_t id = map.blockAtPixel(centre.x, centre.y);
@@ -101,7 +101,7 @@ void drawCursor(HudCanvas& c, const CPlayer& p) {
 
   const PlayerColour tint = playerColour(p.slot, -64);
   const HudLook cursor{tint.r, tint.g, tint.b, id != 0 && block.kind > 0 ? 150 : 60};
-  c.image("cursor01", centre.x - 16 - cameraX(), centre.y - 16 - cameraY(), cursor);
+  c.image("cursor01", centre.x - 16 - p.game.cameraX(), centre.y - 16 - p.game.cameraY(), cursor);
   if (id == 0) return;
 
   const CursorText look = cursorTextLook(p, id);
@@ -113,7 +113,7 @@ void drawCursor(HudCanvas& c, const CPlayer& p) {
 }  // namespace
 
 CursorText cursorTextLook(const CPlayer& p, int blockId) {
-  const BlockType& block = gameMap().blockType(static_cast<uint8_t>(blockId));
+  const BlockType& block = p.game.objectMap().blockType(static_cast<uint8_t>(blockId));
   if (block.kind <= 0) return {plat::rgb(180, 180, 180), 200};
   if (block.minPower > p.digPower()) return {plat::rgb(250, 0, 0), 200};
   if (block.item > 0) return {plat::rgb(0, 255, 255), 200};
@@ -123,7 +123,7 @@ CursorText cursorTextLook(const CPlayer& p, int blockId) {
 }
 
 void drawStatusPanel(const CPlayer& p, int px) {
-  HudCanvas& c = hudCanvas();
+  HudCanvas& c = p.game.hud.current();
   if (p.defeated) {
     c.text({static_cast<double>(px), 34, false, kDeadColour, 4, 0, 1.2, "DEAD"}, filteredLook());
     return;

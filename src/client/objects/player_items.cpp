@@ -4,13 +4,11 @@
 #include <cmath>
 
 #include "client/assets/sound.hpp"
-#include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
 #include "client/objects/dup_anim.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/pop_damage.hpp"
-#include "client/objects/world_access.hpp"
 
 namespace {
 // The camera has moved this far from its start: the game is under way and a newcomer is put
@@ -18,7 +16,7 @@ namespace {
 constexpr double kLateJoinCameraTop = -140.0;
 
 void creditOthers(const CPlayer& self, int ore) {
-  for (CPlayer* p : playerTable()) {
+  for (CPlayer* p : self.game.players) {
     if (p && p != &self) p->creditOre(ore, true);
   }
 }
@@ -26,21 +24,21 @@ void creditOthers(const CPlayer& self, int ore) {
 
 void CPlayer::reachDepth(double py) {
   if (hp <= 0) return;
-  CMap& map = gameMap();
+  CMap& map = game.objectMap();
   maxDepthY = std::max(maxDepthY, py);
   maxDepthRow = std::max(maxDepthRow, std::min(CMap::pixelToCell(py), map.endRow - 1));
   map.advanceDepth(py, isLocal());
 }
 
 void CPlayer::join() {
-  GameHost& host = clientApp().game().host();
+  GameHost& host = game.host();
   const GameStage stage = host.stage();
   if (stage != GameStage::Lobby && stage != GameStage::Playing) return;
   host.joined();
 
-  if (cameraY() >= kLateJoinCameraTop) {
+  if (game.cameraY() >= kLateJoinCameraTop) {
     const CPlayer* deepest = nullptr;
-    for (const CPlayer* p : playerTable()) {
+    for (const CPlayer* p : game.players) {
       if (!p || !p->joined || p->defeated || p->reachedEnd) continue;
       if (!deepest || p->maxDepthRow > deepest->maxDepthRow) deepest = p;
     }
@@ -78,7 +76,7 @@ void CPlayer::revive(double px, double py) {
 void CPlayer::onItem(int item, double px, double py) {
   switch (item) {
     case kItemRevive:
-      for (CPlayer* p : playerTable()) {
+      for (CPlayer* p : game.players) {
         if (p) p->revive(px, py);
       }
       playAt("revive01", 1.2);
@@ -89,7 +87,7 @@ void CPlayer::onItem(int item, double px, double py) {
       playAt("get01", 1.2);
       break;
     case kItemDiamond:
-      frenzy = frenzyLength = difficultyRules().frenzyLength;
+      frenzy = frenzyLength = difficultyRules(game.objectMap()).frenzyLength;
       spawnPopup(this, 0, kPopDiamond);
       spawnFollowingAnim(this, "getdia01", 7, 1, 4, 0.5);
       playAt("get02", 1.2);
@@ -102,7 +100,7 @@ void CPlayer::creditOre(int ore, bool shared) {
   if (ore < 1) return;
   const bool alive = joined && !defeated;
   const double d = alive ? 1.0 : 0.5;
-  const double e = difficultyRules().oreFactor;
+  const double e = difficultyRules(game.objectMap()).oreFactor;
   const int g = shared ? 2 : 3;
 
   if (pickTier < ore) {

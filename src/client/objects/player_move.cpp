@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/core/game.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
-#include "client/objects/world_access.hpp"
 #include "client/world/mine_dust.hpp"
 #include "world/miner_rules.hpp"
 
@@ -49,7 +49,7 @@ void CPlayer::slideOverHole() {
   // As platformers correct a corner, it slides the few pixels over the hole and drops in.
   if (remote || aim != kAimDown || !onGround || held(kActionDig) <= 0) return;
   if (buttonDown(kActionLeft) || buttonDown(kActionRight)) return;
-  CMap& map = gameMap();
+  CMap& map = game.objectMap();
   auto solid = [&](double px, double py) { return map.blockType(map.blockAtPixel(px, py)).kind > 0; };
   const double hw = width / 2, hh = height / 2;
   const double below = y + hh + 1;
@@ -69,7 +69,7 @@ void CPlayer::splash() {
   double v = std::min(0.6, (std::sqrt(vx * vx + vy * vy) - 3.5) * 0.4);
   if (v <= 0) return;
   playAt("water01", v + 0.1);
-  gameMap().spawnDust(x, y, fluidId, kDustSplash, DigMode::Normal);
+  game.objectMap().spawnDust(x, y, fluidId, kDustSplash, DigMode::Normal);
 }
 
 void CPlayer::fallOut(double damage, bool report) {
@@ -78,7 +78,7 @@ void CPlayer::fallOut(double damage, bool report) {
     playAt("player_fall01", 1.0);
     fallFrames = 1;
   }
-  if (report && isOnlineLocal() && onlineLink()) onlineLink()->reportFallOut(slot, damage);
+  if (report && isOnlineLocal() && game.link) game.link->reportFallOut(slot, damage);
 }
 
 void CPlayer::setDown(double px, double py, bool report) {
@@ -88,7 +88,7 @@ void CPlayer::setDown(double px, double py, bool report) {
   y = safeY = c.y;
   vx = vy = 0.0;
   nameBounce = 180;
-  placeFoothold(gameMap(), cx, cy);
+  placeFoothold(game.objectMap(), cx, cy);
   fallFrames = 0;
-  if (report && isOnlineLocal() && onlineLink()) onlineLink()->reportSetDown(slot, x, y);
+  if (report && isOnlineLocal() && game.link) game.link->reportSetDown(slot, x, y);
 }

@@ -4,15 +4,15 @@
 #include <algorithm>
 
 #include "client/assets/sound.hpp"
+#include "client/core/game.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
-#include "client/objects/world_access.hpp"
 #include "protocol/constants.hpp"
 #include "protocol/messages.hpp"
 
 namespace {
 void creditBlock(CPlayer& p, uint8_t id, double px, double py) {
-  const BlockType& type = gameMap().blockType(id);
+  const BlockType& type = p.game.objectMap().blockType(id);
   p.creditOre(type.ore, false);
   if (type.item != kItemNone) p.onItem(type.item, px, py);
 }
@@ -65,11 +65,11 @@ PlayerState CPlayer::buildState() const {
 }
 
 void replayRemoteHit(CPlayer& digger, int column, int row) {
-  gameMap().dig(column, row, digger.digPower(), digger.pickaxe().digAmount, DigMode::NoBreak);
+  digger.game.objectMap().dig(column, row, digger.digPower(), digger.pickaxe().digAmount, DigMode::NoBreak);
 }
 
 void applyConfirmedBreak(CPlayer& digger, int column, int row, uint8_t removedId) {
-  if (digger.slot != onlineLocalSlot()) gameMap().dig(column, row, kForcedBreakPower, kForcedBreakAmount);
+  if (digger.slot != digger.game.localSlot) digger.game.objectMap().dig(column, row, kForcedBreakPower, kForcedBreakAmount);
   const PixelPoint c = CMap::cellCentre(column, row);
   creditBlock(digger, removedId, c.x, c.y);
 }

@@ -5,11 +5,9 @@
 #include <cmath>
 
 #include "client/assets/text.hpp"
-#include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
 #include "client/objects/char.hpp"
 #include "client/objects/object_list.hpp"
-#include "client/objects/world_access.hpp"
 #include "common/number_text.hpp"
 #include "common/random.hpp"
 #include "platform/draw.hpp"
@@ -17,16 +15,14 @@
 namespace {
 constexpr int kMergeWindow = 15;  // frames during which a pop-up absorbs the next one
 
-std::vector<CPopDamage*>& registry() { return clientApp().game().popups; }
-
 std::string wholeNumber(double v) { return formatInt(static_cast<int>(std::floor(std::fabs(v))), 1); }
 }  // namespace
 
-CPopDamage::CPopDamage(double v, CChar* o, int k) : value(v), popKind(k), owner(o) {
+CPopDamage::CPopDamage(Game& g, double v, CChar* o, int k) : CParticle(g), value(v), popKind(k), owner(o) {
   x = o->x;
   y = o->y;
   kind = o->kind;
-  for (CPopDamage* p : registry()) {
+  for (CPopDamage* p : game.popups) {
     if (p->registered && p->age <= kMergeWindow && p->owner == o && p->popKind == k) {
       p->x = o->x;
       p->y = o->y;
@@ -40,13 +36,13 @@ CPopDamage::CPopDamage(double v, CChar* o, int k) : value(v), popKind(k), owner(
   lifetime = 60;
   dampX = dampY = 0.9;
   registered = true;
-  registry_ = &registry();
-  registry_->push_back(this);
+  game.popups.push_back(this);
 }
 
 CPopDamage::~CPopDamage() {
   if (!registered) return;
-  registry_->erase(std::remove(registry_->begin(), registry_->end(), this), registry_->end());
+  std::vector<CPopDamage*>& popups = game.popups;
+  popups.erase(std::remove(popups.begin(), popups.end(), this), popups.end());
 }
 
 void CPopDamage::update() {
@@ -82,7 +78,7 @@ CPopDamage::Look CPopDamage::look() const {
 }
 
 void CPopDamage::drawOverlay() {
-  double camY = cameraY();
+  double camY = game.cameraY();
   double shownY = std::clamp(y, camY + 48, camY + 552);
   Look l = look();
   plat::setFilter(plat::Filter::Bilinear);
@@ -90,6 +86,6 @@ void CPopDamage::drawOverlay() {
   plat::setFilter(plat::Filter::Nearest);
 }
 
-void spawnPopup(CChar* owner, double value, int popKind) { addParticle(new CPopDamage(value, owner, popKind)); }
-
-const std::vector<CPopDamage*>& popupRegistry() { return registry(); }
+void spawnPopup(CChar* owner, double value, int popKind) {
+  owner->game.particles.add(new CPopDamage(owner->game, value, owner, popKind));
+}

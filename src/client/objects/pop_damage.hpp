@@ -14,7 +14,7 @@ enum PopKind : int { kPopDamage = 0, kPopExp = 1, kPopBomb = 2, kPopDiamond = 3 
 class CPopDamage : public CParticle {
  public:
   // Either a fresh pop-up, or one that its predecessor absorbed and that retires at once.
-  CPopDamage(double value, CChar* owner, int popKind);
+  CPopDamage(Game& game, double value, CChar* owner, int popKind);
   ~CPopDamage() override;
 
   void update() override;
@@ -32,14 +32,7 @@ class CPopDamage : public CParticle {
   int popKind;
   CChar* owner;
   bool registered = false;
-
- private:
-  // The registry of the game it joined: a game being torn down is no longer the current one.
-  std::vector<CPopDamage*>* registry_ = nullptr;
 };
 
-// Constructs a pop-up and hands it to the particle list.
+// Constructs a pop-up and hands it to the particle list of the owner's game.
 void spawnPopup(CChar* owner, double value, int popKind);
-
-// The pop-ups that may still absorb newcomers.
-const std::vector<CPopDamage*>& popupRegistry();

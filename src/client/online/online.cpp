@@ -7,6 +7,7 @@
 
 #include "client/assets/text.hpp"
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "client/lang/texts.hpp"
 #include "client/objects/object_list.hpp"
@@ -31,7 +32,7 @@ constexpr int kChatShownWhileTyping = 10;
 // named player ("player SLOT REMOTE JOINED NAME").
 std::string worldDump(const OnlineSession& session) {
   static const char kHex[] = "0123456789abcdef";
-  const CMapDraw& map = worldMap();
+  const CMapDraw& map = clientApp().game().map;
   std::vector<int> bands = session.bandsToRefresh();
   std::sort(bands.begin(), bands.end());
   bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
@@ -46,8 +47,8 @@ std::string worldDump(const OnlineSession& session) {
       }
     out += "\n";
   }
-  for (int slot = 0; playersCreated() && slot < MAX_SLOTS; ++slot) {
-    const CPlayer& p = player(slot);
+  for (int slot = 0; clientApp().game().playersCreated() && slot < MAX_SLOTS; ++slot) {
+    const CPlayer& p = clientApp().game().player(slot);
     if (p.name.empty()) continue;
     out += "player " + std::to_string(slot) + " " + std::to_string(p.remote) + " " + std::to_string(p.joined) + " " +
            p.name + "\n";
@@ -158,7 +159,7 @@ void closeOnlineMenuTextBoxes() {
 void openOnlineMenuWithReason() {
   serverList().close();
   // The game is over: its miners leave the picture, and with them their panels ("DEAD").
-  resetAllPlayers();
+  clientApp().game().resetAllPlayers();
   openOnlineMenu(kMenuCut);
   reconnectScreen().offerAfterCut(onlineSession().link());
 }

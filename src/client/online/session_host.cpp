@@ -3,6 +3,8 @@
 #include "client/online/session_host.hpp"
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/game_view.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
@@ -14,21 +16,21 @@
 
 int ClientSessionHost::frame() const { return app().loopFrame; }
 
-CMapDraw& ClientSessionHost::map() { return worldMap(); }
+CMapDraw& ClientSessionHost::map() { return clientApp().game().map; }
 
-CPlayer* ClientSessionHost::player(int slot) { return playersCreated() ? &::player(slot) : nullptr; }
+CPlayer* ClientSessionHost::player(int slot) { return clientApp().game().playersCreated() ? &clientApp().game().player(slot) : nullptr; }
 
 void ClientSessionHost::startOnlineGame(OnlineLink& link, int slot, int difficulty) {
   SceneState& s = scenes();
-  CMapDraw& map = worldMap();
+  CMapDraw& map = clientApp().game().map;
   s.online = true;
   if (difficulty < 4) map.difficulty = difficulty;
-  setOnlineLink(&link, slot);
-  resetGameView();
+  clientApp().game().setOnlineLink(&link, slot);
+  clientApp().game().view = GameViewState{};
   resetGame(false);  // online: the players reset, an empty world, Playing
 }
 
-void ClientSessionHost::endOnlineGame() { setOnlineLink(nullptr, -1); }
+void ClientSessionHost::endOnlineGame() { clientApp().game().setOnlineLink(nullptr, -1); }
 
 void ClientSessionHost::followServerScene(int heartbeatCode) {
   SceneState& s = scenes();

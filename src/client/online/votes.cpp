@@ -4,6 +4,7 @@
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
@@ -21,7 +22,7 @@ constexpr int kPanelY = 180;  // 30 % of the screen height
 
 bool isSlot(int s) { return s >= 0 && s < kPlayerSlots; }
 
-std::string slotName(int s) { return playersCreated() ? player(s).name : std::string(); }
+std::string slotName(int s) { return clientApp().game().playersCreated() ? clientApp().game().player(s).name : std::string(); }
 
 std::string targetName(int target) { return isSlot(target) ? slotName(target) : tr(TextId::VoteUnknownName); }
 

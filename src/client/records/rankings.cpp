@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
@@ -184,12 +185,12 @@ bool recordFinishedGame(const FinishedGame& game) {
 }
 
 void recordGame() {
-  const CMapDraw& map = worldMap();
+  const CMapDraw& map = clientApp().game().map;
   FinishedGame game;
   game.difficulty = map.difficulty;
-  game.players = joinedCount();
+  game.players = joinedCount(clientApp().game());
   game.depth = map.deepestRow;
-  for (const CPlayer* p : playerTable()) {
+  for (const CPlayer* p : clientApp().game().players) {
     if (!p) continue;
     game.pickaxe = std::max(game.pickaxe, p->pickTier);
     game.armour = std::max(game.armour, p->armourTier);

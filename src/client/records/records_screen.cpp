@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "client/assets/text.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/core/scene.hpp"
 #include "client/core/title_scene.hpp"
@@ -78,7 +80,7 @@ void drawRecordsScreen() {
   plat::setBlend(plat::Blend::None, 255);
   drawText(400, 40, kWhite, fontHandle(2), 0, 1.0, 1.0, tr(TextId::RecordsTitle, {difficultyName(r.shownDifficulty)}));
 
-  int endRow = worldMap().endRow;
+  int endRow = clientApp().game().map.endRow;
   bool markNewest = r.shownDifficulty == r.lastRecordedDifficulty;
   int first = std::max(0, table.firstShown);
   int count = static_cast<int>(table.entries.size());

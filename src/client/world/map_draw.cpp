@@ -5,8 +5,7 @@
 #include <cmath>
 
 #include "client/assets/images.hpp"
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
+#include "client/core/game_host.hpp"
 #include "client/core/game_events.hpp"
 #include "platform/draw.hpp"
 
@@ -47,8 +46,6 @@ constexpr std::array<Tap, kDarkW> kAcross = tapsOf<kDarkW>(CMapDraw::kLightColum
 constexpr std::array<Tap, kDarkH> kDown = tapsOf<kDarkH>(CMapDraw::kLightRows);
 }  // namespace
 
-CMapDraw& worldMap() { return clientApp().game().map; }
-
 void CMapDraw::setupTable() {
   CMap::setupTable();
   mapScreen = plat::makeScreen(kScreenW, kScreenH, true);
@@ -88,7 +85,7 @@ void CMapDraw::cellChanged(int x, int y, int blockId, int result, DigMode mode) 
   spawnDust(c.x, c.y, blockId, result, mode);
 }
 
-bool CMapDraw::mayGenerate() const { return !clientApp().game().online(); }
+bool CMapDraw::mayGenerate() const { return !host_ || !host_->online(); }
 
 int CMapDraw::quarterIndex(int qx, int qy) { return (qx & 1) + 2 * (qy & 1); }
 

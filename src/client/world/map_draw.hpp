@@ -8,6 +8,7 @@
 #include "world/map.hpp"
 
 class GameEvents;
+class GameHost;
 
 class CMapDraw : public CMap {
  public:
@@ -24,6 +25,9 @@ class CMapDraw : public CMap {
 
   // Where the sound and dust of digs go; none, and digs are silent.
   void setEvents(GameEvents* events) { events_ = events; }
+  // The host of the game this map belongs to: an online game's map is never generated here.
+  // None, and the map generates its own rows.
+  void setHost(const GameHost* host) { host_ = host; }
 
   void drawBackground();
   // Draws the visible cells and reads their light; loopFrame drives pulsing and shine.
@@ -79,6 +83,7 @@ class CMapDraw : public CMap {
   bool drawsTranslucent(const BlockType& bt) const;
 
   GameEvents* events_ = nullptr;
+  const GameHost* host_ = nullptr;
   LightGrid lightGrid_{};
   // What the darkness image was built from; cellX0 of INT32_MIN means never built.
   LightGrid builtGrid_{};
@@ -108,5 +113,3 @@ class CMapDraw : public CMap {
   const BlockLook& look(uint8_t id);
   void drawCell(int cx, int cy, const BlockType& bt, const BlockLook& l, int breakImage, int shineImage);
 };
-
-CMapDraw& worldMap();

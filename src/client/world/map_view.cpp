@@ -1,13 +1,14 @@
-// The frame's and the game flow's calls into the one world map.
+// The frame's and the game flow's calls into a game's world map.
 #include "client/world/map_view.hpp"
 
 #include "client/core/app.hpp"
+#include "client/core/game.hpp"
 #include "client/world/map_draw.hpp"
 
-void setupWorldMap() { worldMap().setupTable(); }
-void newWorldMap() { worldMap().newWorld(); }
-void clearWorldMap() { worldMap().clearWorld(); }
-void drawBackground() { worldMap().drawBackground(); }
-void drawMap() { worldMap().drawMap(app().loopFrame); }
-void drawLight() { worldMap().drawLight(); }
-bool backgroundCoversScreen() { return worldMap().backgroundCoversScreen(); }
+void setupWorldMap(Game& game) { game.map.setupTable(); }
+void newWorldMap(Game& game) { game.map.newWorld(); }
+void clearWorldMap(Game& game) { game.map.clearWorld(); }
+void drawBackground(Game& game) { game.map.drawBackground(); }
+void drawMap(Game& game) { game.map.drawMap(game.app.loopFrame); }
+void drawLight(Game& game) { game.map.drawLight(); }
+bool backgroundCoversScreen(Game& game) { return game.map.backgroundCoversScreen(); }

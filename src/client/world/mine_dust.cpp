@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "client/assets/images.hpp"
+#include "client/core/game.hpp"
 #include "client/objects/object_list.hpp"
-#include "client/objects/world_access.hpp"
 #include "common/random.hpp"
 #include "platform/draw.hpp"
 #include "world/map.hpp"
 
-CMineDust::CMineDust(unsigned colour, int sz, double px, double py) : image(::image("dust01")), size(sz) {
+CMineDust::CMineDust(Game& g, unsigned colour, int sz, double px, double py)
+    : CParticle(g), image(::image("dust01")), size(sz) {
   x = px;
   y = py;
   dampX = dampY = 1.0;
@@ -27,12 +28,12 @@ void CMineDust::drawWorld() {
   double a = remaining();
   plat::setBlend(plat::Blend::Alpha, static_cast<int>(std::floor(a * 255)));
   plat::setBrightness(red, green, blue);
-  plat::drawRotated(x - cameraX(), y - cameraY(), size * a / 16.0, 0.0, image, true);
+  plat::drawRotated(x - game.cameraX(), y - game.cameraY(), size * a / 16.0, 0.0, image, true);
   plat::setBlend(plat::Blend::None, 255);
   plat::setBrightness(255, 255, 255);
 }
 
-void spawnMineDust(const CMap& map, double px, double py, int blockId, int result, DigMode mode) {
+void spawnMineDust(Game& game, const CMap& map, double px, double py, int blockId, int result, DigMode mode) {
   int count;
   if (mode == DigMode::Explosion) {
     count = randomInt(2) == 0 ? 1 : 0;
@@ -43,7 +44,7 @@ void spawnMineDust(const CMap& map, double px, double py, int blockId, int resul
   const unsigned colour = plat::rgb(c.r, c.g, c.b);
   for (int i = 0; i < count; ++i) {
     int size = result == 2 ? 8 + randomInt(5) : 6 + randomInt(3);
-    auto* speck = new CMineDust(colour, size, px, py);
+    auto* speck = new CMineDust(game, colour, size, px, py);
     if (result == 2) {
       speck->vx = randomReal(-3.0, 3.0);
       speck->vy = randomReal(-5.0, 3.0);
@@ -53,6 +54,6 @@ void spawnMineDust(const CMap& map, double px, double py, int blockId, int resul
     }
     speck->accelX = 0.0;
     speck->accelY = 0.2;
-    addParticle(speck);
+    game.particles.add(speck);
   }
 }

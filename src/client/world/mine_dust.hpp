@@ -4,10 +4,12 @@
 #include "client/objects/object.hpp"
 #include "world/map.hpp"
 
+class Game;
+
 class CMineDust : public CParticle {
  public:
   // A speck of packed 0xRRGGBB colour and diameter size at (px, py), at rest, living 60 updates.
-  CMineDust(unsigned colour, int size, double px, double py);
+  CMineDust(Game& game, unsigned colour, int size, double px, double py);
   ~CMineDust() override = default;
 
   void update() override;
@@ -25,5 +27,6 @@ class CMineDust : public CParticle {
 inline constexpr int kDustSplash = -1;
 
 // A burst of dust of a block's colour at a pixel: 10 specks for a break (2), 5 for a splash
-// (−1), 4 otherwise; for a cell of a blast one speck with chance 1/3.
-void spawnMineDust(const CMap& map, double px, double py, int blockId, int result, DigMode mode = DigMode::Normal);
+// (−1), 4 otherwise; for a cell of a blast one speck with chance 1/3. The specks join the game's
+// particles.
+void spawnMineDust(Game& game, const CMap& map, double px, double py, int blockId, int result, DigMode mode = DigMode::Normal);

@@ -5,4 +5,7 @@
 
 #include "client/core/game_events.hpp"
 
-std::unique_ptr<GameEvents> makeWorldEffects();
+class Game;
+
+// Dust goes into the particle list of the game given.
+std::unique_ptr<GameEvents> makeWorldEffects(Game& game);

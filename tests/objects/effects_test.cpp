@@ -152,7 +152,8 @@ TEST_F(EffectsTest, DustBurstsByDigResult) {
   game.particles.deleteAll();
   const int cells = 900;
   for (int i = 0; i < cells; ++i) spawnMineDust(game, *map, 100, 100, kBlockStone, 2, DigMode::Explosion);
-  EXPECT_NEAR(static_cast<double>(pendingDust(game).size()), cells / 3.0, 60.0) << "a third, one speck at most per cell";
+  EXPECT_NEAR(static_cast<double>(pendingDust(game).size()), cells / 3.0, 60.0)
+      << "a third, one speck at most per cell";
 }
 
 TEST_F(EffectsTest, DustShrinksAndFadesOverItsLife) {

@@ -107,7 +107,8 @@ TEST_F(OnlineTest, AReconnectIsOfferedAfterSilenceOrAClosedServerAndNeverAfterAK
     EXPECT_EQ(scenes().scene, OnlineMenu);
     EXPECT_EQ(onlineMenu().state, kMenuCut);
     ASSERT_TRUE(reconnectScreen().shown());
-    EXPECT_FALSE(clientApp().game().playersCreated() && clientApp().game().player(0).joined) << "the game's miners are gone with it";
+    EXPECT_FALSE(clientApp().game().playersCreated() && clientApp().game().player(0).joined)
+        << "the game's miners are gone with it";
     // A Leave is the same datagram for a kick and a closing server: the server is asked.
     if (cut == kSilence) EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kOffered);
     if (cut == kShutdown) EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kChecking);

@@ -108,7 +108,8 @@ class WorldSyncTest : public OnlineTest {
   void expectBandAsOnServer(int band) {
     for (int row = band * 20; row < band * 20 + 20; ++row)
       for (int column = 0; column < 25; ++column)
-        ASSERT_EQ(clientApp().game().map.getBlock(column, row), server->map().getBlock(column, row)) << column << "," << row;
+        ASSERT_EQ(clientApp().game().map.getBlock(column, row), server->map().getBlock(column, row))
+            << column << "," << row;
   }
 
   Faults faults;

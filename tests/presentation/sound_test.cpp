@@ -1,10 +1,11 @@
 // The sound registries, the music cross-fade, effect instances and what a listener hears.
+#include "client/assets/sound.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "client/assets/sound.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
 #include "client/world/map_draw.hpp"

@@ -1,12 +1,13 @@
 // Font registration, outlined and aligned text, the string cache, and glyph coverage of every
 // text the game draws.
+#include "client/assets/text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <regex>
 #include <sstream>
 
-#include "client/assets/text.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
 #include "client/world/map_draw.hpp"

@@ -139,7 +139,8 @@ void drawDepthLabels() {
   const CMapDraw& map = clientApp().game().map;
   if (scenes().online) {
     int watched = clientApp().game().view.watchedSlot;
-    int row = watched >= 0 ? std::clamp(CMap::pixelToCell(clientApp().game().player(watched).y), -1, map.endRow - 1) : -1;
+    int row =
+        watched >= 0 ? std::clamp(CMap::pixelToCell(clientApp().game().player(watched).y), -1, map.endRow - 1) : -1;
     drawMetres(row);
     drawText(500, 586, kWhite, fontHandle(0), -1, 0.9, 0.9, "Max: " + formatInt(map.deepestRow + 1, 1) + " m");
   } else {

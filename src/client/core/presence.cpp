@@ -183,8 +183,8 @@ void updatePresence() {
   const SceneState& s = scenes();
   const PresenceShown shown = shownNow();
   if (inGameScene(s.scene)) {
-    state.record.details =
-        std::string(shown.onlineGame ? "Online Game - " : "Local Game - ") + difficultyName(clientApp().game().map.difficulty);
+    state.record.details = std::string(shown.onlineGame ? "Online Game - " : "Local Game - ") +
+                           difficultyName(clientApp().game().map.difficulty);
     state.record.partyMax = shown.onlineGame ? 8 : 4;
     state.record.partySize = shown.partySize;
     switch (s.scene) {
@@ -194,7 +194,8 @@ void updatePresence() {
       case Leaderboard: state.record.state = "Leaderboard"; break;
       default:
         // Online, a miner that has not joined in yet is still choosing to, as in a local lobby.
-        state.record.state = shown.watching ? "Lobby" : "Digging (" + formatInt(clientApp().game().map.deepestRow + 1, 1) + " m)";
+        state.record.state =
+            shown.watching ? "Lobby" : "Digging (" + formatInt(clientApp().game().map.deepestRow + 1, 1) + " m)";
         break;
     }
   } else {

@@ -60,4 +60,3 @@ void retire(CObject& object) {
   object.dying = 1;
   object.onDying();
 }
-

@@ -46,7 +46,8 @@ class ScreenCanvas : public HudCanvas {
   void text(const HudText& text, const HudLook& look) override;
 };
 
-// What the HUD draws on: the screen, or a test's own canvas while one is set. ClientApp holds one.
+// What the HUD draws on: the screen, or a test's own canvas while one is set. The client holds one
+// and hands it to its game.
 struct HudScreen {
   HudCanvas& current() { return canvas ? *canvas : screen; }
 

@@ -69,7 +69,8 @@ void replayRemoteHit(CPlayer& digger, int column, int row) {
 }
 
 void applyConfirmedBreak(CPlayer& digger, int column, int row, uint8_t removedId) {
-  if (digger.slot != digger.game.localSlot) digger.game.objectMap().dig(column, row, kForcedBreakPower, kForcedBreakAmount);
+  if (digger.slot != digger.game.localSlot)
+    digger.game.objectMap().dig(column, row, kForcedBreakPower, kForcedBreakAmount);
   const PixelPoint c = CMap::cellCentre(column, row);
   creditBlock(digger, removedId, c.x, c.y);
 }

@@ -18,7 +18,9 @@ int ClientSessionHost::frame() const { return app().loopFrame; }
 
 CMapDraw& ClientSessionHost::map() { return clientApp().game().map; }
 
-CPlayer* ClientSessionHost::player(int slot) { return clientApp().game().playersCreated() ? &clientApp().game().player(slot) : nullptr; }
+CPlayer* ClientSessionHost::player(int slot) {
+  return clientApp().game().playersCreated() ? &clientApp().game().player(slot) : nullptr;
+}
 
 void ClientSessionHost::startOnlineGame(OnlineLink& link, int slot, int difficulty) {
   SceneState& s = scenes();

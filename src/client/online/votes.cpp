@@ -22,7 +22,9 @@ constexpr int kPanelY = 180;  // 30 % of the screen height
 
 bool isSlot(int s) { return s >= 0 && s < kPlayerSlots; }
 
-std::string slotName(int s) { return clientApp().game().playersCreated() ? clientApp().game().player(s).name : std::string(); }
+std::string slotName(int s) {
+  return clientApp().game().playersCreated() ? clientApp().game().player(s).name : std::string();
+}
 
 std::string targetName(int target) { return isSlot(target) ? slotName(target) : tr(TextId::VoteUnknownName); }
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "client/assets/images.hpp"
-#include "client/core/game_host.hpp"
 #include "client/core/game_events.hpp"
+#include "client/core/game_host.hpp"
 #include "platform/draw.hpp"
 
 namespace {

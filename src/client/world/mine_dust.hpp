@@ -29,4 +29,5 @@ inline constexpr int kDustSplash = -1;
 // A burst of dust of a block's colour at a pixel: 10 specks for a break (2), 5 for a splash
 // (−1), 4 otherwise; for a cell of a blast one speck with chance 1/3. The specks join the game's
 // particles.
-void spawnMineDust(Game& game, const CMap& map, double px, double py, int blockId, int result, DigMode mode = DigMode::Normal);
+void spawnMineDust(Game& game, const CMap& map, double px, double py, int blockId, int result,
+                   DigMode mode = DigMode::Normal);

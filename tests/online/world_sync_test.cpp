@@ -140,7 +140,7 @@ TEST_F(WorldSyncTest, TheRefreshCostsOneBandASecond) {
   const int asked = faults.sentOf(MessageKind::MapRequest);
   EXPECT_GE(asked, 9);
   EXPECT_LE(asked, 11);
-  const std::vector<int> bands = onlineSession().bandsToRefresh();
+  const std::vector<int> bands = online().session().bandsToRefresh();
   ASSERT_FALSE(bands.empty());
   EXPECT_EQ(bands.front(), 0) << "the band on screen and under the miners";
 }
@@ -155,11 +155,11 @@ TEST_F(WorldSyncTest, AnOwnBreakWhoseConfirmationWasLostSettlesWithoutAnotherRep
   EXPECT_EQ(server->map().getBlock(column, row), kBlockAir);
   EXPECT_EQ(faults.droppedIn, 1);
   EXPECT_EQ(map.getBlock(column, row), kBlockAir);
-  EXPECT_EQ(onlineSession().worldSync().pendingCount(), 1u);
+  EXPECT_EQ(online().session().worldSync().pendingCount(), 1u);
 
   faults.dropIn = nullptr;
   int waited = 0;
-  while (onlineSession().worldSync().pendingCount() > 0 && waited < 600) {
+  while (online().session().worldSync().pendingCount() > 0 && waited < 600) {
     frames(1);
     waited += 1;
   }
@@ -198,7 +198,7 @@ TEST_F(WorldSyncTest, AnOwnBreakWhoseReportWasLostIsKeptAndReportedAgain) {
   EXPECT_EQ(faults.sentOf(MessageKind::BlockBroken), 2);
   frames(3);
   EXPECT_EQ(server->map().getBlock(column, row), kBlockAir);
-  EXPECT_EQ(onlineSession().worldSync().pendingCount(), 0u) << "confirmed";
+  EXPECT_EQ(online().session().worldSync().pendingCount(), 0u) << "confirmed";
   expectBandAsOnServer(0);
 }
 
@@ -219,7 +219,7 @@ TEST_F(WorldSyncTest, AnOwnBreakTheServerNeverHearsOfIsKeptUntilItsTimeOut) {
 
   const int took = framesUntil(column, row, id, 600);
   EXPECT_LE(took, 10 + 2 * WorldSync::kRefreshEvery) << "after the time-out the server's copy wins";
-  EXPECT_EQ(onlineSession().worldSync().pendingCount(), 0u);
+  EXPECT_EQ(online().session().worldSync().pendingCount(), 0u);
   expectBandAsOnServer(0);
 }
 
@@ -380,7 +380,7 @@ TEST_F(WorldSyncTest, RemoteValuesAtTheirExtremesStayInRange) {
     net.deliver(kServerAt, kClientAt, p.view());
     frames(3);
     ASSERT_TRUE(link().joined()) << c.what;
-    const CPlayer& bob = player(1);
+    const CPlayer& bob = miner(1);
     // Three frames of motion at the highest speed beyond the edges at most.
     const double moved = 3 * remote_range::kMaxSpeed + 64;
     EXPECT_GE(bob.x, -remote_range::kSideMarginPx - moved) << c.what;

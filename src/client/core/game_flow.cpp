@@ -8,6 +8,7 @@
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/game_view.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/core/scene.hpp"
@@ -16,7 +17,7 @@
 #include "client/lang/texts.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
-#include "client/online/online.hpp"
+#include "client/online/online_client.hpp"
 #include "client/records/rankings.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/number_text.hpp"
@@ -72,7 +73,7 @@ void updatePlaying() {
   if (s.prevPauseState == 0) {
     updateGameView();
     if (s.online) {
-      sendOnlineFrame();
+      clientApp().online().sendFrame();
       return;
     }
   }

@@ -75,6 +75,3 @@ class ReconnectScreen {
   int32_t checkStart_ = 0;
   ServerQuery probe_;
 };
-
-// The run's reconnect screen, shown in the online menu's place.
-ReconnectScreen& reconnectScreen();

@@ -204,12 +204,12 @@ void ServerListScreen::moveCursor(int delta) {
   cursorAddress_ = count == 0 ? std::string() : query_.rows()[view_[static_cast<size_t>(cursor_)]].address;
 }
 
-ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddress) {
+ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddress, const MenuMouse& mouse) {
   if (!open_) return kBack;
   updateView();
   if (menuRepeating(kActionUp, 8)) moveCursor(-1);
   if (menuRepeating(kActionDown, 8)) moveCursor(1);
-  if (menuMouse().wheel != 0) moveCursor(-menuMouse().wheel);
+  if (mouse.wheel != 0) moveCursor(-mouse.wheel);
   if (menuPressed(kActionRight)) addServer(currentAddress);
   if (menuPressed(kActionLeft)) removeServerAtCursor();
   if (menuPressed(kActionPause)) query_.refresh();

@@ -9,6 +9,8 @@
 
 #include "client/online/server_query.hpp"
 
+struct MenuMouse;
+
 inline constexpr size_t kMaxServerListEntries = 32;
 
 // A typed address as the list keeps it, "host:port" with the default port when none was given;
@@ -50,8 +52,9 @@ class ServerListScreen {
   void open();
   void close();
   bool isOpen() const { return open_; }
-  // One frame: the keys, then the requests and answers. kJoin leaves the address in chosen().
-  Outcome step(const std::string& currentAddress);
+  // One frame: the keys and the mouse wheel, then the requests and answers. kJoin leaves the
+  // address in chosen().
+  Outcome step(const std::string& currentAddress, const MenuMouse& mouse);
   void draw(const std::string& currentAddress) const;
 
   const std::string& chosen() const { return chosen_; }
@@ -79,6 +82,3 @@ class ServerListScreen {
   std::string chosen_;
   std::string notice_;
 };
-
-// The run's list: the online menu opens it, the settings file fills and saves it.
-ServerListScreen& serverList();

@@ -152,7 +152,7 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   pressStart();
   frames(60);
   const int firstSlot = link().mySlot();
-  ASSERT_TRUE(worldMap().bandLoaded(0));
+  ASSERT_TRUE(client->game().map.bandLoaded(0));
 
   serverRunning = false;
   clock.advance(kJoinedTimeoutMs);
@@ -214,7 +214,7 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   EXPECT_TRUE(requests.empty());
 
   // A cell the client got wrong meanwhile shows whether the world is fetched anew.
-  worldMap().setBlock(3, 10, static_cast<uint8_t>(server->map().getBlock(3, 10) == 0 ? 1 : 0));
+  client->game().map.setBlock(3, 10, static_cast<uint8_t>(server->map().getBlock(3, 10) == 0 ? 1 : 0));
 
   // Choosing it again with the server back: a new slot (the old one has not yet timed out on
   // the server, so the name comes back marked as a second Alice), and the world fetched from
@@ -229,9 +229,9 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   EXPECT_NE(link().mySlot(), firstSlot);
   EXPECT_EQ(server->slot(link().mySlot()).name, "Alice (2)");
   frames(60);
-  EXPECT_TRUE(worldMap().bandLoaded(0));
+  EXPECT_TRUE(client->game().map.bandLoaded(0));
   for (int column = 0; column < 25; ++column)
-    EXPECT_EQ(worldMap().getBlock(column, 10), server->map().getBlock(column, 10)) << column;
+    EXPECT_EQ(client->game().map.getBlock(column, 10), server->map().getBlock(column, 10)) << column;
 }
 
 // "Full" may be our own slot from before the cut, waiting out its time-out on the server: the

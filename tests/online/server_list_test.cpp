@@ -52,7 +52,7 @@ TEST_F(OnlineTest, TheListSortsByAColumnHidesByFiltersAndKeepsTheCursorOnItsServ
   online().serverList().open();
   auto step = [&](int key = -1) {
     if (key >= 0) client->input().keyCounts[static_cast<size_t>(key)] = 1;
-    online().serverList().step("", client->menuMouse().mouse);
+    online().serverList().step("", client->input(), client->menuMouse());
     if (key >= 0) client->input().keyCounts[static_cast<size_t>(key)] = 0;
     clock.advance(16);
     for (auto& r : servers) r->pump();

@@ -127,7 +127,7 @@ TEST_F(OnlineTest, JoiningStartsAnOnlineGameAndFetchesTheWorldInBands) {
 
   // Band requests every 11 frames, two scans: the top of the world arrives within a second.
   frames(60);
-  CMapDraw& map = worldMap();
+  CMapDraw& map = client->game().map;
   for (int band = 0; band < 5; ++band) EXPECT_TRUE(map.bandLoaded(band)) << band;
   EXPECT_FALSE(map.bandLoaded(8));
   for (int row = 0; row < 100; ++row)
@@ -228,7 +228,7 @@ TEST_F(OnlineTest, DigsAreConfirmedByTheServerAndReplayedByTheOthers) {
   pressStart();
   Peer& bob = addPeer("Bob");
   frames(60);
-  CMapDraw& map = worldMap();
+  CMapDraw& map = client->game().map;
 
   // Alice breaks a cell: her map breaks it at once, the server confirms to everyone with the id.
   const int column = 5, row = 3;
@@ -271,7 +271,7 @@ TEST_F(OnlineTest, ABlastOfAnotherPlayerLeavesTheSameHoleAsOnTheServer) {
   joinDirectly("Alice");
   Peer& bob = addPeer("Bob");
   frames(80);
-  CMapDraw& map = worldMap();
+  CMapDraw& map = client->game().map;
   for (int band = 0; band < 5; ++band) ASSERT_TRUE(map.bandLoaded(band));
   // Bob's miner falls down the middle of the shaft to where it sets its bomb off.
   for (double y = -16; y < 40 * 32; y += 20 * 32) {
@@ -321,7 +321,7 @@ TEST_F(OnlineTest, TheGameFollowsTheServersStateAndDifficulty) {
 
   server->setConfiguredDifficulty(3);
   frames(2);
-  EXPECT_EQ(worldMap().difficulty, 3);
+  EXPECT_EQ(client->game().map.difficulty, 3);
 }
 
 // On a lossy network a client may miss every Heartbeat of a game's end. The next game still
@@ -341,7 +341,7 @@ TEST_F(OnlineTest, AClientThatMissedTheWholeEndStillStartsTheNextGameAfresh) {
   frames(7 * 60);
   EXPECT_EQ(client->scenes().scene, Playing);
   EXPECT_FALSE(me().joined) << "the miners were reset for the new game";
-  EXPECT_EQ(worldMap().deepestRow, -1);
+  EXPECT_EQ(client->game().map.deepestRow, -1);
 }
 
 TEST_F(OnlineTest, RefusalsEndTheAttemptWithTheirReason) {

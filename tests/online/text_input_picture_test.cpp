@@ -116,12 +116,12 @@ TEST_F(TextInputPicture, EditedNameStartsAtTheLeftOfItsBox) {
 
   menu.nameField.setText("");
   plat::clearTarget(0);
-  drawOnlineMenuScreen(menu, link, frame);
+  drawOnlineMenuScreen(menu, link, parts.input, frame);
   const std::vector<uint32_t> empty = plat::readTargetPixels(0, 0, 800, 600);
 
   menu.nameField.setText(typed);
   plat::clearTarget(0);
-  drawOnlineMenuScreen(menu, link, frame);
+  drawOnlineMenuScreen(menu, link, parts.input, frame);
   const std::vector<uint32_t> drawn = plat::readTargetPixels(0, 0, 800, 600);
 
   plat::clearTarget(0);
@@ -144,7 +144,7 @@ TEST_F(TextInputPicture, ALongNameScrollsAndStaysInsideItsBox) {
   for (int i = 0; i < 60; ++i) name += static_cast<char>('A' + i % 26);
   menu.nameField.setText(name);
   plat::clearTarget(0);
-  drawOnlineMenuScreen(menu, online().session().link(), frame);
+  drawOnlineMenuScreen(menu, online().session().link(), parts.input, frame);
   // The name's row: nothing lit outside the box (x 194 … 606), and text right up to its end.
   const std::vector<uint32_t> row = plat::readTargetPixels(0, 250, 800, 40);
   int outside = 0, nearEnd = 0;

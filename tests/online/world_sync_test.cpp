@@ -81,7 +81,7 @@ class WorldSyncTest : public OnlineTest {
     pressStart();
     Peer& bob = addPeer("Bob");
     frames(60);
-    for (int band = 0; band < 5; ++band) EXPECT_TRUE(worldMap().bandLoaded(band)) << band;
+    for (int band = 0; band < 5; ++band) EXPECT_TRUE(client->game().map.bandLoaded(band)) << band;
     return bob;
   }
 
@@ -96,7 +96,7 @@ class WorldSyncTest : public OnlineTest {
   // Frames until the cell on this client's map holds id (at most limit); how many it took.
   int framesUntil(int column, int row, uint8_t id, int limit) {
     int n = 0;
-    while (worldMap().getBlock(column, row) != id && n < limit) {
+    while (client->game().map.getBlock(column, row) != id && n < limit) {
       frames(1);
       n += 1;
     }
@@ -106,7 +106,8 @@ class WorldSyncTest : public OnlineTest {
   void expectBandAsOnServer(int band) {
     for (int row = band * 20; row < band * 20 + 20; ++row)
       for (int column = 0; column < 25; ++column)
-        ASSERT_EQ(worldMap().getBlock(column, row), server->map().getBlock(column, row)) << column << "," << row;
+        ASSERT_EQ(client->game().map.getBlock(column, row), server->map().getBlock(column, row))
+            << column << "," << row;
   }
 
   Faults faults;
@@ -114,7 +115,7 @@ class WorldSyncTest : public OnlineTest {
 
 TEST_F(WorldSyncTest, ABreakWhoseRelayWasLostArrivesWithTheNextRefresh) {
   Peer& bob = startTwo();
-  CMapDraw& map = worldMap();
+  CMapDraw& map = client->game().map;
   const int column = 8, row = 6;
   ASSERT_NE(map.getBlock(column, row), kBlockAir);
 
@@ -147,7 +148,7 @@ TEST_F(WorldSyncTest, TheRefreshCostsOneBandASecond) {
 
 TEST_F(WorldSyncTest, AnOwnBreakWhoseConfirmationWasLostSettlesWithoutAnotherReport) {
   startTwo();
-  CMapDraw& map = worldMap();
+  CMapDraw& map = client->game().map;
   const int column = 5, row = 3;
   faults.dropIn = [](Bytes b) { return isKind(b, MessageKind::BlockBroken) && b[1] == 0; };
   ASSERT_NE(aliceBreaks(column, row), 0);
@@ -170,7 +171,7 @@ TEST_F(WorldSyncTest, AnOwnBreakWhoseConfirmationWasLostSettlesWithoutAnotherRep
 
 TEST_F(WorldSyncTest, AnOwnBreakWhoseReportWasLostIsKeptAndReportedAgain) {
   startTwo();
-  CMapDraw& map = worldMap();
+  CMapDraw& map = client->game().map;
   const int column = 5, row = 3;
   const uint8_t id = map.getBlock(column, row);
   faults.dropOut = [this](Bytes b) {
@@ -204,7 +205,7 @@ TEST_F(WorldSyncTest, AnOwnBreakWhoseReportWasLostIsKeptAndReportedAgain) {
 
 TEST_F(WorldSyncTest, AnOwnBreakTheServerNeverHearsOfIsKeptUntilItsTimeOut) {
   startTwo();
-  CMapDraw& map = worldMap();
+  CMapDraw& map = client->game().map;
   const int column = 5, row = 3;
   const uint8_t id = map.getBlock(column, row);
   faults.dropOut = [](Bytes b) { return isKind(b, MessageKind::BlockBroken); };
@@ -225,7 +226,7 @@ TEST_F(WorldSyncTest, AnOwnBreakTheServerNeverHearsOfIsKeptUntilItsTimeOut) {
 
 TEST_F(WorldSyncTest, ABlastDeliveredTwiceDigsOnce) {
   Peer& bob = startTwo();
-  CMapDraw& map = worldMap();
+  CMapDraw& map = client->game().map;
   faults.twiceIn = [](Bytes b) { return isKind(b, MessageKind::BombBlast); };
   BombBlast blast;
   blast.slot = 1;
@@ -298,7 +299,7 @@ PlayerState stateWith(std::function<void(PlayerState&)> change) {
 
 TEST_F(WorldSyncTest, RemoteValuesAtTheirExtremesStayInRange) {
   startTwo();
-  const CMapDraw& map = worldMap();
+  const CMapDraw& map = client->game().map;
   const Extreme cases[] = {
       {"x −2³¹", [](Packet& p) { encode(stateWith([](PlayerState& s) { s.x = INT32_MIN; }), p); }},
       {"x 2³¹−1", [](Packet& p) { encode(stateWith([](PlayerState& s) { s.x = INT32_MAX; }), p); }},

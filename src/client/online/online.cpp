@@ -103,7 +103,7 @@ void OnlineClient::openMenuFromTitle() {
 bool OnlineClient::updateMenu() {
   ServerLink& link = session().link();
   if (reconnect().shown()) {
-    switch (reconnect().step(link)) {
+    switch (reconnect().step(link, input_)) {
       case ReconnectScreen::kLeave:
         reconnect().hide();
         finishMenu();
@@ -118,21 +118,21 @@ bool OnlineClient::updateMenu() {
     return menu.finished;
   }
   if (serverList().isOpen()) {
-    if (serverList().step(menu.address, mouse_.mouse) == ServerListScreen::kJoin)
+    if (serverList().step(menu.address, input_, mouse_) == ServerListScreen::kJoin)
       joinFromServerList(serverList().chosen());
     return menu.finished;
   }
-  return stepOnlineMenu(menu, link, serverList(), input_, app_);
+  return stepOnlineMenu(menu, link, serverList(), input_, mouse_, app_);
 }
 
 void OnlineClient::drawMenu() {
   const ServerLink& link = session().link();
   if (reconnect().shown()) {
-    reconnect().draw(link);
+    reconnect().draw(link, input_);
   } else if (serverList().isOpen()) {
-    serverList().draw(menu.address);
+    serverList().draw(menu.address, input_);
   } else {
-    drawOnlineMenuScreen(menu, link, app_.loopFrame);
+    drawOnlineMenuScreen(menu, link, input_, app_.loopFrame);
   }
 }
 

@@ -25,7 +25,7 @@ constexpr plat::Color kHintColour = plat::rgb(200, 200, 200);
 constexpr int kFieldLeft = 200;
 constexpr int kFieldWidth = 400;
 
-bool pressed(int action) { return menuActionCount(action) == 1; }
+bool pressed(const InputState& input, int action) { return menuActionCount(action) == 1; }
 
 TextField& fieldAt(OnlineMenuScreen& menu, int item) { return item == kItemName ? menu.nameField : menu.addressField; }
 std::string& storedAt(OnlineMenuScreen& menu, int item) { return item == kItemName ? menu.name : menu.address; }
@@ -55,7 +55,7 @@ void activate(OnlineMenuScreen& menu, ServerLink& link, AppState& app) {
 }
 
 void stepEditing(OnlineMenuScreen& menu, ServerLink& link, ServerListScreen& list, const InputState& input,
-                 AppState& app) {
+                 const MenuMouseState& mouse, AppState& app) {
   if (menu.editing) {
     TextField& field = fieldAt(menu, menu.cursor);
     const TextField::Result r = field.poll();
@@ -69,16 +69,16 @@ void stepEditing(OnlineMenuScreen& menu, ServerLink& link, ServerListScreen& lis
     TextField::releaseKeyboard();
     return;
   }
-  if (pressed(kActionUp)) menu.cursor = (menu.cursor + kOnlineMenuItems - 1) % kOnlineMenuItems;
-  if (pressed(kActionDown)) menu.cursor = (menu.cursor + 1) % kOnlineMenuItems;
+  if (pressed(input, kActionUp)) menu.cursor = (menu.cursor + kOnlineMenuItems - 1) % kOnlineMenuItems;
+  if (pressed(input, kActionDown)) menu.cursor = (menu.cursor + 1) % kOnlineMenuItems;
   std::vector<ItemBox> items;
   for (int i = 0; i < kOnlineMenuItems; ++i) items.push_back({400, kItemY[i] + (i < kItemConnect ? 15 : 0), 200, 30});
   const bool clicked = pointAndClick(&menu.cursor, items);
-  if (pressed(kActionOk) || keyCount(input.hotKeys.chat) == 1 || clicked) {
+  if (pressed(input, kActionOk) || keyCount(input.hotKeys.chat) == 1 || clicked) {
     activate(menu, link, app);
-  } else if (pressed(kActionNg)) {
+  } else if (pressed(input, kActionNg)) {
     finish(menu, app);
-  } else if (pressed(kActionPause)) {
+  } else if (pressed(input, kActionPause)) {
     list.open();
   }
 }
@@ -97,7 +97,7 @@ void drawLine(int y, double scale, plat::Color colour, const std::string& text) 
   drawText(400, y, colour, fontHandle(1), 0, scale, scale, text);
 }
 
-void drawEditing(OnlineMenuScreen& menu, int frame) {
+void drawEditing(OnlineMenuScreen& menu, const InputState& input, int frame) {
   drawTitle(tr(TextId::OnlineTitle));
   const int font = fontHandle(1);
   for (int i = 0; i < kOnlineMenuItems; ++i) {
@@ -160,12 +160,12 @@ void closeOnlineMenuFields(OnlineMenuScreen& menu, AppState& app) {
 }
 
 bool stepOnlineMenu(OnlineMenuScreen& menu, ServerLink& link, ServerListScreen& list, const InputState& input,
-                    AppState& app) {
+                    const MenuMouseState& mouse, AppState& app) {
   if (menu.finished) return true;
   switch (menu.state) {
-    case kMenuEditing: stepEditing(menu, link, list, input, app); break;
+    case kMenuEditing: stepEditing(menu, link, list, input, mouse, app); break;
     case kMenuWaiting:
-      if (pressed(kActionNg)) {
+      if (pressed(input, kActionNg)) {
         link.disconnect();
         goBack(menu, list);
       } else if (link.state() == kLinkIdle) {
@@ -178,15 +178,16 @@ bool stepOnlineMenu(OnlineMenuScreen& menu, ServerLink& link, ServerListScreen& 
     case kMenuJoined: finish(menu, app); break;
     case kMenuFailed:
       menu.frames += 1;
-      if (menu.frames > kReasonScreenFrames && (pressed(kActionOk) || pressed(kActionNg))) goBack(menu, list);
+      if (menu.frames > kReasonScreenFrames && (pressed(input, kActionOk) || pressed(input, kActionNg)))
+        goBack(menu, list);
       break;
     case kMenuCut:
       menu.frames += 1;
       if (menu.frames <= kReasonScreenFrames) break;
-      if (pressed(kActionOk) || pressed(kActionPause)) {
+      if (pressed(input, kActionOk) || pressed(input, kActionPause)) {
         menu.state = kMenuEditing;
         list.open();
-      } else if (pressed(kActionNg)) {
+      } else if (pressed(input, kActionNg)) {
         finish(menu, app);
       }
       break;
@@ -215,10 +216,10 @@ std::string cutGameText(int reason) {
   }
 }
 
-void drawOnlineMenuScreen(OnlineMenuScreen& menu, const ServerLink& link, int frame) {
+void drawOnlineMenuScreen(OnlineMenuScreen& menu, const ServerLink& link, const InputState& input, int frame) {
   const plat::Color white = kWhite;
   switch (menu.state) {
-    case kMenuEditing: drawEditing(menu, frame); break;
+    case kMenuEditing: drawEditing(menu, input, frame); break;
     case kMenuWaiting:
       drawTitle(tr(TextId::OnlineConnecting, {menu.address}));
       drawLine(300, 0.7, white, tr(link.lookingUp() ? TextId::OnlineLookingUp : TextId::OnlineWaiting));

@@ -10,6 +10,7 @@
 class ServerListScreen;
 struct AppState;
 struct InputState;
+struct MenuMouseState;
 
 enum OnlineMenuState : int { kMenuEditing = 0, kMenuWaiting = 1, kMenuFailed = 2, kMenuCut = 3, kMenuJoined = 4 };
 enum OnlineMenuItem : int { kItemName = 0, kItemAddress = 1, kItemConnect = 2, kItemBack = 3, kOnlineMenuItems = 4 };
@@ -34,13 +35,13 @@ struct OnlineMenuScreen {
 
 // Opens the menu in a state (editing from the main menu, cut after a lost game).
 void openOnlineMenu(OnlineMenuScreen& menu, int state);
-// One frame of the menu over the session's link; true once it has finished. Typing in a field
-// sets the run's text-input flag; the menu's key for it, and a failed connection chosen there,
-// open the server list.
+// One frame of the menu over the session's link, by the keys and the mouse; true once it has
+// finished. Typing in a field sets the run's text-input flag; the menu's key for it, and a failed
+// connection chosen there, open the server list.
 bool stepOnlineMenu(OnlineMenuScreen& menu, ServerLink& link, ServerListScreen& list, const InputState& input,
-                    AppState& app);
-// The menu in the loop's frame (the caret blinks by it).
-void drawOnlineMenuScreen(OnlineMenuScreen& menu, const ServerLink& link, int frame);
+                    const MenuMouseState& mouse, AppState& app);
+// The menu with the input's keys named, in the loop's frame (the caret blinks by it).
+void drawOnlineMenuScreen(OnlineMenuScreen& menu, const ServerLink& link, const InputState& input, int frame);
 void closeOnlineMenuFields(OnlineMenuScreen& menu, AppState& app);
 // A line of key hints centred at y, on a dark panel so it reads over any background.
 void drawKeyHints(int y, const std::string& text);

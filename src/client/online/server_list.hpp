@@ -9,7 +9,8 @@
 
 #include "client/online/server_query.hpp"
 
-struct MenuMouse;
+struct InputState;
+struct MenuMouseState;
 
 inline constexpr size_t kMaxServerListEntries = 32;
 
@@ -54,8 +55,9 @@ class ServerListScreen {
   bool isOpen() const { return open_; }
   // One frame: the keys and the mouse wheel, then the requests and answers. kJoin leaves the
   // address in chosen().
-  Outcome step(const std::string& currentAddress, const MenuMouse& mouse);
-  void draw(const std::string& currentAddress) const;
+  Outcome step(const std::string& currentAddress, const InputState& input, const MenuMouseState& mouse);
+  // The list with the keys of the input's first layout named.
+  void draw(const std::string& currentAddress, const InputState& input) const;
 
   const std::string& chosen() const { return chosen_; }
   int cursor() const { return cursor_; }

@@ -136,8 +136,6 @@ void OnlineClient::drawMenu() {
   }
 }
 
-void OnlineClient::openServerList() { serverList().open(); }
-
 void OnlineClient::closeMenuTextBoxes() {
   closeOnlineMenuFields(menu, app_);
   serverList().close();

@@ -70,8 +70,6 @@ class OnlineClient {
   bool updateMenu();  // true once the menu has closed
   void drawMenu();
   void closeMenuTextBoxes();
-  // The online menu's key for the server list.
-  void openServerList();
   // After a lost game; a silent server is offered a reconnect.
   void openMenuAfterCut();
 

@@ -8,6 +8,7 @@
 #include "client/core/game.hpp"
 #include "client/lang/texts.hpp"
 #include "online_fixture.hpp"
+#include "online_parts.hpp"
 
 TEST_F(OnlineTest, ALineTypedInTheChatComesBackFromTheServerAndIsLogged) {
   joinDirectly("Alice");
@@ -187,7 +188,8 @@ TEST(VotePanel, KeysAnswerOnceAndSoundsFollowTheCounts) {
 }
 
 TEST(VoteTexts, EveryKindAndRefusalHasItsText) {
-  const Game game;  // no miners: the slots have no names
+  const OnlineParts parts;
+  const Game& game = parts.game;  // no miners: the slots have no names
   VoteView v;
   v.starter = 255;
   EXPECT_EQ(voteStarterText(v, game), "Server が投票を開始");

@@ -12,6 +12,7 @@
 #include "client/online/session_host.hpp"
 #include "client/online/votes.hpp"
 #include "client/world/map_draw.hpp"
+#include "online_parts.hpp"
 
 namespace {
 
@@ -40,7 +41,8 @@ void hand(OnlineSession& session, const M& m) {
 
 TEST(MessageRouting, EachMessageReachesThePartsTheSessionWasBuiltWith) {
   FreshClientApp app;
-  Game game;
+  OnlineParts parts;
+  Game& game = parts.game;
   RecordingHost host;
   ChatState chat;
   VoteView votes;

@@ -22,9 +22,9 @@ struct IdleSessionHost final : SessionHost {
 };
 
 struct OnlineParts {
-  Game game;
   InputState input = defaultInputState();
   MenuMouseState mouse;
   AppState app;
+  Game game;
   OnlineClient online{game, input, mouse, app, std::make_unique<IdleSessionHost>()};
 };

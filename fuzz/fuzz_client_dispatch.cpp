@@ -7,13 +7,14 @@
 
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/game_view.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/chat.hpp"
-#include "client/online/online.hpp"
+#include "client/online/online_client.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/online_session.hpp"
 #include "client/online/votes.hpp"
@@ -40,9 +41,7 @@ void startClient() {
   resetSounds();
   setProcessClock(&fuzzClock);
   setupWorldMap();
-  resetChat();
-  chat().logFolder = (dir / "log").string();
-  resetOnlineMenu();
+  clientApp().online().chat.logFolder = (dir / "log").string();
 }
 
 }  // namespace
@@ -54,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   newWorldMap();
   createPlayers();
   resetGameView();
-  clearVote();
+  clearVote(clientApp().online().votes);
 
   FuzzInput in(data, size);
-  OnlineSession& session = onlineSession();
+  OnlineSession& session = clientApp().online().session();
   // The server's answer to the join, as the link hands it on: a granted slot (the link turns
   // anything else into a refusal), and the difficulty and depth just as the wire carries them.
   int slot = in.byte() % MAX_SLOTS;

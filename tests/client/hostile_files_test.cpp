@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/input/key_config.hpp"
-#include "client/online/online_menu.hpp"
+#include "client/online/online_client.hpp"
 #include "client/options/options_file.hpp"
 #include "client/records/rankings.hpp"
 #include "common/file_io.hpp"
@@ -23,6 +24,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The online menu's name and address as a fresh start has them.
+void clearOnlineName() {
+  OnlineMenuScreen& menu = clientApp().online().menu;
+  menu.name.clear();
+  menu.address = kLoopbackHost;
+}
 
 // One file a program reads at start and writes back: how to load it from a save folder into a
 // fresh state, what that state holds, and how the program writes it.
@@ -81,11 +89,11 @@ std::vector<SavedFile> savedFiles() {
        true},
       {"online.ini", utf8ToSjis("[LastSession]\nname=坑夫\nconnect=example.org\n\n[ServerList]\n\n"),
        [](const std::string& folder) {
-         resetOnlineMenu();
-         loadOnlineSettingsFile(folder);
+         clearOnlineName();
+         clientApp().online().loadSettings(folder);
        },
-       [] { return onlineMenu().name + "|" + onlineMenu().address; },
-       [](const std::string& folder) { return saveOnlineSettingsFile(folder); }},
+       [] { return clientApp().online().menu.name + "|" + clientApp().online().menu.address; },
+       [](const std::string& folder) { return clientApp().online().saveSettings(folder); }},
       {"options.ini", "# mine\nmusic_volume=10\nfullscreen=1\n",
        [](const std::string& folder) {
          optionsUnderTest = COptionsFile{};
@@ -190,7 +198,7 @@ class HostileFiles : public testing::Test {
     }
     resetInput();
     resetRankings();
-    resetOnlineMenu();
+    clearOnlineName();
   }
   fs::path dir;
 };

@@ -4,36 +4,39 @@
 
 #include <algorithm>
 
+#include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/lang/texts.hpp"
 #include "online_fixture.hpp"
+#include "online_parts.hpp"
 
 TEST_F(OnlineTest, ALineTypedInTheChatComesBackFromTheServerAndIsLogged) {
   joinDirectly("Alice");
   pressStart();
-  const int chatKey = input().hotKeys.chat;
+  const int chatKey = client->input().hotKeys.chat;
 
   tap(chatKey);
   frames(1);
-  ASSERT_TRUE(chatBoxOpen());
-  EXPECT_TRUE(app().textInputActive);
+  ASSERT_TRUE(online().chatBoxOpen());
+  EXPECT_TRUE(client->app().textInputActive);
   plat::typeIntoActiveBox("掘るぞ\n");
   frames(3);
-  EXPECT_FALSE(chatBoxOpen());
-  EXPECT_FALSE(app().textInputActive);
-  ASSERT_EQ(chat().entries.size(), 1u);
-  EXPECT_EQ(chat().entries[0].kind, kChatLine);
-  EXPECT_EQ(chat().entries[0].name, "Alice");
-  EXPECT_EQ(chat().entries[0].text, "掘るぞ");
+  EXPECT_FALSE(online().chatBoxOpen());
+  EXPECT_FALSE(client->app().textInputActive);
+  ASSERT_EQ(online().chat.entries.size(), 1u);
+  EXPECT_EQ(online().chat.entries[0].kind, kChatLine);
+  EXPECT_EQ(online().chat.entries[0].name, "Alice");
+  EXPECT_EQ(online().chat.entries[0].text, "掘るぞ");
   EXPECT_NE(chatLogText().find("] Alice > 掘るぞ\n"), std::string::npos) << chatLogText();
 
   // The key that confirmed does not reopen the input for eight frames.
   tap(chatKey);
   frames(1);
-  EXPECT_FALSE(chatBoxOpen());
+  EXPECT_FALSE(online().chatBoxOpen());
   frames(8);
   tap(chatKey);
   frames(1);
-  EXPECT_TRUE(chatBoxOpen());
+  EXPECT_TRUE(online().chatBoxOpen());
 
   // An empty line sends nothing; a "/" command is not relayed back.
   plat::typeIntoActiveBox("\n");
@@ -42,13 +45,13 @@ TEST_F(OnlineTest, ALineTypedInTheChatComesBackFromTheServerAndIsLogged) {
   frames(1);
   plat::typeIntoActiveBox("/diff 1\n");
   frames(3);
-  EXPECT_EQ(chat().entries.size(), 1u);
+  EXPECT_EQ(online().chat.entries.size(), 1u);
 
   // A server message with a line break in it stays one line in the log.
   server->announce("maintenance\nat noon");
   frames(2);
-  ASSERT_EQ(chat().entries.size(), 2u);
-  EXPECT_EQ(chat().entries[0].kind, kChatServer);
+  ASSERT_EQ(online().chat.entries.size(), 2u);
+  EXPECT_EQ(online().chat.entries[0].kind, kChatServer);
   EXPECT_NE(chatLogText().find("] ! Server > maintenance at noon\n"), std::string::npos) << chatLogText();
 }
 
@@ -56,11 +59,11 @@ TEST(ChatList, EntriesFadeAfterSevenSecondsAndKeepTheNewestFifty) {
   const std::pair<int, int> ages[] = {{0, 255}, {420, 255}, {421, 254}, {510, 128}, {599, 2}, {600, -1}, {5000, -1}};
   for (auto [age, alpha] : ages) EXPECT_EQ(chatEntryAlpha(age), alpha) << age;
 
-  resetChat();
-  for (int i = 0; i < 51; ++i) addChatEntry(kChatLine, "line " + std::to_string(i), "n");
-  ASSERT_EQ(chat().entries.size(), kMaxChatEntries);
-  EXPECT_EQ(chat().entries.front().text, "line 50");
-  EXPECT_EQ(chat().entries.back().text, "line 1");
+  ChatState chat;
+  for (int i = 0; i < 51; ++i) addChatEntry(chat, i, kChatLine, "line " + std::to_string(i), "n");
+  ASSERT_EQ(chat.entries.size(), kMaxChatEntries);
+  EXPECT_EQ(chat.entries.front().text, "line 50");
+  EXPECT_EQ(chat.entries.back().text, "line 1");
   const std::pair<int, std::string> logs[] = {{kChatLine, "Bob > hi"},
                                               {kChatLeft, "Bob は鉱脈を去った"},
                                               {kChatCame, "Bob が鉱脈にやってきた！"},
@@ -74,7 +77,6 @@ TEST(ChatList, EntriesFadeAfterSevenSecondsAndKeepTheNewestFifty) {
     }
   }
   setLanguage(Language::Japanese);
-  resetChat();
 }
 
 TEST_F(OnlineTest, AVoteStartedInTheChatIsAnsweredAndCarriedOut) {
@@ -83,23 +85,23 @@ TEST_F(OnlineTest, AVoteStartedInTheChatIsAnsweredAndCarriedOut) {
   Peer& bob = addPeer("Bob");
   frames(30);
 
-  tap(input().hotKeys.chat);
+  tap(client->input().hotKeys.chat);
   frames(1);
   plat::typeIntoActiveBox("/restart\n");
   frames(3);
-  VoteView& v = voteView();
+  VoteView& v = online().votes;
   ASSERT_EQ(v.kind, kVoteRestart);
   EXPECT_EQ(v.starter, 0);
   EXPECT_EQ(v.voters, 2);
   EXPECT_GT(v.phase, 0);
-  EXPECT_EQ(voteStarterText(v), "Alice が投票を開始");
-  EXPECT_EQ(voteQuestionText(v), "ゲームをリスタートしますか？");
+  EXPECT_EQ(voteStarterText(v, client->game()), "Alice が投票を開始");
+  EXPECT_EQ(voteQuestionText(v, client->game()), "ゲームをリスタートしますか？");
 
   // Both keys in one frame: only the yes goes out, and only once.
-  tap(input().hotKeys.voteok);
-  tap(input().hotKeys.voteng);
+  tap(client->input().hotKeys.voteok);
+  tap(client->input().hotKeys.voteng);
   frames(2);
-  tap(input().hotKeys.voteng);
+  tap(client->input().hotKeys.voteng);
   frames(2);
   EXPECT_EQ(v.answered, 1);
   EXPECT_EQ(v.yes, 1);
@@ -112,17 +114,19 @@ TEST_F(OnlineTest, AVoteStartedInTheChatIsAnsweredAndCarriedOut) {
   frames(30);
   EXPECT_EQ(v.result, 1);
   EXPECT_LT(v.phase, 0);
-  EXPECT_EQ(voteOutcomeText(v), "ゲームをリスタートします");
+  EXPECT_EQ(voteOutcomeText(v, client->game()), "ゲームをリスタートします");
   frames(62);
-  EXPECT_EQ(scenes().scene, Defeat);
+  EXPECT_EQ(client->scenes().scene, Defeat);
   frames(300);
   EXPECT_EQ(v.kind, 0) << "the panel goes five seconds after the result";
 }
 
 TEST(VotePanel, KeysAnswerOnceAndSoundsFollowTheCounts) {
-  resetInput();
+  // The keys are read through the current client: this test's own.
+  FreshClientApp client;
+  InputState& input = client->input();
+  VoteView view;
   resetSounds();
-  clearVote();
   // Only the sounds registered play, so each check can tell which one it was.
   auto playsOf = [](std::initializer_list<const char*> names, auto step) {
     resetSounds();
@@ -130,77 +134,79 @@ TEST(VotePanel, KeysAnswerOnceAndSoundsFollowTheCounts) {
     step();
     return soundInstances().size();
   };
-  const int ok = input().hotKeys.voteok, ng = input().hotKeys.voteng;
-  EXPECT_EQ(stepVote(false), -1) << "no vote, no answer";
+  const int ok = input.hotKeys.voteok, ng = input.hotKeys.voteng;
+  EXPECT_EQ(stepVote(view, input, false), -1) << "no vote, no answer";
 
   EXPECT_EQ(playsOf({"vote_open"},
-                    [] {
-                      applyVoteOpen(VoteOpen{0, kVoteKick, 1, 3});
-                      stepVote(false);
+                    [&] {
+                      receiveVote(view, VoteOpen{0, kVoteKick, 1, 3});
+                      stepVote(view, input, false);
                     }),
             1u);
-  input().keyCounts[static_cast<size_t>(ok)] = 1;
-  input().keyCounts[static_cast<size_t>(ng)] = 1;
-  EXPECT_EQ(stepVote(true), -1) << "the keys type into an open chat";
-  EXPECT_EQ(stepVote(false), 1) << "both keys at once: yes";
-  EXPECT_EQ(stepVote(false), -1) << "one answer per vote";
-  input().keyCounts[static_cast<size_t>(ok)] = input().keyCounts[static_cast<size_t>(ng)] = 0;
+  input.keyCounts[static_cast<size_t>(ok)] = 1;
+  input.keyCounts[static_cast<size_t>(ng)] = 1;
+  EXPECT_EQ(stepVote(view, input, true), -1) << "the keys type into an open chat";
+  EXPECT_EQ(stepVote(view, input, false), 1) << "both keys at once: yes";
+  EXPECT_EQ(stepVote(view, input, false), -1) << "one answer per vote";
+  input.keyCounts[static_cast<size_t>(ok)] = input.keyCounts[static_cast<size_t>(ng)] = 0;
 
   EXPECT_EQ(playsOf({"vote_ok", "vote_ng"},
-                    [] {
-                      applyVoteTally(VoteTally{3, 0, 0});
-                      stepVote(false);
+                    [&] {
+                      receiveVote(view, VoteTally{3, 0, 0});
+                      stepVote(view, input, false);
                     }),
             0u);
   EXPECT_EQ(playsOf({"vote_ok"},
-                    [] {
-                      applyVoteTally(VoteTally{3, 1, 0});
-                      stepVote(false);
+                    [&] {
+                      receiveVote(view, VoteTally{3, 1, 0});
+                      stepVote(view, input, false);
                     }),
             1u);
   EXPECT_EQ(playsOf({"vote_ok"},
-                    [] {
-                      applyVoteTally(VoteTally{3, 1, 0});
-                      stepVote(false);
+                    [&] {
+                      receiveVote(view, VoteTally{3, 1, 0});
+                      stepVote(view, input, false);
                     }),
             0u);
   EXPECT_EQ(playsOf({"vote_ng"},
-                    [] {
-                      applyVoteTally(VoteTally{3, 1, 1});
-                      stepVote(false);
+                    [&] {
+                      receiveVote(view, VoteTally{3, 1, 1});
+                      stepVote(view, input, false);
                     }),
             1u);
 
   // Undecided at the end and rejected: the refusal sound, the question for 29 more frames.
   EXPECT_EQ(playsOf({"vote_reject"},
-                    [] {
-                      applyVoteResult(VoteResult{0, kVoteKick, 1, -1});
-                      stepVote(false);
+                    [&] {
+                      receiveVote(view, VoteResult{0, kVoteKick, 1, -1});
+                      stepVote(view, input, false);
                     }),
             1u);
-  for (int i = 0; i < 300; ++i) stepVote(false);
-  EXPECT_EQ(voteView().kind, 0);
+  for (int i = 0; i < 300; ++i) stepVote(view, input, false);
+  EXPECT_EQ(view.kind, 0);
   resetSounds();
 }
 
 TEST(VoteTexts, EveryKindAndRefusalHasItsText) {
+  const OnlineParts parts;
+  const Game& game = parts.game;  // no miners: the slots have no names
   VoteView v;
   v.starter = 255;
-  EXPECT_EQ(voteStarterText(v), "Server が投票を開始");
+  EXPECT_EQ(voteStarterText(v, game), "Server が投票を開始");
   v.kind = kVoteKick;
   v.target = 9;
-  EXPECT_EQ(voteQuestionText(v), "？？？ をゲームから追放しますか？");
+  EXPECT_EQ(voteQuestionText(v, game), "？？？ をゲームから追放しますか？");
   v.kind = kVoteDifficulty;
   v.target = 3;
-  EXPECT_EQ(voteQuestionText(v), "難易度を Expert に変更しますか？");
+  EXPECT_EQ(voteQuestionText(v, game), "難易度を Expert に変更しますか？");
   v.result = 1;
-  EXPECT_EQ(voteOutcomeText(v), "難易度を Expert に変更します");
+  EXPECT_EQ(voteOutcomeText(v, game), "難易度を Expert に変更します");
   v.kind = 7;
-  EXPECT_EQ(voteQuestionText(v), "？？？？");
+  EXPECT_EQ(voteQuestionText(v, game), "？？？？");
   const std::pair<int, std::string> refusals[] = {
       {-1, "半数以上が反対しました"}, {-2, "連続 vote アクションは許可されていません"}, {-3, "vote 値が無効です"}};
   for (const auto& [result, text] : refusals) {
     v.result = result;
-    EXPECT_EQ(voteOutcomeText(v), text);
+    EXPECT_EQ(voteOutcomeText(v, game), text);
   }
 }

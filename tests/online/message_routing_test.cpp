@@ -1,32 +1,32 @@
 // A session hands each message of the server to the part it was built with: its own chat, its
-// own vote panel and its host, never the run's.
+// own vote panel, its own game and its host, never the run's.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/online/chat.hpp"
 #include "client/online/online_client.hpp"
 #include "client/online/online_session.hpp"
 #include "client/online/session_host.hpp"
 #include "client/online/votes.hpp"
 #include "client/world/map_draw.hpp"
+#include "online_parts.hpp"
 
 namespace {
 
-// A game without miners that writes down what the session asks of it.
+// Screens around a game without miners that write down what the session asks of them.
 struct RecordingHost final : SessionHost {
   int frame() const override { return 77; }
-  CMapDraw& map() override { return world; }
-  CPlayer* player(int) override { return nullptr; }
   void startOnlineGame(OnlineLink&, int, int) override {}
   void endOnlineGame() override {}
   void followServerScene(int code) override { scenes.push_back(code); }
+  void resumeGame() override {}
   const InputSource* digPressed() override { return nullptr; }
   void countSent(int) override {}
   void countReceived(int) override {}
 
-  CMapDraw world;
   std::vector<int> scenes;
 };
 
@@ -41,10 +41,12 @@ void hand(OnlineSession& session, const M& m) {
 
 TEST(MessageRouting, EachMessageReachesThePartsTheSessionWasBuiltWith) {
   FreshClientApp app;
+  OnlineParts parts;
+  Game& game = parts.game;
   RecordingHost host;
   ChatState chat;
   VoteView votes;
-  OnlineSession session(host, chat, votes, nullptr, nullptr);
+  OnlineSession session(game, host, chat, votes, nullptr, nullptr);
 
   hand(session, Chat{"hello", true, "Bob"});
   hand(session, ServerMessage{"restart soon"});
@@ -69,13 +71,14 @@ TEST(MessageRouting, EachMessageReachesThePartsTheSessionWasBuiltWith) {
 
   hand(session, Heartbeat{kHeartbeatGameOver, 2});
   EXPECT_EQ(host.scenes, std::vector<int>{kHeartbeatGameOver});
-  EXPECT_EQ(host.world.difficulty, 2);
+  EXPECT_EQ(game.map.difficulty, 2);
   hand(session, DifficultyChange{1});
-  EXPECT_EQ(host.world.difficulty, 1);
+  EXPECT_EQ(game.map.difficulty, 1);
   hand(session, DifficultyChange{9});  // not a difficulty
-  EXPECT_EQ(host.world.difficulty, 1);
+  EXPECT_EQ(game.map.difficulty, 1);
 
-  // The run's own chat and panel heard nothing.
+  // The run's own chat, panel and map heard nothing.
   EXPECT_TRUE(app->online().chat.entries.empty());
   EXPECT_EQ(app->online().votes.kind, 0);
+  EXPECT_NE(app->game().map.difficulty, 2);
 }

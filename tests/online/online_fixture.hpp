@@ -17,13 +17,12 @@
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
-#include "client/core/game_view.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/chat.hpp"
-#include "client/online/online.hpp"
+#include "client/online/online_client.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/online_session.hpp"
 #include "client/online/reconnect.hpp"
@@ -84,23 +83,16 @@ class OnlineTest : public testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
 
-    resetAppState();
-    resetSceneState();
-    resetInput();
     assignDevices(0, false);
     applyKeyboardLayouts();
     resetSounds();
     seedRandom(7);
     clock.setUnixBase(1'750'000'000);
     setProcessClock(&clock);
-    setupWorldMap(clientApp().game());
-    newWorldMap(clientApp().game());
-    clientApp().game().createPlayers();
-    clientApp().game().view = GameViewState{};
-    resetChat();
-    chat().logFolder = (dir / "log").string();
-    resetOnlineMenu();
-    clearVote();
+    setupWorldMap(client->game());
+    newWorldMap(client->game());
+    client->game().createPlayers();
+    online().chat.logFolder = (dir / "log").string();
 
     serverTransport = std::make_unique<LoopbackTransport>(net, kServerAt);
     server = std::make_unique<Server>(clock, ServerPaths{(dir / "save").string(), (dir / "server_log").string()});
@@ -108,32 +100,27 @@ class OnlineTest : public testing::Test {
     server->open(*serverTransport, kServerAt.port);
     server->newGame();
 
-    ServerLink& link = onlineSession().link();
+    ServerLink& link = online().session().link();
     link.setTransportFactory([this] { return std::make_unique<LoopbackTransport>(net, kClientAt); });
     link.setResolver([](const std::string&, std::array<uint8_t, 4>*) { return false; });
 
-    ServerQuery& query = serverList().query();
+    ServerQuery& query = online().serverList().query();
     query.setTransportFactory([this] { return std::make_unique<LoopbackTransport>(net, kSearchAt); });
     query.setResolver([](const std::string&, std::array<uint8_t, 4>*) { return false; });
     query.setBroadcastTargets([] { return std::vector<std::array<uint8_t, 4>>{}; });
     query.setLocalAddresses(nullptr);
-    reconnectScreen().setProbeTransport([this] { return std::make_unique<LoopbackTransport>(net, kProbeAt); });
+    online().reconnect().setProbeTransport([this] { return std::make_unique<LoopbackTransport>(net, kProbeAt); });
   }
 
   void TearDown() override {
-    ServerLink& link = onlineSession().link();
+    ServerLink& link = online().session().link();
     if (link.state() != kLinkIdle) link.disconnect();
     link.setTransportFactory(nullptr);
-    serverList().close();
-    serverList().setServers({});
-    serverList().query().setTransportFactory(nullptr);
-    reconnectScreen().hide();
-    reconnectScreen().setProbeTransport(nullptr);
+    online().serverList().close();
+    online().serverList().query().setTransportFactory(nullptr);
+    online().reconnect().hide();
+    online().reconnect().setProbeTransport(nullptr);
     peers.clear();
-    scenes().online = false;
-    resetChat();
-    resetOnlineMenu();
-    clientApp().game().deleteAllObjects();
     setProcessClock(nullptr);
     // The in-process server may still hold its log open, which Windows will not remove; the
     // folder is scratch either way.
@@ -141,8 +128,10 @@ class OnlineTest : public testing::Test {
     std::filesystem::remove_all(dir, ignored);
   }
 
-  ServerLink& link() { return onlineSession().link(); }
-  CPlayer& me() { return clientApp().game().player(link().mySlot()); }
+  OnlineClient& online() { return client->online(); }
+  ServerLink& link() { return online().session().link(); }
+  CPlayer& miner(int slot) { return *client->game().players[static_cast<size_t>(slot)]; }
+  CPlayer& me() { return miner(link().mySlot()); }
 
   Peer& addPeer(const std::string& name) {
     peers.push_back(std::make_unique<Peer>(net, NetAddress{{10, 0, 0, uint8_t(3 + peers.size())}, 40003}));
@@ -154,19 +143,19 @@ class OnlineTest : public testing::Test {
 
   // Keys pressed (hold count 1) in the next frame only, and keys held until released.
   void tap(int code) { taps.insert(code); }
-  int keyOf(int action) const { return input().sources[0].keys[static_cast<size_t>(action)]; }
+  int keyOf(int action) { return client->input().sources[0].keys[static_cast<size_t>(action)]; }
 
   // One frame everywhere: the server, this client's whole frame (without drawing), the peers;
   // the clock moves a sixtieth of a second.
   void frames(int n = 1) {
     for (int i = 0; i < n; ++i) {
       if (serverRunning) server->frame();
-      for (int code : taps) input().keyCounts[static_cast<size_t>(code)] = 1;
-      scenes().lateCount = 1;
-      runFrame();
-      for (int code : taps) input().keyCounts[static_cast<size_t>(code)] = 0;
+      for (int code : taps) client->input().keyCounts[static_cast<size_t>(code)] = 1;
+      client->scenes().lateCount = 1;
+      client->frame();
+      for (int code : taps) client->input().keyCounts[static_cast<size_t>(code)] = 0;
       taps.clear();
-      app().loopFrame += 1;
+      client->app().loopFrame += 1;
       for (auto& p : peers) p->link.receiveStep();
       clock.advance(step++ % 3 == 0 ? 16 : 17);
     }
@@ -178,7 +167,7 @@ class OnlineTest : public testing::Test {
     ASSERT_EQ(link().connect(kServerText), 0);
     frames(3);
     ASSERT_TRUE(link().joined());
-    ASSERT_TRUE(scenes().online);
+    ASSERT_TRUE(client->scenes().online);
   }
 
   // Waits (in real time, the game's clock standing still) until the link's name look-up has
@@ -211,4 +200,7 @@ class OnlineTest : public testing::Test {
   std::set<int> taps;
   bool serverRunning = true;
   int step = 0;
+  // This test's client, made current while it lives; it goes first, while the network it
+  // talks over is still there.
+  FreshClientApp client;
 };

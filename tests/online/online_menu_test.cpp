@@ -3,104 +3,105 @@
 #include <gtest/gtest.h>
 
 #include "online_fixture.hpp"
+#include "online_parts.hpp"
 
 TEST_F(OnlineTest, TheMenuEditsTheFieldsAndConnects) {
-  onlineMenu().name = "Alice";
-  scenes().scene = OnlineMenu;
-  openOnlineMenuFromTitle();
-  ASSERT_TRUE(onlineMenu().nameField.exists());
-  EXPECT_EQ(onlineMenu().nameField.text(), "Alice");
+  online().menu.name = "Alice";
+  client->scenes().scene = OnlineMenu;
+  online().openMenuFromTitle();
+  ASSERT_TRUE(online().menu.nameField.exists());
+  EXPECT_EQ(online().menu.nameField.text(), "Alice");
 
   // Editing the name and cancelling keeps the stored name.
   tap(keyOf(kActionDig));
   frames(1);
-  ASSERT_TRUE(onlineMenu().editing);
-  EXPECT_TRUE(app().textInputActive) << "typed letters do not steer anything else";
+  ASSERT_TRUE(online().menu.editing);
+  EXPECT_TRUE(client->app().textInputActive) << "typed letters do not steer anything else";
   plat::typeIntoActiveBox("xyz");
-  EXPECT_EQ(onlineMenu().nameField.text(), "Alicexyz");
+  EXPECT_EQ(online().menu.nameField.text(), "Alicexyz");
   plat::typeIntoActiveBox("\x1b");
   frames(1);
-  EXPECT_FALSE(onlineMenu().editing);
-  EXPECT_FALSE(app().textInputActive);
-  EXPECT_EQ(onlineMenu().name, "Alice");
-  EXPECT_EQ(onlineMenu().nameField.text(), "Alice");
+  EXPECT_FALSE(online().menu.editing);
+  EXPECT_FALSE(client->app().textInputActive);
+  EXPECT_EQ(online().menu.name, "Alice");
+  EXPECT_EQ(online().menu.nameField.text(), "Alice");
 
   // The address: Down, then Enter opens it; a new text is confirmed.
   tap(keyOf(kActionDown));
   frames(1);
-  EXPECT_EQ(onlineMenu().cursor, kItemAddress);
-  tap(input().hotKeys.chat);
+  EXPECT_EQ(online().menu.cursor, kItemAddress);
+  tap(client->input().hotKeys.chat);
   frames(1);
-  ASSERT_TRUE(onlineMenu().editing);
-  onlineMenu().addressField.setText("");
+  ASSERT_TRUE(online().menu.editing);
+  online().menu.addressField.setText("");
   plat::typeIntoActiveBox("10.0.0.1:51200\n");
   frames(1);
-  EXPECT_EQ(onlineMenu().address, kServerText);
+  EXPECT_EQ(online().menu.address, kServerText);
 
   // Up wraps round to Back and Down again to the name; Connect is two steps down.
   tap(keyOf(kActionUp));
   frames(1);
   tap(keyOf(kActionUp));
   frames(1);
-  EXPECT_EQ(onlineMenu().cursor, kItemBack);
+  EXPECT_EQ(online().menu.cursor, kItemBack);
   tap(keyOf(kActionUp));
   frames(1);
   tap(keyOf(kActionDig));
   frames(1);
-  EXPECT_EQ(onlineMenu().state, kMenuWaiting);
+  EXPECT_EQ(online().menu.state, kMenuWaiting);
   frames(3);
-  EXPECT_TRUE(scenes().online);
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_TRUE(client->scenes().online);
+  EXPECT_EQ(client->scenes().scene, Playing);
   EXPECT_EQ(server->slot(0).name, "Alice");
-  EXPECT_FALSE(onlineMenu().nameField.exists()) << "the game's start closed the menu's fields";
+  EXPECT_FALSE(online().menu.nameField.exists()) << "the game's start closed the menu's fields";
 
   // Holding Escape for a second and a half leaves the game for the title.
-  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 90;
+  client->input().keyCounts[static_cast<size_t>(client->input().hotKeys.superend)] = 90;
   frames(1);
-  EXPECT_FALSE(scenes().online);
-  EXPECT_EQ(scenes().scene, MainMenu);
+  EXPECT_FALSE(client->scenes().online);
+  EXPECT_EQ(client->scenes().scene, MainMenu);
   EXPECT_EQ(link().reason(), kReasonLeft);
-  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 0;
+  client->input().keyCounts[static_cast<size_t>(client->input().hotKeys.superend)] = 0;
   frames(1);
   EXPECT_EQ(server->slot(0).state, SlotState::Free);
 }
 
 TEST_F(OnlineTest, LeavingTheMenuAbandonsNothingAndAnUnknownAddressFailsAtOnce) {
-  scenes().scene = OnlineMenu;
-  openOnlineMenuFromTitle();
+  client->scenes().scene = OnlineMenu;
+  online().openMenuFromTitle();
   tap(keyOf(kActionBomb));
   frames(1);
-  EXPECT_EQ(scenes().scene, MainMenu);
-  EXPECT_FALSE(onlineMenu().nameField.exists());
+  EXPECT_EQ(client->scenes().scene, MainMenu);
+  EXPECT_FALSE(online().menu.nameField.exists());
 
-  scenes().scene = OnlineMenu;
-  openOnlineMenuFromTitle();
-  onlineMenu().address = "no.such.host";
-  onlineMenu().cursor = kItemConnect;
+  client->scenes().scene = OnlineMenu;
+  online().openMenuFromTitle();
+  online().menu.address = "no.such.host";
+  online().menu.cursor = kItemConnect;
   tap(keyOf(kActionDig));
   frames(1);
   // The name is looked up beside the frames; its answer ends the attempt.
   awaitLookUp();
   frames(1);
-  EXPECT_EQ(onlineMenu().state, kMenuFailed);
+  EXPECT_EQ(online().menu.state, kMenuFailed);
   EXPECT_EQ(failedJoinText(link().reason()), "接続先が見つかりません");
 
   // Escape held while a join is still unanswered abandons it: a late grant starts nothing.
-  scenes().scene = OnlineMenu;
-  openOnlineMenuFromTitle();
-  onlineMenu().address = kServerText;
-  onlineMenu().cursor = kItemConnect;
+  client->scenes().scene = OnlineMenu;
+  online().openMenuFromTitle();
+  online().menu.address = kServerText;
+  online().menu.cursor = kItemConnect;
   tap(keyOf(kActionDig));
   serverRunning = false;
   frames(1);
-  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 90;
+  client->input().keyCounts[static_cast<size_t>(client->input().hotKeys.superend)] = 90;
   frames(1);
-  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 0;
+  client->input().keyCounts[static_cast<size_t>(client->input().hotKeys.superend)] = 0;
   EXPECT_EQ(link().state(), kLinkIdle);
   serverRunning = true;
   frames(3);
-  EXPECT_FALSE(scenes().online);
-  EXPECT_EQ(scenes().scene, MainMenu);
+  EXPECT_FALSE(client->scenes().online);
+  EXPECT_EQ(client->scenes().scene, MainMenu);
 }
 
 TEST(OnlineSettings, ReadsTheLastSessionAndWritesExactlySixLines) {
@@ -127,23 +128,25 @@ TEST(OnlineSettings, ReadsTheLastSessionAndWritesExactlySixLines) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string folder = (dir / "save").string();
-  resetOnlineMenu();
-  loadOnlineSettingsFile(folder);
-  EXPECT_TRUE(std::filesystem::is_directory(folder));
-  EXPECT_EQ(onlineMenu().address, "localhost");
-  onlineMenu().name = "坑夫";
-  onlineMenu().address = "192.168.0.5";
-  ASSERT_TRUE(saveOnlineSettingsFile(folder));
+  {
+    OnlineParts parts;
+    OnlineClient& online = parts.online;
+    online.loadSettings(folder);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(online.menu.address, "localhost");
+    online.menu.name = "坑夫";
+    online.menu.address = "192.168.0.5";
+    ASSERT_TRUE(online.saveSettings(folder));
+  }
   EXPECT_EQ(*readWholeFile(folder + "/online.ini"),
             utf8ToSjis("[LastSession]\nname=坑夫\nconnect=192.168.0.5\n\n[ServerList]\n\n"));
   // The cut counts characters: 40 letters and 30 kanji keep 40 letters and 24 kanji.
   std::string kanji30;
   for (int i = 0; i < 30; ++i) kanji30 += "坑";
   writeWholeFile(folder + "/online.ini", utf8ToSjis("[LastSession]\nname=" + std::string(40, 'x') + kanji30 + "\n"));
-  resetOnlineMenu();
-  loadOnlineSettingsFile(folder);
-  EXPECT_EQ(onlineMenu().name, std::string(40, 'x') + kanji30.substr(0, 24 * 3));
-  EXPECT_EQ(utf8ToSjis(onlineMenu().name).size(), 88u);
-  resetOnlineMenu();
+  OnlineParts parts;
+  parts.online.loadSettings(folder);
+  EXPECT_EQ(parts.online.menu.name, std::string(40, 'x') + kanji30.substr(0, 24 * 3));
+  EXPECT_EQ(utf8ToSjis(parts.online.menu.name).size(), 88u);
   std::filesystem::remove_all(dir);
 }

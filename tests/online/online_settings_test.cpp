@@ -10,6 +10,7 @@
 #include "client/online/server_link.hpp"
 #include "common/file_io.hpp"
 #include "common/sjis.hpp"
+#include "online_parts.hpp"
 
 namespace fs = std::filesystem;
 
@@ -23,18 +24,21 @@ class OnlineSettingsFile : public testing::Test {
     fs::create_directories(dir);
     folder = dir.string();
     path = folder + "/online.ini";
-    resetOnlineMenu();
   }
-  void TearDown() override {
-    resetOnlineMenu();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
 
+  // A fresh online side reads the file.
   void loadFile(const std::string& utf8) {
     ASSERT_TRUE(writeWholeFile(path, utf8ToSjis(utf8)));
-    resetOnlineMenu();
-    loadOnlineSettingsFile(folder);
+    load();
   }
+  void load() {
+    parts = std::make_unique<OnlineParts>();
+    online().loadSettings(folder);
+  }
+  OnlineClient& online() { return parts->online; }
+
+  std::unique_ptr<OnlineParts> parts = std::make_unique<OnlineParts>();
 
   fs::path dir;
   std::string folder, path;
@@ -64,8 +68,8 @@ TEST_F(OnlineSettingsFile, StoredTextsAreCutToWholeCharactersThatFit) {
   };
   for (const Case& c : cases) {
     loadFile("[LastSession]\nname=" + c.name + "\nconnect=" + c.address + "\n");
-    EXPECT_EQ(onlineMenu().name, c.wantName) << c.name;
-    EXPECT_EQ(onlineMenu().address, c.wantAddress) << c.address;
+    EXPECT_EQ(online().menu.name, c.wantName) << c.name;
+    EXPECT_EQ(online().menu.address, c.wantAddress) << c.address;
   }
 }
 
@@ -73,35 +77,35 @@ TEST_F(OnlineSettingsFile, StoredTextsAreCutToWholeCharactersThatFit) {
 // converting the whole rest at every step: minutes of start-up for 80 k characters.
 TEST_F(OnlineSettingsFile, AHugeNameIsCutInOnePass) {
   loadFile("[LastSession]\nname=" + repeat("あ", 300000) + "\nconnect=10.0.0.7\n");
-  EXPECT_EQ(onlineMenu().name, repeat("あ", 64));
-  EXPECT_EQ(onlineMenu().address, "10.0.0.7");
+  EXPECT_EQ(online().menu.name, repeat("あ", 64));
+  EXPECT_EQ(online().menu.address, "10.0.0.7");
 }
 
 TEST_F(OnlineSettingsFile, AFileLargerThanTheLimitReadsAsAbsent) {
   std::string text = "[LastSession]\nname=Bob\n" + std::string(kSettingsFileLimit, '#') + "\n";
   ASSERT_TRUE(writeWholeFile(path, text));
   testing::internal::CaptureStderr();
-  loadOnlineSettingsFile(folder);
+  online().loadSettings(folder);
   std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(onlineMenu().name, "");
-  EXPECT_EQ(onlineMenu().address, kLoopbackHost);
+  EXPECT_EQ(online().menu.name, "");
+  EXPECT_EQ(online().menu.address, kLoopbackHost);
   EXPECT_NE(said.find("online.ini: is too large"), std::string::npos) << said;
-  ASSERT_TRUE(saveOnlineSettingsFile(folder)) << "an oversized file is not ours and is replaced";
+  ASSERT_TRUE(online().saveSettings(folder)) << "an oversized file is not ours and is replaced";
   EXPECT_EQ(*readWholeFile(path), utf8ToSjis(onlineSettingsText("", kLoopbackHost)));
 }
 
 TEST_F(OnlineSettingsFile, AFileThatCannotBeReadIsNotWrittenOver) {
   fs::create_symlink(path, path);  // a link to itself exists and can never be opened
   testing::internal::CaptureStderr();
-  loadOnlineSettingsFile(folder);
-  onlineMenu().name = "Typed this run";
-  EXPECT_FALSE(saveOnlineSettingsFile(folder));
+  online().loadSettings(folder);
+  online().menu.name = "Typed this run";
+  EXPECT_FALSE(online().saveSettings(folder));
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(fs::is_symlink(path));
   EXPECT_EQ(fs::read_symlink(path), fs::path(path));
   EXPECT_NE(said.find("online.ini: cannot be read"), std::string::npos) << said;
 
   fs::remove(path);
-  loadOnlineSettingsFile(folder);
-  EXPECT_TRUE(saveOnlineSettingsFile(folder)) << "a file that reads again is saved again";
+  online().loadSettings(folder);
+  EXPECT_TRUE(online().saveSettings(folder)) << "a file that reads again is saved again";
 }

@@ -104,31 +104,30 @@ TEST_F(OnlineTest, AReconnectIsOfferedAfterSilenceOrAClosedServerAndNeverAfterAK
         break;
     }
     frames(2);
-    EXPECT_EQ(scenes().scene, OnlineMenu);
-    EXPECT_EQ(onlineMenu().state, kMenuCut);
-    ASSERT_TRUE(reconnectScreen().shown());
-    EXPECT_FALSE(clientApp().game().playersCreated() && clientApp().game().player(0).joined)
-        << "the game's miners are gone with it";
+    EXPECT_EQ(client->scenes().scene, OnlineMenu);
+    EXPECT_EQ(online().menu.state, kMenuCut);
+    ASSERT_TRUE(online().reconnect().shown());
+    EXPECT_FALSE(client->game().players[0] && miner(0).joined) << "the game's miners are gone with it";
     // A Leave is the same datagram for a kick and a closing server: the server is asked.
-    if (cut == kSilence) EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kOffered);
-    if (cut == kShutdown) EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kChecking);
+    if (cut == kSilence) EXPECT_EQ(online().reconnect().phase(), ReconnectScreen::kOffered);
+    if (cut == kShutdown) EXPECT_EQ(online().reconnect().phase(), ReconnectScreen::kChecking);
     frames(ReconnectScreen::kCheckMs / 16 + 2);
-    EXPECT_EQ(reconnectScreen().phase(), cut == kKick ? ReconnectScreen::kRemoved : ReconnectScreen::kOffered);
-    EXPECT_EQ(reconnectScreen().serverClosed(), cut == kShutdown);
-    EXPECT_EQ(reconnectScreen().address(), kServerText);
-    EXPECT_EQ(reconnectScreen().name(), "Alice");
+    EXPECT_EQ(online().reconnect().phase(), cut == kKick ? ReconnectScreen::kRemoved : ReconnectScreen::kOffered);
+    EXPECT_EQ(online().reconnect().serverClosed(), cut == kShutdown);
+    EXPECT_EQ(online().reconnect().address(), kServerText);
+    EXPECT_EQ(online().reconnect().name(), "Alice");
 
     // The pause key goes to the server list, and back from there to the menu and the title.
     tap(keyOf(kActionPause));
     frames(1);
-    EXPECT_FALSE(reconnectScreen().shown());
-    EXPECT_TRUE(serverList().isOpen());
+    EXPECT_FALSE(online().reconnect().shown());
+    EXPECT_TRUE(online().serverList().isOpen());
     tap(keyOf(kActionBomb));
     frames(1);
-    EXPECT_EQ(onlineMenu().state, kMenuEditing);
+    EXPECT_EQ(online().menu.state, kMenuEditing);
     tap(keyOf(kActionBomb));
     frames(1);
-    EXPECT_EQ(scenes().scene, MainMenu);
+    EXPECT_EQ(client->scenes().scene, MainMenu);
   }
 }
 
@@ -138,15 +137,15 @@ TEST_F(OnlineTest, TheCutScreenLeavesForTheTitleOnBack) {
   serverRunning = false;
   clock.advance(kJoinedTimeoutMs);
   frames(2);
-  ASSERT_EQ(reconnectScreen().phase(), ReconnectScreen::kOffered);
+  ASSERT_EQ(online().reconnect().phase(), ReconnectScreen::kOffered);
   tap(keyOf(kActionBomb));
   frames(1);
-  EXPECT_TRUE(reconnectScreen().shown()) << "keys still held from the game do not choose";
+  EXPECT_TRUE(online().reconnect().shown()) << "keys still held from the game do not choose";
   frames(ReconnectScreen::kGuardFrames);
   tap(keyOf(kActionBomb));
   frames(1);
-  EXPECT_EQ(scenes().scene, MainMenu);
-  EXPECT_FALSE(reconnectScreen().shown());
+  EXPECT_EQ(client->scenes().scene, MainMenu);
+  EXPECT_FALSE(online().reconnect().shown());
 }
 
 TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSlot) {
@@ -155,12 +154,12 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   pressStart();
   frames(60);
   const int firstSlot = link().mySlot();
-  ASSERT_TRUE(clientApp().game().map.bandLoaded(0));
+  ASSERT_TRUE(client->game().map.bandLoaded(0));
 
   serverRunning = false;
   clock.advance(kJoinedTimeoutMs);
   frames(1);
-  ASSERT_TRUE(reconnectScreen().shown());
+  ASSERT_TRUE(online().reconnect().shown());
   std::vector<int32_t> asked;
   drainJoinRequests(*serverTransport, clock.millis(), &asked);  // the Leave of the time-out
   asked.clear();
@@ -171,7 +170,7 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   frames(ReconnectScreen::kGuardFrames);
   tap(keyOf(kActionDig));
   frames(1);
-  ASSERT_EQ(reconnectScreen().phase(), ReconnectScreen::kTrying);
+  ASSERT_EQ(online().reconnect().phase(), ReconnectScreen::kTrying);
   std::vector<Asked> requests;
   drainJoinRequests(*serverTransport, clock.millis(), &requests);
   ASSERT_EQ(requests.size(), 1u);
@@ -199,14 +198,14 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
     EXPECT_GE(starts[i].at - starts[i - 1].at, gaps[i - 1]) << i;
     EXPECT_LT(starts[i].at - starts[i - 1].at, gaps[i - 1] + 300) << i;
   }
-  EXPECT_EQ(reconnectScreen().attempts(), 9);
-  EXPECT_EQ(scenes().scene, OnlineMenu);
-  EXPECT_FALSE(scenes().online);
+  EXPECT_EQ(online().reconnect().attempts(), 9);
+  EXPECT_EQ(client->scenes().scene, OnlineMenu);
+  EXPECT_FALSE(client->scenes().online);
 
   // Bomb (back) stops the attempts: the offer again, and nothing more is sent.
   tap(keyOf(kActionBomb));
   frames(1);
-  EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kOffered);
+  EXPECT_EQ(online().reconnect().phase(), ReconnectScreen::kOffered);
   EXPECT_EQ(link().state(), kLinkIdle);
   requests.clear();
   for (int step = 0; step < 700; ++step) {
@@ -217,7 +216,7 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   EXPECT_TRUE(requests.empty());
 
   // A cell the client got wrong meanwhile shows whether the world is fetched anew.
-  clientApp().game().map.setBlock(3, 10, static_cast<uint8_t>(server->map().getBlock(3, 10) == 0 ? 1 : 0));
+  client->game().map.setBlock(3, 10, static_cast<uint8_t>(server->map().getBlock(3, 10) == 0 ? 1 : 0));
 
   // Choosing it again with the server back: a new slot (the old one has not yet timed out on
   // the server, so the name comes back marked as a second Alice), and the world fetched from
@@ -225,16 +224,16 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   serverRunning = true;
   tap(keyOf(kActionDig));
   frames(3);
-  EXPECT_TRUE(scenes().online);
-  EXPECT_EQ(scenes().scene, Playing);
-  EXPECT_FALSE(reconnectScreen().shown());
-  EXPECT_EQ(scenes().pauseState, 0) << "the cut paused the game; the reconnect resumes it";
+  EXPECT_TRUE(client->scenes().online);
+  EXPECT_EQ(client->scenes().scene, Playing);
+  EXPECT_FALSE(online().reconnect().shown());
+  EXPECT_EQ(client->scenes().pauseState, 0) << "the cut paused the game; the reconnect resumes it";
   EXPECT_NE(link().mySlot(), firstSlot);
   EXPECT_EQ(server->slot(link().mySlot()).name, "Alice (2)");
   frames(60);
-  EXPECT_TRUE(clientApp().game().map.bandLoaded(0));
+  EXPECT_TRUE(client->game().map.bandLoaded(0));
   for (int column = 0; column < 25; ++column)
-    EXPECT_EQ(clientApp().game().map.getBlock(column, 10), server->map().getBlock(column, 10)) << column;
+    EXPECT_EQ(client->game().map.getBlock(column, 10), server->map().getBlock(column, 10)) << column;
 }
 
 // "Full" may be our own slot from before the cut, waiting out its time-out on the server: the
@@ -246,7 +245,7 @@ TEST_F(OnlineTest, AFullServerIsTriedAgainUntilTheOldSlotHasTimedOut) {
   serverRunning = false;
   clock.advance(kJoinedTimeoutMs);
   frames(1);
-  ASSERT_TRUE(reconnectScreen().shown());
+  ASSERT_TRUE(online().reconnect().shown());
   std::vector<int32_t> ignored;
   drainJoinRequests(*serverTransport, clock.millis(), &ignored);
   server->setMaxPlayers(1);
@@ -255,11 +254,11 @@ TEST_F(OnlineTest, AFullServerIsTriedAgainUntilTheOldSlotHasTimedOut) {
   tap(keyOf(kActionDig));
   frames(3);
   EXPECT_EQ(link().reason(), kReasonFull);
-  EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kTrying);
-  for (int i = 0; i < 20 * 60 && !scenes().online; ++i) frames(1);
-  EXPECT_TRUE(scenes().online);
-  EXPECT_FALSE(reconnectScreen().shown());
-  EXPECT_GE(reconnectScreen().attempts(), 2);
+  EXPECT_EQ(online().reconnect().phase(), ReconnectScreen::kTrying);
+  for (int i = 0; i < 20 * 60 && !client->scenes().online; ++i) frames(1);
+  EXPECT_TRUE(client->scenes().online);
+  EXPECT_FALSE(online().reconnect().shown());
+  EXPECT_GE(online().reconnect().attempts(), 2);
 }
 
 // A refusal that will not change (a ban here) ends the attempts.
@@ -271,7 +270,7 @@ TEST_F(OnlineTest, AServerThatRefusesTheReconnectEndsTheAttempts) {
   serverRunning = false;
   clock.advance(kJoinedTimeoutMs);
   frames(1);
-  ASSERT_TRUE(reconnectScreen().shown());
+  ASSERT_TRUE(online().reconnect().shown());
   frames(ReconnectScreen::kGuardFrames);
   tap(keyOf(kActionDig));
   frames(1);
@@ -279,17 +278,17 @@ TEST_F(OnlineTest, AServerThatRefusesTheReconnectEndsTheAttempts) {
   encode(JoinReply{.result = kJoinBanned}, banned);
   serverTransport->send(NetAddress{{10, 0, 0, 2}, port}, banned.view());
   frames(2);
-  EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kRefused);
+  EXPECT_EQ(online().reconnect().phase(), ReconnectScreen::kRefused);
   EXPECT_EQ(link().reason(), kReasonBanned);
   for (int i = 0; i < 10; ++i) {
     clock.advance(1000);
     frames(1);
   }
-  EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kRefused);
-  EXPECT_EQ(reconnectScreen().attempts(), 1) << "no further attempts";
+  EXPECT_EQ(online().reconnect().phase(), ReconnectScreen::kRefused);
+  EXPECT_EQ(online().reconnect().attempts(), 1) << "no further attempts";
   frames(ReconnectScreen::kGuardFrames);
   tap(keyOf(kActionDig));
   frames(1);
-  EXPECT_EQ(scenes().scene, OnlineMenu);
-  EXPECT_TRUE(serverList().isOpen()) << "OK leads on to the server list";
+  EXPECT_EQ(client->scenes().scene, OnlineMenu);
+  EXPECT_TRUE(online().serverList().isOpen()) << "OK leads on to the server list";
 }

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "online_fixture.hpp"
+#include "online_parts.hpp"
 
 namespace {
 
-const ServerRow* rowOf(const std::string& address) {
-  for (const ServerRow& r : serverList().query().rows())
+const ServerRow* rowOf(const ServerListScreen& list, const std::string& address) {
+  for (const ServerRow& r : list.query().rows())
     if (r.address == address) return &r;
   return nullptr;
 }
@@ -28,9 +29,9 @@ struct Responder {
   InfoReply reply;
 };
 
-std::vector<std::string> shownAddresses() {
+std::vector<std::string> shownAddresses(const ServerListScreen& list) {
   std::vector<std::string> out;
-  for (size_t i : serverList().view()) out.push_back(serverList().query().rows()[i].address);
+  for (size_t i : list.view()) out.push_back(list.query().rows()[i].address);
   return out;
 }
 
@@ -47,50 +48,50 @@ TEST_F(OnlineTest, TheListSortsByAColumnHidesByFiltersAndKeepsTheCursorOnItsServ
       net, NetAddress{{10, 0, 0, 23}, 51200}, InfoReply{.maxPlayers = 4, .deepestRow = 100, .playersInGame = 0}));
   servers.push_back(std::make_unique<Responder>(  // another version
       net, NetAddress{{10, 0, 0, 24}, 51200}, InfoReply{.version = 1209, .maxPlayers = 8}));
-  serverList().setServers({a, b, c, d});
-  serverList().open();
+  online().serverList().setServers({a, b, c, d});
+  online().serverList().open();
   auto step = [&](int key = -1) {
-    if (key >= 0) input().keyCounts[static_cast<size_t>(key)] = 1;
-    serverList().step("");
-    if (key >= 0) input().keyCounts[static_cast<size_t>(key)] = 0;
+    if (key >= 0) client->input().keyCounts[static_cast<size_t>(key)] = 1;
+    online().serverList().step("", client->input(), client->menuMouse());
+    if (key >= 0) client->input().keyCounts[static_cast<size_t>(key)] = 0;
     clock.advance(16);
     for (auto& r : servers) r->pump();
   };
   for (int i = 0; i < 10; ++i) step();
-  ASSERT_EQ(rowOf(b)->status, ServerStatus::Online);
-  EXPECT_EQ(shownAddresses(), (std::vector<std::string>{a, b, c, d}));
+  ASSERT_EQ(rowOf(online().serverList(), b)->status, ServerStatus::Online);
+  EXPECT_EQ(shownAddresses(online().serverList()), (std::vector<std::string>{a, b, c, d}));
   step(keyOf(kActionDown));
-  ASSERT_EQ(serverList().cursor(), 1);
+  ASSERT_EQ(online().serverList().cursor(), 1);
 
   // S goes through the columns; servers without figures stay last; the cursor follows its server.
   const int sortKey = keyCodeByName("S");
   step(sortKey);
-  EXPECT_EQ(serverList().sort(), ServerListScreen::kByPlayers);
-  EXPECT_EQ(shownAddresses(), (std::vector<std::string>{b, a, c, d}));
-  EXPECT_EQ(serverList().cursor(), 0) << "still on " << b;
+  EXPECT_EQ(online().serverList().sort(), ServerListScreen::kByPlayers);
+  EXPECT_EQ(shownAddresses(online().serverList()), (std::vector<std::string>{b, a, c, d}));
+  EXPECT_EQ(online().serverList().cursor(), 0) << "still on " << b;
   step(sortKey);
-  EXPECT_EQ(serverList().sort(), ServerListScreen::kByPing);
-  EXPECT_EQ(shownAddresses().back(), d);
+  EXPECT_EQ(online().serverList().sort(), ServerListScreen::kByPing);
+  EXPECT_EQ(shownAddresses(online().serverList()).back(), d);
   step(sortKey);
-  EXPECT_EQ(serverList().sort(), ServerListScreen::kByDepth);
-  EXPECT_EQ(shownAddresses(), (std::vector<std::string>{c, b, a, d}));
-  EXPECT_EQ(serverList().cursor(), 1);
+  EXPECT_EQ(online().serverList().sort(), ServerListScreen::kByDepth);
+  EXPECT_EQ(shownAddresses(online().serverList()), (std::vector<std::string>{c, b, a, d}));
+  EXPECT_EQ(online().serverList().cursor(), 1);
 
   // 1, 2 and 3 hide full, empty and other-version servers; the cursor moves to a row still shown.
   step(keyCodeByName("1"));
-  EXPECT_EQ(shownAddresses(), (std::vector<std::string>{c, a, d}));
-  EXPECT_EQ(shownAddresses()[static_cast<size_t>(serverList().cursor())], a);
+  EXPECT_EQ(shownAddresses(online().serverList()), (std::vector<std::string>{c, a, d}));
+  EXPECT_EQ(shownAddresses(online().serverList())[static_cast<size_t>(online().serverList().cursor())], a);
   step(keyCodeByName("2"));
   step(keyCodeByName("3"));
-  EXPECT_EQ(shownAddresses(), (std::vector<std::string>{a}));
+  EXPECT_EQ(shownAddresses(online().serverList()), (std::vector<std::string>{a}));
   step(keyCodeByName("1"));
-  EXPECT_EQ(shownAddresses(), (std::vector<std::string>{b, a}));
-  EXPECT_EQ(serverList().filters(), ServerListScreen::kHideEmpty | ServerListScreen::kHideOtherVersions);
+  EXPECT_EQ(shownAddresses(online().serverList()), (std::vector<std::string>{b, a}));
+  EXPECT_EQ(online().serverList().filters(), ServerListScreen::kHideEmpty | ServerListScreen::kHideOtherVersions);
   // The choice lasts the run; the other tests start from the list's order.
-  serverList().toggleFilter(ServerListScreen::kHideEmpty);
-  serverList().toggleFilter(ServerListScreen::kHideOtherVersions);
-  serverList().setSort(ServerListScreen::kListOrder);
-  serverList().close();
+  online().serverList().toggleFilter(ServerListScreen::kHideEmpty);
+  online().serverList().toggleFilter(ServerListScreen::kHideOtherVersions);
+  online().serverList().setSort(ServerListScreen::kListOrder);
+  online().serverList().close();
 }
 
 TEST_F(OnlineTest, TheListOpensFromTheMenuShowsTheServersAndJoinsTheChosenOne) {
@@ -100,27 +101,27 @@ TEST_F(OnlineTest, TheListOpensFromTheMenuShowsTheServersAndJoinsTheChosenOne) {
   server->setConfiguredDifficulty(3);
   server->changeDifficulty(3);
 
-  serverList().setServers({"10.0.0.9:51200", kServerText});
-  onlineMenu().name = "Alice";
-  scenes().scene = OnlineMenu;
-  openOnlineMenuFromTitle();
+  online().serverList().setServers({"10.0.0.9:51200", kServerText});
+  online().menu.name = "Alice";
+  client->scenes().scene = OnlineMenu;
+  online().openMenuFromTitle();
 
   // The menu's pause key opens the list; Bomb (back) closes it and the menu is where it was.
   tap(keyOf(kActionPause));
   frames(1);
-  ASSERT_TRUE(serverList().isOpen());
+  ASSERT_TRUE(online().serverList().isOpen());
   frames(10);
   tap(keyOf(kActionBomb));
   frames(1);
-  EXPECT_FALSE(serverList().isOpen());
-  EXPECT_EQ(scenes().scene, OnlineMenu);
-  EXPECT_EQ(onlineMenu().state, kMenuEditing);
-  EXPECT_FALSE(onlineMenu().finished);
-  EXPECT_FALSE(serverList().query().running()) << "the search socket closes with the list";
+  EXPECT_FALSE(online().serverList().isOpen());
+  EXPECT_EQ(client->scenes().scene, OnlineMenu);
+  EXPECT_EQ(online().menu.state, kMenuEditing);
+  EXPECT_FALSE(online().menu.finished);
+  EXPECT_FALSE(online().serverList().query().running()) << "the search socket closes with the list";
 
   tap(keyOf(kActionPause));
   frames(30);
-  const ServerRow* live = rowOf(kServerText);
+  const ServerRow* live = rowOf(online().serverList(), kServerText);
   ASSERT_NE(live, nullptr);
   EXPECT_EQ(live->status, ServerStatus::Online);
   EXPECT_EQ(live->info.playersInGame, 1);
@@ -128,63 +129,64 @@ TEST_F(OnlineTest, TheListOpensFromTheMenuShowsTheServersAndJoinsTheChosenOne) {
   EXPECT_EQ(live->info.difficulty, 3);
   EXPECT_EQ(live->info.deepestRow, server->map().deepestRow);
   EXPECT_GE(live->pingMs, 0);
-  EXPECT_EQ(rowOf("10.0.0.9:51200")->status, ServerStatus::Asking);
+  EXPECT_EQ(rowOf(online().serverList(), "10.0.0.9:51200")->status, ServerStatus::Asking);
   // Nobody at the other address: offline once a request has gone unanswered for five seconds.
   for (int i = 0; i < 9; ++i) {
     clock.advance(1000);
     frames(1);
   }
-  EXPECT_EQ(rowOf("10.0.0.9:51200")->status, ServerStatus::Offline);
-  EXPECT_EQ(rowOf(kServerText)->status, ServerStatus::Online);
+  EXPECT_EQ(rowOf(online().serverList(), "10.0.0.9:51200")->status, ServerStatus::Offline);
+  EXPECT_EQ(rowOf(online().serverList(), kServerText)->status, ServerStatus::Online);
 
   // Right adds the menu's address (with the default port), once; Left removes the row under
   // the cursor.
   tap(keyOf(kActionRight));
   frames(1);
-  EXPECT_EQ(serverList().servers(), (std::vector<std::string>{"10.0.0.9:51200", kServerText, "localhost:51200"}));
-  EXPECT_EQ(serverList().cursor(), 2);
-  EXPECT_EQ(serverList().notice(), "追加しました");
+  EXPECT_EQ(online().serverList().servers(),
+            (std::vector<std::string>{"10.0.0.9:51200", kServerText, "localhost:51200"}));
+  EXPECT_EQ(online().serverList().cursor(), 2);
+  EXPECT_EQ(online().serverList().notice(), "追加しました");
   tap(keyOf(kActionRight));
   frames(1);
-  EXPECT_EQ(serverList().servers().size(), 3u);
-  EXPECT_EQ(serverList().notice(), "もうリストにあります");
+  EXPECT_EQ(online().serverList().servers().size(), 3u);
+  EXPECT_EQ(online().serverList().notice(), "もうリストにあります");
   tap(keyOf(kActionLeft));
   frames(1);
-  EXPECT_EQ(serverList().servers(), (std::vector<std::string>{"10.0.0.9:51200", kServerText}));
-  EXPECT_EQ(serverList().cursor(), 1);
+  EXPECT_EQ(online().serverList().servers(), (std::vector<std::string>{"10.0.0.9:51200", kServerText}));
+  EXPECT_EQ(online().serverList().cursor(), 1);
 
   // Dig (OK) on the row joins through the ordinary join, with the menu's name.
   tap(keyOf(kActionDig));
   frames(1);
-  EXPECT_FALSE(serverList().isOpen());
-  EXPECT_EQ(onlineMenu().address, kServerText);
-  EXPECT_EQ(onlineMenu().state, kMenuWaiting);
+  EXPECT_FALSE(online().serverList().isOpen());
+  EXPECT_EQ(online().menu.address, kServerText);
+  EXPECT_EQ(online().menu.state, kMenuWaiting);
   frames(3);
-  EXPECT_TRUE(scenes().online);
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_TRUE(client->scenes().online);
+  EXPECT_EQ(client->scenes().scene, Playing);
   EXPECT_EQ(server->slot(link().mySlot()).name, "Alice");
 }
 
 TEST_F(OnlineTest, TheListIsWorkedByPadsAndBothKeyboardLayouts) {
-  serverList().setServers({"10.0.0.9:51200", kServerText});
-  scenes().scene = OnlineMenu;
-  openOnlineMenuFromTitle();
+  online().serverList().setServers({"10.0.0.9:51200", kServerText});
+  client->scenes().scene = OnlineMenu;
+  online().openMenuFromTitle();
   // Layout 1 (the keypad) opens the list and moves; a pad confirms.
-  const auto& keypad = input().layouts[1];
+  const auto& keypad = client->input().layouts[1];
   tap(keypad[kActionPause]);
   frames(1);
-  ASSERT_TRUE(serverList().isOpen());
+  ASSERT_TRUE(online().serverList().isOpen());
   tap(keypad[kActionDown]);
   frames(1);
-  EXPECT_EQ(serverList().cursor(), 1);
+  EXPECT_EQ(online().serverList().cursor(), 1);
   assignDevices(1, false);
   applyKeyboardLayouts();
-  input().padCounts[0][static_cast<size_t>(kDefaultPadButtons[kActionDig])] = 1;
+  client->input().padCounts[0][static_cast<size_t>(kDefaultPadButtons[kActionDig])] = 1;
   frames(1);
-  input().padCounts[0][static_cast<size_t>(kDefaultPadButtons[kActionDig])] = 0;
-  EXPECT_EQ(onlineMenu().address, kServerText);
+  client->input().padCounts[0][static_cast<size_t>(kDefaultPadButtons[kActionDig])] = 0;
+  EXPECT_EQ(online().menu.address, kServerText);
   frames(3);
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_EQ(client->scenes().scene, Playing);
 }
 
 TEST(OnlineSettings, TheServerListRoundTripsAndLeavesTheLastSessionAsItWas) {
@@ -231,19 +233,19 @@ TEST(OnlineSettings, TheServerListRoundTripsAndLeavesTheLastSessionAsItWas) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string folder = (dir / "save").string();
-  resetOnlineMenu();
-  onlineMenu().name = "坑夫";
-  serverList().setServers({"鉱山.example:7000", "10.0.0.1"});
-  ASSERT_TRUE(saveOnlineSettingsFile(folder));
+  OnlineParts parts;
+  OnlineClient& online = parts.online;
+  online.menu.name = "坑夫";
+  online.serverList().setServers({"鉱山.example:7000", "10.0.0.1"});
+  ASSERT_TRUE(online.saveSettings(folder));
   EXPECT_EQ(*readWholeFile(folder + "/online.ini"),
             utf8ToSjis("[LastSession]\nname=坑夫\nconnect=localhost\n\n[ServerList]\nserver=鉱山.example:7000\n"
                        "server=10.0.0.1:51200\n\n"));
-  serverList().setServers({});
-  loadOnlineSettingsFile(folder);
-  EXPECT_EQ(serverList().servers(), (std::vector<std::string>{"鉱山.example:7000", "10.0.0.1:51200"}));
+  online.serverList().setServers({});
+  online.loadSettings(folder);
+  EXPECT_EQ(online.serverList().servers(), (std::vector<std::string>{"鉱山.example:7000", "10.0.0.1:51200"}));
   writeWholeFile(folder + "/online.ini", utf8ToSjis(lastSession + "[ServerList]\n\n"));
-  loadOnlineSettingsFile(folder);
-  EXPECT_TRUE(serverList().servers().empty());
-  resetOnlineMenu();
+  online.loadSettings(folder);
+  EXPECT_TRUE(online.serverList().servers().empty());
   std::filesystem::remove_all(dir);
 }

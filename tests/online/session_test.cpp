@@ -117,19 +117,19 @@ TEST_F(OnlineTest, ConnectLooksUpHostNamesOffTheFrameAndRefusesWhatCannotBeReach
 }
 
 TEST_F(OnlineTest, JoiningStartsAnOnlineGameAndFetchesTheWorldInBands) {
-  scenes().scene = OnlineMenu;
+  client->scenes().scene = OnlineMenu;
   joinDirectly("");
   EXPECT_EQ(link().mySlot(), 0);
   EXPECT_EQ(link().myName(), "Nameless 1") << "an empty name is replaced when joining";
   EXPECT_EQ(me().name, "Nameless 1");
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_EQ(client->scenes().scene, Playing);
   EXPECT_EQ(server->slot(0).name, "Nameless 1") << "the name was announced";
   EXPECT_EQ(server->slot(0).state, SlotState::InGame);
   EXPECT_NE(chatLogText().find("] Nameless 1 としてゲームに参加！\n"), std::string::npos) << chatLogText();
 
   // Band requests every 11 frames, two scans: the top of the world arrives within a second.
   frames(60);
-  CMapDraw& map = clientApp().game().map;
+  CMapDraw& map = client->game().map;
   for (int band = 0; band < 5; ++band) EXPECT_TRUE(map.bandLoaded(band)) << band;
   EXPECT_FALSE(map.bandLoaded(8));
   for (int row = 0; row < 100; ++row)
@@ -155,7 +155,7 @@ TEST_F(OnlineTest, OnlyTheServerItselfIsListenedTo) {
   net.deliver(NetAddress{{10, 0, 0, 9}, kServerAt.port}, kClientAt, bytes);
   frames(2);
   EXPECT_TRUE(link().joined());
-  EXPECT_TRUE(scenes().online);
+  EXPECT_TRUE(client->scenes().online);
   net.deliver(kServerAt, kClientAt, bytes);
   frames(2);
   EXPECT_FALSE(link().joined()) << "the server's own Leave still ends the session";
@@ -167,10 +167,10 @@ TEST_F(OnlineTest, TwoPlayersSeeEachOthersStatesLooksAndComings) {
   Peer& bob = addPeer("Bob");
   frames(3);
   ASSERT_EQ(bob.joinedSlot, 1);
-  ASSERT_EQ(chat().entries.size(), 1u);
-  EXPECT_EQ(chat().entries[0].kind, kChatCame);
-  EXPECT_EQ(chat().entries[0].text, "Bob");
-  EXPECT_EQ(clientApp().game().player(1).name, "Bob");
+  ASSERT_EQ(online().chat.entries.size(), 1u);
+  EXPECT_EQ(online().chat.entries[0].kind, kChatCame);
+  EXPECT_EQ(online().chat.entries[0].text, "Bob");
+  EXPECT_EQ(miner(1).name, "Bob");
 
   // Alice's miner reaches Bob every 9 frames, her look every 181.
   me().x = 300.5;
@@ -198,7 +198,7 @@ TEST_F(OnlineTest, TwoPlayersSeeEachOthersStatesLooksAndComings) {
   bob.send(s);
   bob.send(PlayerLook{1, 3, 4, 7, 9, true, "Bobby"});
   frames(2);
-  CPlayer& copy = clientApp().game().player(1);
+  CPlayer& copy = miner(1);
   EXPECT_TRUE(copy.remote);
   EXPECT_TRUE(copy.joined);
   EXPECT_DOUBLE_EQ(copy.x, 123.25);
@@ -219,9 +219,9 @@ TEST_F(OnlineTest, TwoPlayersSeeEachOthersStatesLooksAndComings) {
   bob.link.disconnect();
   frames(2);
   EXPECT_FALSE(copy.remote);
-  ASSERT_EQ(chat().entries.size(), 2u);
-  EXPECT_EQ(chat().entries[0].kind, kChatLeft);
-  EXPECT_EQ(chat().entries[0].text, "Bobby");
+  ASSERT_EQ(online().chat.entries.size(), 2u);
+  EXPECT_EQ(online().chat.entries[0].kind, kChatLeft);
+  EXPECT_EQ(online().chat.entries[0].text, "Bobby");
   EXPECT_NE(chatLogText().find("Bobby は鉱脈を去った"), std::string::npos);
 }
 
@@ -230,7 +230,7 @@ TEST_F(OnlineTest, DigsAreConfirmedByTheServerAndReplayedByTheOthers) {
   pressStart();
   Peer& bob = addPeer("Bob");
   frames(60);
-  CMapDraw& map = clientApp().game().map;
+  CMapDraw& map = client->game().map;
 
   // Alice breaks a cell: her map breaks it at once, the server confirms to everyone with the id.
   const int column = 5, row = 3;
@@ -273,12 +273,15 @@ TEST_F(OnlineTest, ABlastOfAnotherPlayerLeavesTheSameHoleAsOnTheServer) {
   joinDirectly("Alice");
   Peer& bob = addPeer("Bob");
   frames(80);
-  CMapDraw& map = clientApp().game().map;
+  CMapDraw& map = client->game().map;
   for (int band = 0; band < 5; ++band) ASSERT_TRUE(map.bandLoaded(band));
   // Bob's miner falls down the middle of the shaft to where it sets its bomb off.
   for (double y = -16; y < 40 * 32; y += 20 * 32) {
-    bob.send(PlayerState{.slot = 1, .x = encodePosition(12 * 32 + 16), .y = encodePosition(std::min(y, 39 * 32 + 16.0)),
-                         .vy = encodeVelocity(40), .hp = 1600});
+    bob.send(PlayerState{.slot = 1,
+                         .x = encodePosition(12 * 32 + 16),
+                         .y = encodePosition(std::min(y, 39 * 32 + 16.0)),
+                         .vy = encodeVelocity(40),
+                         .hp = 1600});
     frames(9);
   }
   bob.send(PlayerState{.slot = 1, .x = encodePosition(12 * 32 + 16), .y = encodePosition(39 * 32 + 16), .hp = 1600});
@@ -310,17 +313,17 @@ TEST_F(OnlineTest, TheGameFollowsTheServersStateAndDifficulty) {
   // The operator ends the game: the end screen skips its first second.
   server->executeCommand("reset", kNoSender);
   frames(2);
-  EXPECT_EQ(scenes().scene, Defeat);
-  EXPECT_GE(scenes().sceneFrame, 60);
+  EXPECT_EQ(client->scenes().scene, Defeat);
+  EXPECT_GE(client->scenes().sceneFrame, 60);
   EXPECT_TRUE(me().joined);
   // After seven seconds the server starts again: the client passes through Restart afresh.
   frames(7 * 60 + 10);
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_EQ(client->scenes().scene, Playing);
   EXPECT_FALSE(me().joined) << "the miners were reset for the new game";
 
   server->setConfiguredDifficulty(3);
   frames(2);
-  EXPECT_EQ(clientApp().game().map.difficulty, 3);
+  EXPECT_EQ(client->game().map.difficulty, 3);
 }
 
 // On a lossy network a client may miss every Heartbeat of a game's end. The next game still
@@ -336,11 +339,11 @@ TEST_F(OnlineTest, AClientThatMissedTheWholeEndStillStartsTheNextGameAfresh) {
   };
   server->executeCommand("reset", kNoSender);
   frames(60);
-  EXPECT_EQ(scenes().scene, Playing) << "the end went by unseen";
+  EXPECT_EQ(client->scenes().scene, Playing) << "the end went by unseen";
   frames(7 * 60);
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_EQ(client->scenes().scene, Playing);
   EXPECT_FALSE(me().joined) << "the miners were reset for the new game";
-  EXPECT_EQ(clientApp().game().map.deepestRow, -1);
+  EXPECT_EQ(client->game().map.deepestRow, -1);
 }
 
 TEST_F(OnlineTest, RefusalsEndTheAttemptWithTheirReason) {
@@ -388,57 +391,57 @@ TEST_F(OnlineTest, AFullServerShowsItsReasonOnTheFailureScreen) {
   frames(3);
   ASSERT_EQ(first.joinedSlot, 0);
 
-  scenes().scene = OnlineMenu;
-  openOnlineMenu(kMenuEditing);
-  onlineMenu().address = kServerText;
-  onlineMenu().cursor = kItemConnect;
+  client->scenes().scene = OnlineMenu;
+  openOnlineMenu(online().menu, kMenuEditing);
+  online().menu.address = kServerText;
+  online().menu.cursor = kItemConnect;
   tap(keyOf(kActionDig));
   frames(4);
-  EXPECT_EQ(onlineMenu().state, kMenuFailed);
+  EXPECT_EQ(online().menu.state, kMenuFailed);
   EXPECT_EQ(link().reason(), kReasonFull);
   EXPECT_EQ(failedJoinText(link().reason()), "サーバーが満員です");
-  EXPECT_FALSE(scenes().online);
+  EXPECT_FALSE(client->scenes().online);
   // OK and Back are taken only after half a second; both go back to where the server was chosen:
   // the menu here.
   tap(keyOf(kActionDig));
   frames(1);
-  EXPECT_EQ(onlineMenu().state, kMenuFailed);
+  EXPECT_EQ(online().menu.state, kMenuFailed);
   frames(30);
   tap(keyOf(kActionBomb));
   frames(1);
-  EXPECT_EQ(scenes().scene, OnlineMenu);
-  EXPECT_EQ(onlineMenu().state, kMenuEditing);
-  EXPECT_FALSE(serverList().isOpen());
+  EXPECT_EQ(client->scenes().scene, OnlineMenu);
+  EXPECT_EQ(online().menu.state, kMenuEditing);
+  EXPECT_FALSE(online().serverList().isOpen());
 
   // Chosen in the server list, the way back leads to the list.
-  serverList().setServers({kServerText});
+  online().serverList().setServers({kServerText});
   tap(keyOf(kActionPause));
   frames(2);
-  ASSERT_TRUE(serverList().isOpen());
+  ASSERT_TRUE(online().serverList().isOpen());
   tap(keyOf(kActionDig));
   frames(4);
-  EXPECT_EQ(onlineMenu().state, kMenuFailed);
+  EXPECT_EQ(online().menu.state, kMenuFailed);
   EXPECT_EQ(link().reason(), kReasonFull);
   frames(31);
   tap(keyOf(kActionDig));
   frames(1);
-  EXPECT_TRUE(serverList().isOpen());
-  EXPECT_EQ(scenes().scene, OnlineMenu);
+  EXPECT_TRUE(online().serverList().isOpen());
+  EXPECT_EQ(client->scenes().scene, OnlineMenu);
 }
 
 TEST_F(OnlineTest, SilenceTimesOutWhileConnectingAndWhilePlaying) {
   // Nobody answers the join: ten seconds later the menu shows the time-out.
-  scenes().scene = OnlineMenu;
-  openOnlineMenu(kMenuEditing);
-  onlineMenu().address = "10.0.0.9";
-  onlineMenu().cursor = kItemConnect;
+  client->scenes().scene = OnlineMenu;
+  openOnlineMenu(online().menu, kMenuEditing);
+  online().menu.address = "10.0.0.9";
+  online().menu.cursor = kItemConnect;
   tap(keyOf(kActionDig));
   frames(1);
-  EXPECT_EQ(onlineMenu().state, kMenuWaiting);
+  EXPECT_EQ(online().menu.state, kMenuWaiting);
   frames(9 * 60);
-  EXPECT_EQ(onlineMenu().state, kMenuWaiting);
+  EXPECT_EQ(online().menu.state, kMenuWaiting);
   frames(70);
-  EXPECT_EQ(onlineMenu().state, kMenuFailed);
+  EXPECT_EQ(online().menu.state, kMenuFailed);
   EXPECT_EQ(link().reason(), kReasonTimeout);
 
   // A joined game whose server falls silent is left after a minute, with a Leave on the way out.
@@ -449,15 +452,15 @@ TEST_F(OnlineTest, SilenceTimesOutWhileConnectingAndWhilePlaying) {
     clock.advance(1000);
     frames(1);
   }
-  EXPECT_TRUE(scenes().online);
+  EXPECT_TRUE(client->scenes().online);
   clock.advance(1000);
   frames(1);
-  EXPECT_FALSE(scenes().online);
-  EXPECT_EQ(scenes().scene, OnlineMenu);
-  EXPECT_EQ(scenes().pauseState, 1);
-  EXPECT_EQ(onlineMenu().state, kMenuCut);
+  EXPECT_FALSE(client->scenes().online);
+  EXPECT_EQ(client->scenes().scene, OnlineMenu);
+  EXPECT_EQ(client->scenes().pauseState, 1);
+  EXPECT_EQ(online().menu.state, kMenuCut);
   EXPECT_EQ(cutGameText(link().reason()), "接続がタイムアウトしました");
-  EXPECT_FALSE(chat().log.isOpen());
+  EXPECT_FALSE(online().chat.log.isOpen());
   serverRunning = true;
   frames(1);
   EXPECT_EQ(server->slot(0).state, SlotState::Free) << "the Leave reached the server";
@@ -469,9 +472,9 @@ TEST_F(OnlineTest, AKickedPlayerIsBackInTheMenuWithTheReason) {
   frames(5);
   server->executeCommand("kick 1", kNoSender);
   frames(2);
-  EXPECT_FALSE(scenes().online);
-  EXPECT_EQ(scenes().scene, OnlineMenu);
-  EXPECT_EQ(onlineMenu().state, kMenuCut);
+  EXPECT_FALSE(client->scenes().online);
+  EXPECT_EQ(client->scenes().scene, OnlineMenu);
+  EXPECT_EQ(online().menu.state, kMenuCut);
   EXPECT_EQ(link().reason(), kReasonServer);
   EXPECT_EQ(cutGameText(link().reason()), "サーバーにより切断されました");
   EXPECT_EQ(clientApp().game().localSlot, -1);
@@ -510,11 +513,11 @@ TEST_F(OnlineTest, PresenceTellsWatchingFromDiggingAndForgetsTheGameOnLeaving) {
   EXPECT_EQ(presence().partySize, 1);
 
   frames(1300);
-  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 90;
+  client->input().keyCounts[static_cast<size_t>(client->input().hotKeys.superend)] = 90;
   frames(1);
-  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 0;
+  client->input().keyCounts[static_cast<size_t>(client->input().hotKeys.superend)] = 0;
   frames(1);
-  EXPECT_EQ(scenes().scene, MainMenu);
+  EXPECT_EQ(client->scenes().scene, MainMenu);
   EXPECT_EQ(presence().details, "Main Menu");
   EXPECT_EQ(presence().state, "");
   EXPECT_EQ(presence().partySize, 0);
@@ -568,7 +571,7 @@ TEST_F(OnlineTest, AGrantWhileJoinedChangesNothing) {
     frames(2);
   }
   EXPECT_EQ(link().mySlot(), slot);
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_EQ(client->scenes().scene, Playing);
   EXPECT_TRUE(me().joined);
   EXPECT_EQ(me().pickTier, 5);
   EXPECT_DOUBLE_EQ(me().y, y);
@@ -588,12 +591,12 @@ TEST_F(OnlineTest, AnOnlineRestartForgetsTheEndedWorldsDigs) {
   net.lose = [](const NetAddress&, const NetAddress& to, std::span<const uint8_t> b) {
     return to == kServerAt && b[0] == static_cast<uint8_t>(MessageKind::BlockBroken);
   };
-  onlineSession().reportBlockBroken(link().mySlot(), 5, 3);
-  ASSERT_EQ(onlineSession().worldSync().pendingCount(), 1u);
+  online().session().reportBlockBroken(link().mySlot(), 5, 3);
+  ASSERT_EQ(online().session().worldSync().pendingCount(), 1u);
   Packet p;
   encode(Heartbeat{kHeartbeatResetPending, 1}, p);
   serverTransport->send(kClientAt, p.view());
   frames(2);
-  ASSERT_EQ(scenes().scene, Playing);
-  EXPECT_EQ(onlineSession().worldSync().pendingCount(), 0u);
+  ASSERT_EQ(client->scenes().scene, Playing);
+  EXPECT_EQ(online().session().worldSync().pendingCount(), 0u);
 }

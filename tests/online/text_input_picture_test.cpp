@@ -13,9 +13,10 @@
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
 #include "client/online/chat.hpp"
-#include "client/online/online.hpp"
+#include "client/online/online_client.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/online_session.hpp"
+#include "online_parts.hpp"
 #include "platform/draw.hpp"
 #include "platform/system.hpp"
 #include "platform/window.hpp"
@@ -48,14 +49,13 @@ class TextInputPicture : public testing::Test {
   }
   void SetUp() override {
     if (root.empty()) GTEST_SKIP() << "the game's resources have not been built";
-    resetAppState();
-    resetChat();
   }
   void TearDown() override {
-    resetChat();
-    closeOnlineMenuFields();
-    resetOnlineMenu();
+    closeChatInput(online().chat);
+    closeOnlineMenuFields(online().menu, parts.app);
   }
+
+  OnlineClient& online() { return parts.online; }
 
   // The band of the screen around the chat input.
   static std::vector<uint32_t> band() { return plat::readTargetPixels(0, 430, 800, 60); }
@@ -76,22 +76,23 @@ class TextInputPicture : public testing::Test {
   }
 
   static inline std::string root;
+  OnlineParts parts;
 };
 
 }  // namespace
 
 TEST_F(TextInputPicture, TypedTextHasItsTopLeftCornerAt96And458) {
   const std::string typed = "Ｈｅｌｌｏ 坑道 Mg";
-  app().loopFrame = 30;  // the caret blinks off in this frame
-  chat().open = true;
-  chat().input.setText("");
+  const int frame = 30;  // the caret blinks off in this frame
+  online().chat.open = true;
+  online().chat.input.setText("");
   plat::clearTarget(0);
-  drawChatInput();
+  drawChatInput(online().chat, frame);
   const std::vector<uint32_t> empty = band();
 
-  chat().input.setText(typed);
+  online().chat.input.setText(typed);
   plat::clearTarget(0);
-  drawChatInput();
+  drawChatInput(online().chat, frame);
   const std::vector<uint32_t> drawn = band();
 
   plat::clearTarget(0);
@@ -106,22 +107,21 @@ TEST_F(TextInputPicture, TypedTextHasItsTopLeftCornerAt96And458) {
 
 TEST_F(TextInputPicture, EditedNameStartsAtTheLeftOfItsBox) {
   const std::string typed = "ほりすけ Mg";
-  app().loopFrame = 30;  // the caret blinks off in this frame
-  resetOnlineMenu();
-  openOnlineMenu(kMenuEditing);
-  OnlineMenuScreen& menu = onlineMenu();
+  const int frame = 30;  // the caret blinks off in this frame
+  openOnlineMenu(online().menu, kMenuEditing);
+  OnlineMenuScreen& menu = online().menu;
   menu.cursor = kItemName;
   menu.editing = true;
-  const ServerLink& link = onlineSession().link();
+  const ServerLink& link = online().session().link();
 
   menu.nameField.setText("");
   plat::clearTarget(0);
-  drawOnlineMenuScreen(link);
+  drawOnlineMenuScreen(menu, link, parts.input, frame);
   const std::vector<uint32_t> empty = plat::readTargetPixels(0, 0, 800, 600);
 
   menu.nameField.setText(typed);
   plat::clearTarget(0);
-  drawOnlineMenuScreen(link);
+  drawOnlineMenuScreen(menu, link, parts.input, frame);
   const std::vector<uint32_t> drawn = plat::readTargetPixels(0, 0, 800, 600);
 
   plat::clearTarget(0);
@@ -134,10 +134,9 @@ TEST_F(TextInputPicture, EditedNameStartsAtTheLeftOfItsBox) {
 }
 
 TEST_F(TextInputPicture, ALongNameScrollsAndStaysInsideItsBox) {
-  app().loopFrame = 0;  // caret on
-  resetOnlineMenu();
-  openOnlineMenu(kMenuEditing);
-  OnlineMenuScreen& menu = onlineMenu();
+  const int frame = 0;  // caret on
+  openOnlineMenu(online().menu, kMenuEditing);
+  OnlineMenuScreen& menu = online().menu;
   menu.cursor = kItemName;
   menu.editing = true;
   menu.nameField.activate();
@@ -145,7 +144,7 @@ TEST_F(TextInputPicture, ALongNameScrollsAndStaysInsideItsBox) {
   for (int i = 0; i < 60; ++i) name += static_cast<char>('A' + i % 26);
   menu.nameField.setText(name);
   plat::clearTarget(0);
-  drawOnlineMenuScreen(onlineSession().link());
+  drawOnlineMenuScreen(menu, online().session().link(), parts.input, frame);
   // The name's row: nothing lit outside the box (x 194 … 606), and text right up to its end.
   const std::vector<uint32_t> row = plat::readTargetPixels(0, 250, 800, 40);
   int outside = 0, nearEnd = 0;

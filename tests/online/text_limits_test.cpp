@@ -7,6 +7,7 @@
 #include "client/online/chat.hpp"
 #include "client/online/online_menu.hpp"
 #include "common/sjis.hpp"
+#include "online_parts.hpp"
 #include "platform/textbox.hpp"
 #include "protocol/messages.hpp"
 
@@ -36,8 +37,8 @@ M roundTrip(const M& m) {
 }  // namespace
 
 TEST(TextLimits, FieldsHoldTheirCountOfCharactersWhateverTheirWidth) {
-  resetOnlineMenu();
-  resetChat();
+  OnlineParts parts;
+  OnlineClient& online = parts.online;
   struct Case {
     const char* what;
     TextField* field;
@@ -46,12 +47,12 @@ TEST(TextLimits, FieldsHoldTheirCountOfCharactersWhateverTheirWidth) {
     size_t sjisBytes;
   };
   const Case cases[] = {
-      {"name, kana", &onlineMenu().nameField, 64, "あ", 128},
-      {"name, letters", &onlineMenu().nameField, 64, "A", 64},
-      {"name, half-width kana", &onlineMenu().nameField, 64, "ｱ", 64},
-      {"chat line, kanji", &chat().input, 100, "掘", 200},
-      {"chat line, letters", &chat().input, 100, "d", 100},
-      {"address", &onlineMenu().addressField, 50, "1", 50},
+      {"name, kana", &online.menu.nameField, 64, "あ", 128},
+      {"name, letters", &online.menu.nameField, 64, "A", 64},
+      {"name, half-width kana", &online.menu.nameField, 64, "ｱ", 64},
+      {"chat line, kanji", &online.chat.input, 100, "掘", 200},
+      {"chat line, letters", &online.chat.input, 100, "d", 100},
+      {"address", &online.menu.addressField, 50, "1", 50},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -68,8 +69,6 @@ TEST(TextLimits, FieldsHoldTheirCountOfCharactersWhateverTheirWidth) {
     c.field->destroy();
   }
   TextField::releaseKeyboard();
-  resetOnlineMenu();
-  resetChat();
 }
 
 // The server's console box is made the same way, with room for 100 characters.

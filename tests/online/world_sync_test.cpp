@@ -83,7 +83,7 @@ class WorldSyncTest : public OnlineTest {
     pressStart();
     Peer& bob = addPeer("Bob");
     frames(60);
-    for (int band = 0; band < 5; ++band) EXPECT_TRUE(clientApp().game().map.bandLoaded(band)) << band;
+    for (int band = 0; band < 5; ++band) EXPECT_TRUE(client->game().map.bandLoaded(band)) << band;
     return bob;
   }
 
@@ -98,7 +98,7 @@ class WorldSyncTest : public OnlineTest {
   // Frames until the cell on this client's map holds id (at most limit); how many it took.
   int framesUntil(int column, int row, uint8_t id, int limit) {
     int n = 0;
-    while (clientApp().game().map.getBlock(column, row) != id && n < limit) {
+    while (client->game().map.getBlock(column, row) != id && n < limit) {
       frames(1);
       n += 1;
     }
@@ -108,7 +108,7 @@ class WorldSyncTest : public OnlineTest {
   void expectBandAsOnServer(int band) {
     for (int row = band * 20; row < band * 20 + 20; ++row)
       for (int column = 0; column < 25; ++column)
-        ASSERT_EQ(clientApp().game().map.getBlock(column, row), server->map().getBlock(column, row))
+        ASSERT_EQ(client->game().map.getBlock(column, row), server->map().getBlock(column, row))
             << column << "," << row;
   }
 
@@ -117,7 +117,7 @@ class WorldSyncTest : public OnlineTest {
 
 TEST_F(WorldSyncTest, ABreakWhoseRelayWasLostArrivesWithTheNextRefresh) {
   Peer& bob = startTwo();
-  CMapDraw& map = clientApp().game().map;
+  CMapDraw& map = client->game().map;
   const int column = 8, row = 6;
   ASSERT_NE(map.getBlock(column, row), kBlockAir);
 
@@ -143,14 +143,14 @@ TEST_F(WorldSyncTest, TheRefreshCostsOneBandASecond) {
   const int asked = faults.sentOf(MessageKind::MapRequest);
   EXPECT_GE(asked, 9);
   EXPECT_LE(asked, 11);
-  const std::vector<int> bands = onlineSession().bandsToRefresh();
+  const std::vector<int> bands = online().session().bandsToRefresh();
   ASSERT_FALSE(bands.empty());
   EXPECT_EQ(bands.front(), 0) << "the band on screen and under the miners";
 }
 
 TEST_F(WorldSyncTest, AnOwnBreakWhoseConfirmationWasLostSettlesWithoutAnotherReport) {
   startTwo();
-  CMapDraw& map = clientApp().game().map;
+  CMapDraw& map = client->game().map;
   const int column = 5, row = 3;
   faults.dropIn = [](Bytes b) { return isKind(b, MessageKind::BlockBroken) && b[1] == 0; };
   ASSERT_NE(aliceBreaks(column, row), 0);
@@ -158,11 +158,11 @@ TEST_F(WorldSyncTest, AnOwnBreakWhoseConfirmationWasLostSettlesWithoutAnotherRep
   EXPECT_EQ(server->map().getBlock(column, row), kBlockAir);
   EXPECT_EQ(faults.droppedIn, 1);
   EXPECT_EQ(map.getBlock(column, row), kBlockAir);
-  EXPECT_EQ(onlineSession().worldSync().pendingCount(), 1u);
+  EXPECT_EQ(online().session().worldSync().pendingCount(), 1u);
 
   faults.dropIn = nullptr;
   int waited = 0;
-  while (onlineSession().worldSync().pendingCount() > 0 && waited < 600) {
+  while (online().session().worldSync().pendingCount() > 0 && waited < 600) {
     frames(1);
     waited += 1;
   }
@@ -173,7 +173,7 @@ TEST_F(WorldSyncTest, AnOwnBreakWhoseConfirmationWasLostSettlesWithoutAnotherRep
 
 TEST_F(WorldSyncTest, AnOwnBreakWhoseReportWasLostIsKeptAndReportedAgain) {
   startTwo();
-  CMapDraw& map = clientApp().game().map;
+  CMapDraw& map = client->game().map;
   const int column = 5, row = 3;
   const uint8_t id = map.getBlock(column, row);
   faults.dropOut = [this](Bytes b) {
@@ -201,13 +201,13 @@ TEST_F(WorldSyncTest, AnOwnBreakWhoseReportWasLostIsKeptAndReportedAgain) {
   EXPECT_EQ(faults.sentOf(MessageKind::BlockBroken), 2);
   frames(3);
   EXPECT_EQ(server->map().getBlock(column, row), kBlockAir);
-  EXPECT_EQ(onlineSession().worldSync().pendingCount(), 0u) << "confirmed";
+  EXPECT_EQ(online().session().worldSync().pendingCount(), 0u) << "confirmed";
   expectBandAsOnServer(0);
 }
 
 TEST_F(WorldSyncTest, AnOwnBreakTheServerNeverHearsOfIsKeptUntilItsTimeOut) {
   startTwo();
-  CMapDraw& map = clientApp().game().map;
+  CMapDraw& map = client->game().map;
   const int column = 5, row = 3;
   const uint8_t id = map.getBlock(column, row);
   faults.dropOut = [](Bytes b) { return isKind(b, MessageKind::BlockBroken); };
@@ -222,13 +222,13 @@ TEST_F(WorldSyncTest, AnOwnBreakTheServerNeverHearsOfIsKeptUntilItsTimeOut) {
 
   const int took = framesUntil(column, row, id, 600);
   EXPECT_LE(took, 10 + 2 * WorldSync::kRefreshEvery) << "after the time-out the server's copy wins";
-  EXPECT_EQ(onlineSession().worldSync().pendingCount(), 0u);
+  EXPECT_EQ(online().session().worldSync().pendingCount(), 0u);
   expectBandAsOnServer(0);
 }
 
 TEST_F(WorldSyncTest, ABlastDeliveredTwiceDigsOnce) {
   Peer& bob = startTwo();
-  CMapDraw& map = clientApp().game().map;
+  CMapDraw& map = client->game().map;
   faults.twiceIn = [](Bytes b) { return isKind(b, MessageKind::BombBlast); };
   BombBlast blast;
   blast.slot = 1;
@@ -301,7 +301,7 @@ PlayerState stateWith(std::function<void(PlayerState&)> change) {
 
 TEST_F(WorldSyncTest, RemoteValuesAtTheirExtremesStayInRange) {
   startTwo();
-  const CMapDraw& map = clientApp().game().map;
+  const CMapDraw& map = client->game().map;
   const Extreme cases[] = {
       {"x −2³¹", [](Packet& p) { encode(stateWith([](PlayerState& s) { s.x = INT32_MIN; }), p); }},
       {"x 2³¹−1", [](Packet& p) { encode(stateWith([](PlayerState& s) { s.x = INT32_MAX; }), p); }},
@@ -383,7 +383,7 @@ TEST_F(WorldSyncTest, RemoteValuesAtTheirExtremesStayInRange) {
     net.deliver(kServerAt, kClientAt, p.view());
     frames(3);
     ASSERT_TRUE(link().joined()) << c.what;
-    const CPlayer& bob = clientApp().game().player(1);
+    const CPlayer& bob = miner(1);
     // Three frames of motion at the highest speed beyond the edges at most.
     const double moved = 3 * remote_range::kMaxSpeed + 64;
     EXPECT_GE(bob.x, -remote_range::kSideMarginPx - moved) << c.what;

@@ -7,6 +7,7 @@
 #include "client/core/scene.hpp"
 #include "client/core/scene_host.hpp"
 #include "client/core/scene_machine.hpp"
+#include "client/core/session_host.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
@@ -45,7 +46,8 @@ ClientApp::ClientApp()
       optionsScreen_(std::make_unique<OptionsScreenState>()),
       presence_(std::make_unique<PresenceState>()),
       game_(std::make_unique<Game>(*input_, *menuMouse_, *app_, *hud_)),
-      online_(std::make_unique<OnlineClient>()) {
+      online_(std::make_unique<OnlineClient>(*game_, *input_, *menuMouse_, *app_,
+                                             std::make_unique<ClientSessionHost>(*this))) {
   game_->setHost(makeSceneHost());
   game_->setEvents(makeWorldEffects(*game_));
 }

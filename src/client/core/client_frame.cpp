@@ -11,7 +11,7 @@
 #include "client/core/status_overlay.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
-#include "client/online/online.hpp"
+#include "client/online/online_client.hpp"
 #include "client/world/map_draw.hpp"
 #include "client/world/map_view.hpp"
 #include "platform/draw.hpp"
@@ -28,13 +28,13 @@ void ClientApp::frame() {
   if (state.online) {
     state.serverDifficultyTaken = true;
     // Playing sends from its own update; the end screens keep the miner's state flowing.
-    if (state.scene == Defeat || state.scene == WorldEnd) sendOnlineFrame();
-    updateVotes();
-    updateChat();
-    app().textInputActive = chatBoxOpen();
+    if (state.scene == Defeat || state.scene == WorldEnd) online().sendFrame();
+    online().updateVotes();
+    online().updateChat();
+    app().textInputActive = online().chatBoxOpen();
   }
 
-  receiveDatagrams();
+  online().receiveDatagrams();
 
   if (++state.trafficFrame >= 60) {
     state.trafficFrame = 0;
@@ -43,10 +43,10 @@ void ClientApp::frame() {
     state.recvBytes = state.sentBytes = 0;
   }
 
-  checkSessionTimeouts();
-  if (state.online && !sessionJoined()) {
-    openOnlineMenuWithReason();
-    closeChatBox();
+  online().checkTimeouts();
+  if (state.online && !online().joined()) {
+    online().openMenuAfterCut();
+    online().closeChatBox();
     app().textInputActive = false;
     sceneMachine().change(OnlineMenu);
     state.pauseState = 1;
@@ -80,9 +80,9 @@ void ClientApp::drawFrame() {
 
   if (state.online) {
     plat::setFilter(plat::Filter::Bilinear);
-    drawChat();
-    drawVotes();
-    drawConnectionNotice();
+    online().drawChat();
+    online().drawVotes();
+    online().drawConnectionNotice();
     plat::setFilter(plat::Filter::Nearest);
   }
   if (!app().textInputActive) drawHoldToTitle(keyCount(input().hotKeys.superend));

@@ -23,7 +23,7 @@
 #include "client/input/key_config.hpp"
 #include "client/lang/language.hpp"
 #include "client/objects/object_list.hpp"
-#include "client/online/online.hpp"
+#include "client/online/online_client.hpp"
 #include "client/options/options_file.hpp"
 #include "client/options/preferences.hpp"
 #include "client/records/rankings.hpp"
@@ -59,7 +59,7 @@ void initialiseOnce() {
   ensureDirectory("./log");
   startLanguage(options(), processEnvironment());
   loadRankings();
-  loadOnlineSettings();
+  clientApp().online().loadSettings();
   if (!loadMusic(resRoot)) showError("音楽の初期化に失敗しました！");
   if (!loadSounds(resRoot)) showError("効果音の初期化に失敗しました！");
   assignDevices(plat::padCount(), app().exhibitionMode);
@@ -72,7 +72,7 @@ void initialiseOnce() {
   setupWorldMap(game);
   newWorldMap(game);
   game.createPlayers();
-  markChatBoxNotCreated();
+  clientApp().online().forgetChatBox();
   playMusic("forest01", true);
   if (app().exhibitionMode) scenes().scene = Lobby;
   connectPresence();
@@ -80,9 +80,9 @@ void initialiseOnce() {
 
 // What the run leaves behind before its client is torn down: the server told, files written.
 void leaveAndSave() {
-  leaveSession();  // also a join still waiting for its answer, so the server frees the slot
+  clientApp().online().leaveSession();  // also a join still waiting for its answer, so the server frees the slot
   saveRankings();
-  saveOnlineSettings();
+  clientApp().online().saveSettings();
   saveKeyConfig(kKeyConfigPath);
   closePresence();
   rememberWindowSize();

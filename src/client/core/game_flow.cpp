@@ -18,7 +18,7 @@
 #include "client/lang/texts.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
-#include "client/online/online.hpp"
+#include "client/online/online_client.hpp"
 #include "client/records/rankings.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/number_text.hpp"
@@ -74,7 +74,7 @@ void updatePlaying() {
   if (s.prevPauseState == 0) {
     if (updateGameView(clientApp().game(), s.frameCount)) s.gameFrames += 1;
     if (s.online) {
-      sendOnlineFrame();
+      clientApp().online().sendFrame();
       return;
     }
   }

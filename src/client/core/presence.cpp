@@ -13,7 +13,7 @@
 #include "client/objects/object_list.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
-#include "client/online/online.hpp"
+#include "client/online/online_client.hpp"
 #include "client/options/options_file.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/clock.hpp"
@@ -42,7 +42,7 @@ PresenceShown shownNow() {
   v.scene = s.scene;
   v.start = s.presenceStart;
   if (!inGameScene(s.scene)) return v;  // menus show no game
-  v.onlineGame = s.online && sessionJoined();
+  v.onlineGame = s.online && clientApp().online().joined();
   v.watching = v.onlineGame && s.scene == Playing && localMinerWatching();
   v.difficulty = clientApp().game().map.difficulty;
   v.depth = s.scene == Playing ? clientApp().game().map.deepestRow : 0;

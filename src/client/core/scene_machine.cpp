@@ -7,7 +7,7 @@
 #include "client/core/game.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
-#include "client/online/online.hpp"
+#include "client/online/online_client.hpp"
 #include "client/records/rankings.hpp"
 #include "client/screens/screens.hpp"
 #include "client/world/map_draw.hpp"
@@ -55,14 +55,14 @@ int SceneMachine::finishGame(int result) {
 }
 
 void SceneMachine::newWorld(bool toMainMenu) {
-  closeOnlineMenuTextBoxes();
+  clientApp().online().closeMenuTextBoxes();
   stopMusic();
   clientApp().game().resetAllPlayers();
   // Every way out of a game lands here, so the next game is recorded whatever way this one ended.
   clearRecordGuard();
   if (state_.online) {
     clearWorldMap(clientApp().game());
-    restartOnlineGame();
+    clientApp().online().restartGame();
     change(Playing);
     state_.gameFrames = 0;
   } else {
@@ -79,9 +79,9 @@ void SceneMachine::newWorld(bool toMainMenu) {
 
 void SceneMachine::escapeToTitle() {
   // A connection still waiting for its answer is abandoned too, or the answer would start a game.
-  leaveSession();
+  clientApp().online().leaveSession();
   state_.online = false;
-  deactivateTextBoxes();
+  clientApp().online().deactivateTextBoxes();
   app().textInputActive = false;
   newWorld(false);
   change(MainMenu);

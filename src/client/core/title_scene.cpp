@@ -12,7 +12,7 @@
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
-#include "client/online/online.hpp"
+#include "client/online/online_client.hpp"
 #include "client/options/options_file.hpp"
 #include "client/world/map_draw.hpp"
 
@@ -30,7 +30,7 @@ bool pressed(int action) { return menuActionCount(action) == 1; }
 Transition chooseMenuItem(int item) {
   switch (item) {
     case 0: return Transition::to(Lobby);
-    case 1: openOnlineMenuFromTitle(); return Transition::to(OnlineMenu);
+    case 1: clientApp().online().openMenuFromTitle(); return Transition::to(OnlineMenu);
     case 2: resetConfigScreen(); return Transition::to(Config);
     case 3: return Transition::to(Leaderboard);
     case 4: app().quitRequested = true; break;

@@ -2,11 +2,8 @@
 #include "client/online/chat.hpp"
 
 #include "client/assets/text.hpp"
-#include "client/core/app.hpp"
-#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
-#include "client/online/online_client.hpp"
 #include "common/clock.hpp"
 #include "common/datestamp.hpp"
 #include "common/file_io.hpp"
@@ -102,18 +99,6 @@ void ChatLog::write(const std::string& text) {
   std::fflush(file_);
 }
 
-ChatState& chat() { return clientApp().online().chat; }
-
-void resetChat() {
-  ChatState& state = chat();
-  state.log.close();
-  state.input.destroy();
-  state.entries.clear();
-  state.open = false;
-  state.cooldown = 0;
-  state.outgoing.clear();
-}
-
 std::string chatLogText(const ChatEntry& e) {
   switch (e.kind) {
     case kChatLine: return e.name + " > " + e.text;
@@ -131,20 +116,11 @@ void addChatEntry(ChatState& chat, int frame, int kind, const std::string& text,
   while (chat.entries.size() > kMaxChatEntries) chat.entries.pop_back();
 }
 
-void addChatEntry(int kind, const std::string& text, const std::string& name) {
-  addChatEntry(chat(), app().loopFrame, kind, text, name);
-}
-
 void receiveChat(ChatState& chat, int frame, const Chat& m) { addChatEntry(chat, frame, kChatLine, m.text, m.name); }
 void receiveChat(ChatState& chat, int frame, const ServerMessage& m) { addChatEntry(chat, frame, kChatServer, m.text); }
 
-void openChatLog() { chat().log.open(chat().logFolder); }
-void closeChatLog() { chat().log.close(); }
-void writeChatLog(const std::string& text) { chat().log.write(text); }
-
-std::string stepChatInput() {
-  ChatState& state = chat();
-  if (!state.open && keyCount(input().hotKeys.chat) == 1) {
+std::string stepChatInput(ChatState& state, const InputState& input) {
+  if (!state.open && keyCount(input.hotKeys.chat) == 1) {
     if (state.cooldown > 0) {
       state.cooldown -= 1;
     } else {
@@ -162,7 +138,7 @@ std::string stepChatInput() {
       state.input.setText("");
       state.cooldown = kChatReopenDelay;
     }
-    if (r != TextField::kEditing) closeChatInput();
+    if (r != TextField::kEditing) closeChatInput(state);
   }
 
   std::string line;
@@ -170,8 +146,7 @@ std::string stepChatInput() {
   return line;
 }
 
-void closeChatInput() {
-  ChatState& state = chat();
+void closeChatInput(ChatState& state) {
   if (state.input.active()) TextField::releaseKeyboard();
   state.input.destroy();
   state.open = false;
@@ -183,13 +158,12 @@ int chatEntryAlpha(int age) {
   return 255;
 }
 
-void drawChatList(int alwaysShown) {
-  ChatState& state = chat();
+void drawChatList(const ChatState& state, int frame, int alwaysShown) {
   int y = kListY;
   int index = 0;
   for (const ChatEntry& e : state.entries) {
     int alpha = 255;
-    if (index >= alwaysShown) alpha = chatEntryAlpha(app().loopFrame - e.born);
+    if (index >= alwaysShown) alpha = chatEntryAlpha(frame - e.born);
     ++index;
     if (alpha < 0) continue;
     plat::setBlend(plat::Blend::Alpha, alpha);
@@ -199,13 +173,12 @@ void drawChatList(int alwaysShown) {
   plat::setBlend(plat::Blend::None, 255);
 }
 
-void drawChatInput() {
-  ChatState& state = chat();
+void drawChatInput(ChatState& state, int frame) {
   if (!state.open) return;
   const int font = fontHandle(3);
   drawText(kListX, 470, kWhite, font, -1, 1.0, 1.0, "<Chat>: ");
   // The input's top-left corner is at (96, 458); the field places its text by the vertical centre.
   int dx = 0, dy = 0;
   textOffsets(font, -1, 1.0, 1.0, "", &dx, &dy);
-  state.input.drawInBox(kInputX, kInputTop + dy, kInputWidth, font, 1.0, app().loopFrame);
+  state.input.drawInBox(kInputX, kInputTop + dy, kInputWidth, font, 1.0, frame);
 }

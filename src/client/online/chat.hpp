@@ -8,6 +8,8 @@
 #include "client/online/text_field.hpp"
 #include "protocol/messages.hpp"
 
+struct InputState;
+
 enum ChatKind : int { kChatLine = 0, kChatLeft = 1, kChatCame = 2, kChatServer = 3 };
 
 struct ChatEntry {
@@ -47,33 +49,24 @@ struct ChatState {
   std::string logFolder = "./log";
 };
 
-ChatState& chat();
-// Empties the list, closes the input and the log (tests).
-void resetChat();
-
 // The line an entry leaves in the log: Japanese whatever language the screen speaks.
 std::string chatLogText(const ChatEntry& entry);
 // Pushes an entry born in the given frame to the front, logs it and keeps the newest 50.
 void addChatEntry(ChatState& chat, int frame, int kind, const std::string& text, const std::string& name = "");
-// The same in the run's chat, in the loop's current frame.
-void addChatEntry(int kind, const std::string& text, const std::string& name = "");
 
 // What the server says in the chat: a player's line, and an operator's message.
 void receiveChat(ChatState& chat, int frame, const Chat& m);
 void receiveChat(ChatState& chat, int frame, const ServerMessage& m);
 
-void openChatLog();
-void closeChatLog();
-void writeChatLog(const std::string& text);
-
 // The chat key and the input, once a frame while online. Returns the line to send, or "".
-std::string stepChatInput();
-void closeChatInput();
+std::string stepChatInput(ChatState& chat, const InputState& input);
+void closeChatInput(ChatState& chat);
 
-// The entries from the newest; the first alwaysShown stay opaque however old they are.
-void drawChatList(int alwaysShown);
-// "<Chat>: " and the line being typed, while the input is open.
-void drawChatInput();
+// The entries from the newest, in the loop's frame; the first alwaysShown stay opaque however
+// old they are.
+void drawChatList(const ChatState& chat, int frame, int alwaysShown);
+// "<Chat>: " and the line being typed, while the input is open; the caret blinks by the frame.
+void drawChatInput(ChatState& chat, int frame);
 // The opacity of an entry of the given age (frames) outside the always-shown ones: 255 up to
 // 420 frames, then fading; −1 from 600 frames on, when it is no longer drawn at all.
 int chatEntryAlpha(int age);

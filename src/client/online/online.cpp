@@ -1,14 +1,13 @@
-// The entry points of the online game, over the one session of the run.
-#include "client/online/online.hpp"
-
+// The online side as the frame, the start-up and the menus call it, over the one session of the
+// client.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "client/assets/text.hpp"
-#include "client/core/client_app.hpp"
+#include "client/core/app.hpp"
 #include "client/core/game.hpp"
-#include "client/core/scene.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
@@ -24,15 +23,14 @@
 
 namespace {
 
-constexpr char kSaveFolder[] = "./save";
 constexpr int kChatShownWhileTyping = 10;
 
 // For tests that compare worlds: the bands on screen and around the miners as this client holds
 // them, one line each ("band B" and the block ids in hex, row by row), then one line per
 // named player ("player SLOT REMOTE JOINED NAME").
-std::string worldDump(const OnlineSession& session) {
+std::string worldDump(const OnlineSession& session, const Game& game) {
   static const char kHex[] = "0123456789abcdef";
-  const CMapDraw& map = clientApp().game().map;
+  const CMapDraw& map = game.map;
   std::vector<int> bands = session.bandsToRefresh();
   std::sort(bands.begin(), bands.end());
   bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
@@ -47,8 +45,8 @@ std::string worldDump(const OnlineSession& session) {
       }
     out += "\n";
   }
-  for (int slot = 0; clientApp().game().playersCreated() && slot < MAX_SLOTS; ++slot) {
-    const CPlayer& p = clientApp().game().player(slot);
+  for (int slot = 0; game.players[0] && slot < MAX_SLOTS; ++slot) {
+    const CPlayer& p = *game.players[static_cast<size_t>(slot)];
     if (p.name.empty()) continue;
     out += "player " + std::to_string(slot) + " " + std::to_string(p.remote) + " " + std::to_string(p.joined) + " " +
            p.name + "\n";
@@ -56,9 +54,10 @@ std::string worldDump(const OnlineSession& session) {
   return out;
 }
 
-void joinFromServerList(const std::string& address) {
-  OnlineMenuScreen& menu = onlineMenu();
-  ServerLink& link = onlineSession().link();
+}  // namespace
+
+void OnlineClient::joinFromServerList(const std::string& address) {
+  ServerLink& link = session().link();
   menu.address = address;
   menu.fromList = true;
   if (menu.addressField.exists()) menu.addressField.setText(address);
@@ -68,134 +67,123 @@ void joinFromServerList(const std::string& address) {
   menu.state = kMenuWaiting;
 }
 
-void finishOnlineMenu() {
-  closeOnlineMenuFields();
-  onlineMenu().finished = true;
+void OnlineClient::finishMenu() {
+  closeOnlineMenuFields(menu, app_);
+  menu.finished = true;
 }
 
-}  // namespace
-
-OnlineSession& onlineSession() { return clientApp().online().session(); }
-ServerListScreen& serverList() { return clientApp().online().serverList(); }
-ReconnectScreen& reconnectScreen() { return clientApp().online().reconnect(); }
-
-void loadOnlineSettings() { loadOnlineSettingsFile(kSaveFolder); }
-void saveOnlineSettings() { saveOnlineSettingsFile(kSaveFolder); }
-
-void leaveSession() {
-  OnlineSession& session = onlineSession();
+void OnlineClient::leaveSession() {
+  OnlineSession& s = session();
   const char* dumpPath = std::getenv("DOLVEK_WORLD_DUMP");
-  if (dumpPath && *dumpPath && session.link().joined()) writeWholeFile(dumpPath, worldDump(session));
-  if (session.link().state() != kLinkIdle) session.link().disconnect();
+  if (dumpPath && *dumpPath && s.link().joined()) writeWholeFile(dumpPath, worldDump(s, game_));
+  if (s.link().state() != kLinkIdle) s.link().disconnect();
 }
 
-void receiveDatagrams() {
-  ServerLink& link = onlineSession().link();
+void OnlineClient::receiveDatagrams() {
+  ServerLink& link = session().link();
   if (link.hasSocket()) link.receiveStep();
 }
 
-void checkSessionTimeouts() { onlineSession().link().checkTimeouts(); }
+void OnlineClient::checkTimeouts() { session().link().checkTimeouts(); }
 
-void restartOnlineGame() { onlineSession().onGameRestarted(); }
+void OnlineClient::restartGame() { session().onGameRestarted(); }
 
-bool sessionJoined() { return onlineSession().link().joined(); }
+bool OnlineClient::joined() { return session().link().joined(); }
 
-void sendOnlineFrame() {
-  if (scenes().online) onlineSession().sendStep();
+void OnlineClient::sendFrame() {
+  if (game_.online()) session().sendStep();
 }
 
-void openOnlineMenuFromTitle() {
+void OnlineClient::openMenuFromTitle() {
   serverList().close();
-  reconnectScreen().hide();
-  openOnlineMenu(kMenuEditing);
+  reconnect().hide();
+  openOnlineMenu(menu, kMenuEditing);
 }
 
-bool updateOnlineMenu() {
-  ServerLink& link = onlineSession().link();
-  if (reconnectScreen().shown()) {
-    switch (reconnectScreen().step(link)) {
+bool OnlineClient::updateMenu() {
+  ServerLink& link = session().link();
+  if (reconnect().shown()) {
+    switch (reconnect().step(link, input_)) {
       case ReconnectScreen::kLeave:
-        reconnectScreen().hide();
-        finishOnlineMenu();
+        reconnect().hide();
+        finishMenu();
         break;
       case ReconnectScreen::kToServerList:
-        reconnectScreen().hide();
-        onlineMenu().state = kMenuEditing;
+        reconnect().hide();
+        menu.state = kMenuEditing;
         serverList().open();
         break;
       case ReconnectScreen::kStaying: break;
     }
-    return onlineMenu().finished;
+    return menu.finished;
   }
   if (serverList().isOpen()) {
-    if (serverList().step(onlineMenu().address) == ServerListScreen::kJoin) joinFromServerList(serverList().chosen());
-    return onlineMenu().finished;
+    if (serverList().step(menu.address, input_, mouse_) == ServerListScreen::kJoin)
+      joinFromServerList(serverList().chosen());
+    return menu.finished;
   }
-  return stepOnlineMenu(link);
+  return stepOnlineMenu(menu, link, serverList(), input_, mouse_, app_);
 }
 
-void drawOnlineMenu() {
-  const ServerLink& link = onlineSession().link();
-  if (reconnectScreen().shown()) {
-    reconnectScreen().draw(link);
+void OnlineClient::drawMenu() {
+  const ServerLink& link = session().link();
+  if (reconnect().shown()) {
+    reconnect().draw(link, input_);
   } else if (serverList().isOpen()) {
-    serverList().draw(onlineMenu().address);
+    serverList().draw(menu.address, input_);
   } else {
-    drawOnlineMenuScreen(link);
+    drawOnlineMenuScreen(menu, link, input_, app_.loopFrame);
   }
 }
 
-void openServerList() { serverList().open(); }
-
-void closeOnlineMenuTextBoxes() {
-  closeOnlineMenuFields();
+void OnlineClient::closeMenuTextBoxes() {
+  closeOnlineMenuFields(menu, app_);
   serverList().close();
   // A join after a cut (a reconnect, or a server chosen from the list) goes straight back into a
   // game, which the cut had paused; the way through the title would have cleared that.
-  if (sessionJoined()) scenes().pauseState = 0;
-  reconnectScreen().hide();
+  if (joined()) host_->resumeGame();
+  reconnect().hide();
 }
 
-void openOnlineMenuWithReason() {
+void OnlineClient::openMenuAfterCut() {
   serverList().close();
   // The game is over: its miners leave the picture, and with them their panels ("DEAD").
-  clientApp().game().resetAllPlayers();
-  openOnlineMenu(kMenuCut);
-  reconnectScreen().offerAfterCut(onlineSession().link());
+  game_.resetAllPlayers();
+  openOnlineMenu(menu, kMenuCut);
+  reconnect().offerAfterCut(session().link());
 }
 
-void markChatBoxNotCreated() {
-  chat().input.forget();
-  chat().open = false;
+void OnlineClient::forgetChatBox() {
+  chat.input.forget();
+  chat.open = false;
 }
 
-void updateChat() {
-  const std::string line = stepChatInput();
-  if (!line.empty()) onlineSession().sendChat(line);
+void OnlineClient::updateChat() {
+  const std::string line = stepChatInput(chat, input_);
+  if (!line.empty()) session().sendChat(line);
 }
 
-void drawChat() {
-  drawChatList(chat().open ? kChatShownWhileTyping : 0);
-  drawChatInput();
+void OnlineClient::drawChat() {
+  drawChatList(chat, app_.loopFrame, chat.open ? kChatShownWhileTyping : 0);
+  drawChatInput(chat, app_.loopFrame);
 }
 
-bool chatBoxOpen() { return chat().open; }
-void closeChatBox() { closeChatInput(); }
+void OnlineClient::closeChatBox() { closeChatInput(chat); }
 
-void deactivateTextBoxes() {
+void OnlineClient::deactivateTextBoxes() {
   TextField::releaseKeyboard();
-  closeChatInput();
+  closeChatInput(chat);
 }
 
-void updateVotes() {
-  const int answer = stepVote(chat().open);
-  if (answer >= 0) onlineSession().sendVoteAnswer(answer);
+void OnlineClient::updateVotes() {
+  const int answer = stepVote(votes, input_, chat.open);
+  if (answer >= 0) session().sendVoteAnswer(answer);
 }
 
-void drawVotes() { drawVotePanel(); }
+void OnlineClient::drawVotes() { drawVotePanel(votes, input_, game_); }
 
-void drawConnectionNotice() {
-  const ServerLink& link = onlineSession().link();
+void OnlineClient::drawConnectionNotice() {
+  const ServerLink& link = session().link();
   const int silent = link.silentMs();
   if (!link.joined() || silent < kConnectionProblemsAfterMs) return;
   const std::string text = tr(TextId::ConnectionProblems, {std::to_string(silent / 1000)});

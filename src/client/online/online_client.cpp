@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "client/core/scene.hpp"
 #include "client/online/online_session.hpp"
 #include "client/online/reconnect.hpp"
 #include "client/online/server_list.hpp"
@@ -40,7 +39,9 @@ ServerLink::Resolver platformResolver(int delayMs) {
 
 }  // namespace
 
-OnlineClient::OnlineClient() = default;
+OnlineClient::OnlineClient(Game& game, InputState& input, const MenuMouseState& mouse, AppState& app,
+                           std::unique_ptr<SessionHost> host)
+    : game_(game), input_(input), mouse_(mouse), app_(app), host_(std::move(host)) {}
 OnlineClient::~OnlineClient() = default;
 
 // DOLVEK_LOOKUP_DELAY_MS makes every name look-up take that much longer, so a run can show that
@@ -57,7 +58,8 @@ int OnlineClient::lookupDelayMs() {
 // down, so no socket is closed after the platform's own tables have gone.
 OnlineSession& OnlineClient::session() {
   if (!session_)
-    session_ = std::make_unique<OnlineSession>(host_, chat, votes, openUdpSocket, platformResolver(lookupDelayMs()));
+    session_ =
+        std::make_unique<OnlineSession>(game_, *host_, chat, votes, openUdpSocket, platformResolver(lookupDelayMs()));
   return *session_;
 }
 
@@ -66,8 +68,8 @@ ServerListScreen& OnlineClient::serverList() {
     serverList_ = std::make_unique<ServerListScreen>(clock_, openSearchSocket, platformResolver(lookupDelayMs()),
                                                      plat::broadcastAddresses);
     serverList_->query().setLocalAddresses(plat::localAddresses);
-    serverList_->query().onSent = countSentBytes;
-    serverList_->query().onReceived = countReceivedBytes;
+    serverList_->query().onSent = [this](int length) { host_->countSent(length); };
+    serverList_->query().onReceived = [this](int length) { host_->countReceived(length); };
   }
   return *serverList_;
 }

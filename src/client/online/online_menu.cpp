@@ -3,14 +3,12 @@
 
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
-#include "client/core/client_app.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
-#include "client/online/online.hpp"
-#include "client/online/online_client.hpp"
 #include "client/online/server_link.hpp"
+#include "client/online/server_list.hpp"
 #include "common/version.hpp"
 
 namespace {
@@ -27,26 +25,24 @@ constexpr plat::Color kHintColour = plat::rgb(200, 200, 200);
 constexpr int kFieldLeft = 200;
 constexpr int kFieldWidth = 400;
 
-bool pressed(int action) { return menuActionCount(action) == 1; }
+bool pressed(const InputState& input, int action) { return menuActionCount(action) == 1; }
 
-TextField& fieldAt(int item) { return item == kItemName ? onlineMenu().nameField : onlineMenu().addressField; }
-std::string& storedAt(int item) { return item == kItemName ? onlineMenu().name : onlineMenu().address; }
+TextField& fieldAt(OnlineMenuScreen& menu, int item) { return item == kItemName ? menu.nameField : menu.addressField; }
+std::string& storedAt(OnlineMenuScreen& menu, int item) { return item == kItemName ? menu.name : menu.address; }
 
-void finish() {
-  OnlineMenuScreen& menu = onlineMenu();
-  closeOnlineMenuFields();
+void finish(OnlineMenuScreen& menu, AppState& app) {
+  closeOnlineMenuFields(menu, app);
   menu.finished = true;
 }
 
-void activate(ServerLink& link) {
-  OnlineMenuScreen& menu = onlineMenu();
+void activate(OnlineMenuScreen& menu, ServerLink& link, AppState& app) {
   switch (menu.cursor) {
     case kItemName:
     case kItemAddress:
-      fieldAt(menu.cursor).activate();
-      menu.editing = fieldAt(menu.cursor).exists();
+      fieldAt(menu, menu.cursor).activate();
+      menu.editing = fieldAt(menu, menu.cursor).exists();
       // Typing must not also steer the menu or toggle the overlay.
-      app().textInputActive = menu.editing;
+      app.textInputActive = menu.editing;
       break;
     case kItemConnect:
       menu.fromList = false;
@@ -54,45 +50,44 @@ void activate(ServerLink& link) {
       link.connect(menu.address);
       menu.state = kMenuWaiting;
       break;
-    case kItemBack: finish(); break;
+    case kItemBack: finish(menu, app); break;
   }
 }
 
-void stepEditing(ServerLink& link) {
-  OnlineMenuScreen& menu = onlineMenu();
+void stepEditing(OnlineMenuScreen& menu, ServerLink& link, ServerListScreen& list, const InputState& input,
+                 const MenuMouseState& mouse, AppState& app) {
   if (menu.editing) {
-    TextField& field = fieldAt(menu.cursor);
+    TextField& field = fieldAt(menu, menu.cursor);
     const TextField::Result r = field.poll();
     if (r == TextField::kEditing) return;
     if (r == TextField::kConfirmed)
-      storedAt(menu.cursor) = field.text();
+      storedAt(menu, menu.cursor) = field.text();
     else
-      field.setText(storedAt(menu.cursor));
+      field.setText(storedAt(menu, menu.cursor));
     menu.editing = false;
-    app().textInputActive = false;
+    app.textInputActive = false;
     TextField::releaseKeyboard();
     return;
   }
-  if (pressed(kActionUp)) menu.cursor = (menu.cursor + kOnlineMenuItems - 1) % kOnlineMenuItems;
-  if (pressed(kActionDown)) menu.cursor = (menu.cursor + 1) % kOnlineMenuItems;
+  if (pressed(input, kActionUp)) menu.cursor = (menu.cursor + kOnlineMenuItems - 1) % kOnlineMenuItems;
+  if (pressed(input, kActionDown)) menu.cursor = (menu.cursor + 1) % kOnlineMenuItems;
   std::vector<ItemBox> items;
   for (int i = 0; i < kOnlineMenuItems; ++i) items.push_back({400, kItemY[i] + (i < kItemConnect ? 15 : 0), 200, 30});
   const bool clicked = pointAndClick(&menu.cursor, items);
-  if (pressed(kActionOk) || keyCount(input().hotKeys.chat) == 1 || clicked) {
-    activate(link);
-  } else if (pressed(kActionNg)) {
-    finish();
-  } else if (pressed(kActionPause)) {
-    openServerList();
+  if (pressed(input, kActionOk) || keyCount(input.hotKeys.chat) == 1 || clicked) {
+    activate(menu, link, app);
+  } else if (pressed(input, kActionNg)) {
+    finish(menu, app);
+  } else if (pressed(input, kActionPause)) {
+    list.open();
   }
 }
 
 // Back from a failed or abandoned connection to where it was chosen.
-void goBack() {
-  OnlineMenuScreen& menu = onlineMenu();
+void goBack(OnlineMenuScreen& menu, ServerListScreen& list) {
   menu.state = kMenuEditing;
   menu.frames = 0;
-  if (menu.fromList) openServerList();
+  if (menu.fromList) list.open();
 }
 
 void drawKeys(const std::string& text) { drawKeyHints(540, text); }
@@ -102,8 +97,7 @@ void drawLine(int y, double scale, plat::Color colour, const std::string& text) 
   drawText(400, y, colour, fontHandle(1), 0, scale, scale, text);
 }
 
-void drawEditing() {
-  OnlineMenuScreen& menu = onlineMenu();
+void drawEditing(OnlineMenuScreen& menu, const InputState& input, int frame) {
   drawTitle(tr(TextId::OnlineTitle));
   const int font = fontHandle(1);
   for (int i = 0; i < kOnlineMenuItems; ++i) {
@@ -111,7 +105,6 @@ void drawEditing() {
     const plat::Color colour = menu.editing && i != menu.cursor ? kGrey : kWhite;
     drawText(400, kItemY[i], colour, font, 0, scale, scale, tr(kItemLabels[i]));
   }
-  const int frame = app().loopFrame;
   if (menu.editing && menu.cursor == kItemName) {
     menu.nameField.drawInBox(kFieldLeft, 270, kFieldWidth, font, 1.0, frame);
   } else {
@@ -134,8 +127,6 @@ void drawEditing() {
 
 }  // namespace
 
-OnlineMenuScreen& onlineMenu() { return clientApp().online().menu; }
-
 void drawKeyHints(int y, const std::string& text) {
   const int font = fontHandle(1);
   const double scale = 0.6;
@@ -148,19 +139,7 @@ void drawKeyHints(int y, const std::string& text) {
   drawText(400, y, kHintColour, font, 0, scale, scale, text);
 }
 
-void resetOnlineMenu() {
-  OnlineMenuScreen& menu = onlineMenu();
-  closeOnlineMenuFields();
-  menu.state = kMenuEditing;
-  menu.cursor = kItemName;
-  menu.frames = 0;
-  menu.finished = false;
-  menu.name.clear();
-  menu.address = kLoopbackHost;
-}
-
-void openOnlineMenu(int state) {
-  OnlineMenuScreen& menu = onlineMenu();
+void openOnlineMenu(OnlineMenuScreen& menu, int state) {
   menu.state = state;
   menu.cursor = kItemName;
   menu.editing = false;
@@ -170,26 +149,25 @@ void openOnlineMenu(int state) {
   if (!menu.addressField.exists()) menu.addressField.setText(menu.address);
 }
 
-void closeOnlineMenuFields() {
-  OnlineMenuScreen& menu = onlineMenu();
+void closeOnlineMenuFields(OnlineMenuScreen& menu, AppState& app) {
   if (menu.editing) {
     TextField::releaseKeyboard();
-    app().textInputActive = false;
+    app.textInputActive = false;
   }
   menu.editing = false;
   menu.nameField.destroy();
   menu.addressField.destroy();
 }
 
-bool stepOnlineMenu(ServerLink& link) {
-  OnlineMenuScreen& menu = onlineMenu();
+bool stepOnlineMenu(OnlineMenuScreen& menu, ServerLink& link, ServerListScreen& list, const InputState& input,
+                    const MenuMouseState& mouse, AppState& app) {
   if (menu.finished) return true;
   switch (menu.state) {
-    case kMenuEditing: stepEditing(link); break;
+    case kMenuEditing: stepEditing(menu, link, list, input, mouse, app); break;
     case kMenuWaiting:
-      if (pressed(kActionNg)) {
+      if (pressed(input, kActionNg)) {
         link.disconnect();
-        goBack();
+        goBack(menu, list);
       } else if (link.state() == kLinkIdle) {
         menu.state = kMenuFailed;
         menu.frames = 0;
@@ -197,22 +175,23 @@ bool stepOnlineMenu(ServerLink& link) {
         menu.state = kMenuJoined;
       }
       break;
-    case kMenuJoined: finish(); break;
+    case kMenuJoined: finish(menu, app); break;
     case kMenuFailed:
       menu.frames += 1;
-      if (menu.frames > kReasonScreenFrames && (pressed(kActionOk) || pressed(kActionNg))) goBack();
+      if (menu.frames > kReasonScreenFrames && (pressed(input, kActionOk) || pressed(input, kActionNg)))
+        goBack(menu, list);
       break;
     case kMenuCut:
       menu.frames += 1;
       if (menu.frames <= kReasonScreenFrames) break;
-      if (pressed(kActionOk) || pressed(kActionPause)) {
+      if (pressed(input, kActionOk) || pressed(input, kActionPause)) {
         menu.state = kMenuEditing;
-        openServerList();
-      } else if (pressed(kActionNg)) {
-        finish();
+        list.open();
+      } else if (pressed(input, kActionNg)) {
+        finish(menu, app);
       }
       break;
-    default: finish(); break;
+    default: finish(menu, app); break;
   }
   return menu.finished;
 }
@@ -237,11 +216,10 @@ std::string cutGameText(int reason) {
   }
 }
 
-void drawOnlineMenuScreen(const ServerLink& link) {
-  OnlineMenuScreen& menu = onlineMenu();
+void drawOnlineMenuScreen(OnlineMenuScreen& menu, const ServerLink& link, const InputState& input, int frame) {
   const plat::Color white = kWhite;
   switch (menu.state) {
-    case kMenuEditing: drawEditing(); break;
+    case kMenuEditing: drawEditing(menu, input, frame); break;
     case kMenuWaiting:
       drawTitle(tr(TextId::OnlineConnecting, {menu.address}));
       drawLine(300, 0.7, white, tr(link.lookingUp() ? TextId::OnlineLookingUp : TextId::OnlineWaiting));

@@ -7,6 +7,11 @@
 #include "client/online/server_link.hpp"
 #include "client/online/text_field.hpp"
 
+class ServerListScreen;
+struct AppState;
+struct InputState;
+struct MenuMouseState;
+
 enum OnlineMenuState : int { kMenuEditing = 0, kMenuWaiting = 1, kMenuFailed = 2, kMenuCut = 3, kMenuJoined = 4 };
 enum OnlineMenuItem : int { kItemName = 0, kItemAddress = 1, kItemConnect = 2, kItemBack = 3, kOnlineMenuItems = 4 };
 
@@ -28,16 +33,16 @@ struct OnlineMenuScreen {
   TextField addressField{kAddressChars, true};
 };
 
-OnlineMenuScreen& onlineMenu();
-// Back to a fresh start: empty name, the loopback address, no fields (tests).
-void resetOnlineMenu();
-
 // Opens the menu in a state (editing from the main menu, cut after a lost game).
-void openOnlineMenu(int state);
-// One frame of the menu; true once it has finished.
-bool stepOnlineMenu(ServerLink& link);
-void drawOnlineMenuScreen(const ServerLink& link);
-void closeOnlineMenuFields();
+void openOnlineMenu(OnlineMenuScreen& menu, int state);
+// One frame of the menu over the session's link, by the keys and the mouse; true once it has
+// finished. Typing in a field sets the run's text-input flag; the menu's key for it, and a failed
+// connection chosen there, open the server list.
+bool stepOnlineMenu(OnlineMenuScreen& menu, ServerLink& link, ServerListScreen& list, const InputState& input,
+                    const MenuMouseState& mouse, AppState& app);
+// The menu with the input's keys named, in the loop's frame (the caret blinks by it).
+void drawOnlineMenuScreen(OnlineMenuScreen& menu, const ServerLink& link, const InputState& input, int frame);
+void closeOnlineMenuFields(OnlineMenuScreen& menu, AppState& app);
 // A line of key hints centred at y, on a dark panel so it reads over any background.
 void drawKeyHints(int y, const std::string& text);
 
@@ -48,6 +53,3 @@ std::string cutGameText(int reason);
 // online.ini: the six lines written, and the name and address read from a file's text.
 std::string onlineSettingsText(const std::string& name, const std::string& address);
 void readOnlineSettings(const std::string& text, std::string* name, std::string* address);
-// The menu's name and address from and to a file; the folder is created first.
-void loadOnlineSettingsFile(const std::string& folder);
-bool saveOnlineSettingsFile(const std::string& folder);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "client/core/game.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/chat.hpp"
 #include "client/online/remote_ranges.hpp"
@@ -19,23 +20,24 @@ bool isWorldEvent(MessageKind kind) { return kind == MessageKind::BlockBroken ||
 
 }  // namespace
 
-OnlineSession::OnlineSession(SessionHost& host, ChatState& chat, VoteView& votes,
+OnlineSession::OnlineSession(Game& game, SessionHost& host, ChatState& chat, VoteView& votes,
                              ServerLink::TransportFactory makeTransport, ServerLink::Resolver resolve)
-    : host_(host),
+    : game_(game),
+      host_(host),
       chat_(chat),
       votes_(votes),
       link_(*this, std::move(makeTransport), std::move(resolve)),
-      players_(host, chat, link_),
-      world_(host, link_) {}
+      players_(game, host, chat, link_),
+      world_(game, host, link_) {}
 
 // ---- joining and leaving ----
 
 void OnlineSession::onJoined(int slot, int difficulty, int deepestRow) {
-  CMapDraw& map = host_.map();
+  CMapDraw& map = game_.map;
   host_.startOnlineGame(*this, slot, difficulty);
 
   chat_.log.open(chat_.logFolder);
-  if (CPlayer* me = host_.player(slot)) me->name = link_.myName();
+  if (CPlayer* me = game_.players[static_cast<size_t>(slot)]) me->name = link_.myName();
   chat_.log.write(link_.myName() + " としてゲームに参加！");
   map.advanceDepth(remote_range::deepestRowInRange(deepestRow, map) * 32.0 + 16.0, false);
 
@@ -104,11 +106,11 @@ void OnlineSession::onMessage(Bytes bytes) {
 // The server's game state: its scene and difficulty.
 void OnlineSession::follow(const Heartbeat& h) {
   host_.followServerScene(h.code);
-  if (h.difficulty < 4) host_.map().difficulty = h.difficulty;
+  if (h.difficulty < 4) game_.map.difficulty = h.difficulty;
 }
 
 void OnlineSession::follow(const DifficultyChange& m) {
-  if (m.difficulty < 4) host_.map().difficulty = m.difficulty;
+  if (m.difficulty < 4) game_.map.difficulty = m.difficulty;
 }
 
 // ---- what this client sends ----
@@ -116,7 +118,7 @@ void OnlineSession::follow(const DifficultyChange& m) {
 void OnlineSession::sendStep() {
   if (!link_.joined()) return;
   const int slot = link_.mySlot();
-  CPlayer* mine = host_.player(slot);
+  CPlayer* mine = game_.players[static_cast<size_t>(slot)];
   if (!mine) return;
   CPlayer& me = *mine;
   chooseInputSource(me);

@@ -8,6 +8,7 @@
 #include "client/online/server_link.hpp"
 #include "client/online/world_feed.hpp"
 
+class Game;
 class SessionHost;
 struct ChatState;
 struct VoteView;
@@ -18,9 +19,10 @@ class OnlineSession final : public LinkListener, public OnlineLink {
   static constexpr int kLookEvery = 180;     // one PlayerLook every 181 frames
   static constexpr int kBandScanEvery = 10;  // band requests every 11 frames
 
-  // The session feeds the game through its host, and the chat and the vote panel it is given.
-  OnlineSession(SessionHost& host, ChatState& chat, VoteView& votes, ServerLink::TransportFactory makeTransport,
-                ServerLink::Resolver resolve);
+  // The session feeds the game, the chat and the vote panel it is given, and tells its host
+  // about the game's start, end and scenes.
+  OnlineSession(Game& game, SessionHost& host, ChatState& chat, VoteView& votes,
+                ServerLink::TransportFactory makeTransport, ServerLink::Resolver resolve);
 
   ServerLink& link() { return link_; }
   const ServerLink& link() const { return link_; }
@@ -61,6 +63,7 @@ class OnlineSession final : public LinkListener, public OnlineLink {
   void follow(const Heartbeat& h);
   void follow(const DifficultyChange& m);
 
+  Game& game_;
   SessionHost& host_;
   ChatState& chat_;
   VoteView& votes_;

@@ -1,7 +1,6 @@
 // ./save/online.ini: the last name and server address, and the server list, in Shift-JIS.
 #include <algorithm>
 
-#include "client/core/client_app.hpp"
 #include "client/online/online_client.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/server_list.hpp"
@@ -14,9 +13,6 @@
 namespace {
 constexpr char kFileName[] = "online.ini";
 std::vector<std::string> sections() { return {"[LastSession]", "[ServerList]"}; }
-
-// The file that existed but could not be read in this run: it is never written over.
-std::string& unreadableFile() { return clientApp().online().unreadableSettingsFile; }
 }  // namespace
 
 std::string onlineSettingsText(const std::string& name, const std::string& address) {
@@ -55,18 +51,18 @@ void readOnlineSettings(const std::string& text, std::string* name, std::string*
       true);
 }
 
-void loadOnlineSettingsFile(const std::string& folder) {
+void OnlineClient::loadSettings(const std::string& folder) {
   ensureDirectory(folder);
   const std::string path = folder + "/" + kFileName;
   FileRead file = readFileBounded(path);
-  unreadableFile() = file.outcome == ReadOutcome::Unreadable ? path : std::string();
+  unreadableSettingsFile = file.outcome == ReadOutcome::Unreadable ? path : std::string();
   if (file.outcome == ReadOutcome::Unreadable) {
     plat::diagLog(fileReadNotice(path, file, "name and address keep their defaults and the file is left as it is"));
   } else if (file.outcome == ReadOutcome::TooLarge) {
     plat::diagLog(fileReadNotice(path, file, "name and address keep their defaults"));
   }
   if (file.outcome != ReadOutcome::Read) return;
-  OnlineMenuScreen& m = onlineMenu();
+  OnlineMenuScreen& m = menu;
   const std::string text = sjisToUtf8(file.bytes);
   readOnlineSettings(text, &m.name, &m.address);
   serverList().setServers(readServerList(text));
@@ -75,10 +71,10 @@ void loadOnlineSettingsFile(const std::string& folder) {
   m.address = cutChars(m.address, kAddressChars);
 }
 
-bool saveOnlineSettingsFile(const std::string& folder) {
+bool OnlineClient::saveSettings(const std::string& folder) {
   ensureDirectory(folder);
   const std::string path = folder + "/" + kFileName;
-  if (path == unreadableFile()) return false;
-  const OnlineMenuScreen& m = onlineMenu();
+  if (path == unreadableSettingsFile) return false;
+  const OnlineMenuScreen& m = menu;
   return writeWholeFile(path, utf8ToSjis(onlineSettingsText(m.name, m.address, serverList().servers())));
 }

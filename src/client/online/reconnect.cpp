@@ -91,7 +91,7 @@ void ReconnectScreen::attempt(ServerLink& link) {
 
 int ReconnectScreen::waitLeftMs() const { return std::max(0, waitMs_ - clockDiff(clock_.millis(), attemptAt_)); }
 
-ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
+ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link, const InputState& input) {
   frames_ += 1;
   const bool ready = frames_ > kGuardFrames;
   switch (phase_) {
@@ -133,7 +133,7 @@ ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
   return kStaying;
 }
 
-void ReconnectScreen::draw(const ServerLink& link) const {
+void ReconnectScreen::draw(const ServerLink& link, const InputState& input) const {
   const int big = fontHandle(2);
   const std::string ok = layoutKeyName(0, kActionDig), back = layoutKeyName(0, kActionJump),
                     list = layoutKeyName(0, kActionPause);

@@ -11,6 +11,7 @@
 
 class Clock;
 class ServerLink;
+struct InputState;
 
 class ReconnectScreen {
  public:
@@ -42,8 +43,9 @@ class ReconnectScreen {
 
   // One frame: the keys, and the next attempt when its time has come. A granted attempt starts
   // the game through the link's listener, which hides this screen.
-  Outcome step(ServerLink& link);
-  void draw(const ServerLink& link) const;
+  Outcome step(ServerLink& link, const InputState& input);
+  // The screen with the keys of the input's first layout named.
+  void draw(const ServerLink& link, const InputState& input) const;
 
   // Choosing reconnect, and giving up on the attempts (back to the offer).
   void begin(ServerLink& link);
@@ -75,6 +77,3 @@ class ReconnectScreen {
   int32_t checkStart_ = 0;
   ServerQuery probe_;
 };
-
-// The run's reconnect screen, shown in the online menu's place.
-ReconnectScreen& reconnectScreen();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "client/core/game.hpp"
 #include "client/objects/equipment.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/chat.hpp"
@@ -15,11 +16,11 @@ using remote_range::isSlot;
 
 CPlayer* RemotePlayers::other(int slot) {
   if (!isSlot(slot) || slot == link_.mySlot()) return nullptr;
-  return host_.player(slot);
+  return game_.players[static_cast<size_t>(slot)];
 }
 
 void RemotePlayers::receive(PlayerState m) {
-  remote_range::bringIntoRange(m, host_.map());
+  remote_range::bringIntoRange(m, game_.map);
   CPlayer* p = other(m.slot);
   if (!p) return;
   const bool wasRemote = p->remote;
@@ -43,7 +44,7 @@ void RemotePlayers::receive(PlayerLook m) {
 
 // A ping report may name any slot, ours too.
 void RemotePlayers::receive(PingReport m) {
-  CPlayer* p = isSlot(m.slot) ? host_.player(m.slot) : nullptr;
+  CPlayer* p = isSlot(m.slot) ? game_.players[m.slot] : nullptr;
   if (!p) return;
   remote_range::bringIntoRange(m);
   p->ping = m.ping;
@@ -59,12 +60,12 @@ void RemotePlayers::receive(PlayerDamage m) {
 void RemotePlayers::receive(PlayerRespawn m) {
   CPlayer* p = other(m.slot);
   if (!p) return;
-  remote_range::bringIntoRange(m, host_.map());
+  remote_range::bringIntoRange(m, game_.map);
   p->setDown(decodePosition(m.x), decodePosition(m.y), false);
 }
 
 void RemotePlayers::receiveJoinNotice(const NameAnnounce& m, bool named) {
   if (!isSlot(m.slot)) return;
-  if (CPlayer* p = host_.player(m.slot); p && named) p->name = m.name;
+  if (CPlayer* p = game_.players[m.slot]; p && named) p->name = m.name;
   addChatEntry(chat_, host_.frame(), kChatCame, m.name);
 }

@@ -4,13 +4,15 @@
 #include "protocol/messages.hpp"
 
 class CPlayer;
+class Game;
 class SessionHost;
 class ServerLink;
 struct ChatState;
 
 class RemotePlayers {
  public:
-  RemotePlayers(SessionHost& host, ChatState& chat, const ServerLink& link) : host_(host), chat_(chat), link_(link) {}
+  RemotePlayers(Game& game, SessionHost& host, ChatState& chat, const ServerLink& link)
+      : game_(game), host_(host), chat_(chat), link_(link) {}
 
   // Every value is held to its range here, where it enters; see remote_ranges.hpp. Our own
   // miner is ours to move: what names its slot is not applied to it.
@@ -26,6 +28,7 @@ class RemotePlayers {
   // The remote miner a message may change, or null (our own slot, no such slot, no miners).
   CPlayer* other(int slot);
 
+  Game& game_;
   SessionHost& host_;
   ChatState& chat_;
   const ServerLink& link_;

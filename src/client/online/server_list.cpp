@@ -204,12 +204,13 @@ void ServerListScreen::moveCursor(int delta) {
   cursorAddress_ = count == 0 ? std::string() : query_.rows()[view_[static_cast<size_t>(cursor_)]].address;
 }
 
-ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddress) {
+ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddress, const InputState& input,
+                                                 const MenuMouseState& mouse) {
   if (!open_) return kBack;
   updateView();
   if (menuRepeating(kActionUp, 8)) moveCursor(-1);
   if (menuRepeating(kActionDown, 8)) moveCursor(1);
-  if (menuMouse().wheel != 0) moveCursor(-menuMouse().wheel);
+  if (mouse.mouse.wheel != 0) moveCursor(-mouse.mouse.wheel);
   if (menuPressed(kActionRight)) addServer(currentAddress);
   if (menuPressed(kActionLeft)) removeServerAtCursor();
   if (menuPressed(kActionPause)) query_.refresh();
@@ -281,7 +282,7 @@ void ServerListScreen::drawSortAndFilters() const {
   }
 }
 
-void ServerListScreen::draw(const std::string& currentAddress) const {
+void ServerListScreen::draw(const std::string& currentAddress, const InputState& input) const {
   // The list stands on a dark panel, so its rows read over clouds and grass alike.
   plat::setBlend(plat::Blend::Alpha, 150);
   plat::fillRect(20, 110, 780, 590, plat::rgb(0, 0, 0));

@@ -9,6 +9,9 @@
 
 #include "client/online/server_query.hpp"
 
+struct InputState;
+struct MenuMouseState;
+
 inline constexpr size_t kMaxServerListEntries = 32;
 
 // A typed address as the list keeps it, "host:port" with the default port when none was given;
@@ -50,9 +53,11 @@ class ServerListScreen {
   void open();
   void close();
   bool isOpen() const { return open_; }
-  // One frame: the keys, then the requests and answers. kJoin leaves the address in chosen().
-  Outcome step(const std::string& currentAddress);
-  void draw(const std::string& currentAddress) const;
+  // One frame: the keys and the mouse wheel, then the requests and answers. kJoin leaves the
+  // address in chosen().
+  Outcome step(const std::string& currentAddress, const InputState& input, const MenuMouseState& mouse);
+  // The list with the keys of the input's first layout named.
+  void draw(const std::string& currentAddress, const InputState& input) const;
 
   const std::string& chosen() const { return chosen_; }
   int cursor() const { return cursor_; }
@@ -79,6 +84,3 @@ class ServerListScreen {
   std::string chosen_;
   std::string notice_;
 };
-
-// The run's list: the online menu opens it, the settings file fills and saves it.
-ServerListScreen& serverList();

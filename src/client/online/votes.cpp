@@ -3,14 +3,11 @@
 
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
-#include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
-#include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
-#include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
-#include "client/online/online_client.hpp"
+#include "world/map.hpp"  // difficultyName
 
 namespace {
 
@@ -22,21 +19,20 @@ constexpr int kPanelY = 180;  // 30 % of the screen height
 
 bool isSlot(int s) { return s >= 0 && s < kPlayerSlots; }
 
-std::string slotName(int s) {
-  return clientApp().game().playersCreated() ? clientApp().game().player(s).name : std::string();
+std::string slotName(const Game& game, int s) {
+  const CPlayer* p = game.players[static_cast<size_t>(s)];
+  return p ? p->name : std::string();
 }
 
-std::string targetName(int target) { return isSlot(target) ? slotName(target) : tr(TextId::VoteUnknownName); }
+std::string targetName(const Game& game, int target) {
+  return isSlot(target) ? slotName(game, target) : tr(TextId::VoteUnknownName);
+}
 
 void play(const char* name) { playSound(name, 1.0, 1.0, 0); }
 
 }  // namespace
 
-VoteView& voteView() { return clientApp().online().votes; }
 void clearVote(VoteView& view) { view.kind = 0; }
-void clearVote() { clearVote(voteView()); }
-
-void applyVoteOpen(const VoteOpen& m) { receiveVote(voteView(), m); }
 
 void receiveVote(VoteView& view, const VoteOpen& m) {
   view.starter = m.starter;
@@ -49,15 +45,11 @@ void receiveVote(VoteView& view, const VoteOpen& m) {
   view.phase = 1;
 }
 
-void applyVoteTally(const VoteTally& m) { receiveVote(voteView(), m); }
-
 void receiveVote(VoteView& view, const VoteTally& m) {
   view.voters = m.voters;
   view.yes = m.yes;
   view.no = m.no;
 }
-
-void applyVoteResult(const VoteResult& m) { receiveVote(voteView(), m); }
 
 void receiveVote(VoteView& view, const VoteResult& m) {
   view.starter = m.starter;
@@ -67,11 +59,10 @@ void receiveVote(VoteView& view, const VoteResult& m) {
   view.phase = -1;
 }
 
-int stepVote(bool chatOpen) {
-  VoteView& view = voteView();
+int stepVote(VoteView& view, const InputState& input, bool chatOpen) {
   if (view.kind == 0) return -1;
   int answer = -1;
-  const HotKeys& hot = input().hotKeys;
+  const HotKeys& hot = input.hotKeys;
   if (!chatOpen && view.answered == 0) {
     if (keyCount(hot.voteok) == 1)
       answer = 1;
@@ -102,23 +93,23 @@ int stepVote(bool chatOpen) {
   return answer;
 }
 
-std::string voteStarterText(const VoteView& v) {
-  return tr(TextId::VoteStarted, {isSlot(v.starter) ? slotName(v.starter) : std::string("Server")});
+std::string voteStarterText(const VoteView& v, const Game& game) {
+  return tr(TextId::VoteStarted, {isSlot(v.starter) ? slotName(game, v.starter) : std::string("Server")});
 }
 
-std::string voteQuestionText(const VoteView& v) {
+std::string voteQuestionText(const VoteView& v, const Game& game) {
   switch (v.kind) {
-    case kVoteKick: return tr(TextId::VoteAskKick, {targetName(v.target)});
+    case kVoteKick: return tr(TextId::VoteAskKick, {targetName(game, v.target)});
     case kVoteRestart: return tr(TextId::VoteAskRestart);
     case kVoteDifficulty: return tr(TextId::VoteAskDifficulty, {difficultyName(v.target)});
     default: return tr(TextId::VoteUnknownKind);
   }
 }
 
-std::string voteOutcomeText(const VoteView& v) {
+std::string voteOutcomeText(const VoteView& v, const Game& game) {
   if (v.result >= 1) {
     switch (v.kind) {
-      case kVoteKick: return tr(TextId::VoteKicking, {targetName(v.target)});
+      case kVoteKick: return tr(TextId::VoteKicking, {targetName(game, v.target)});
       case kVoteRestart: return tr(TextId::VoteRestarting);
       case kVoteDifficulty: return tr(TextId::VoteChanging, {difficultyName(v.target)});
       default: return tr(TextId::VoteUnknownKind);
@@ -129,14 +120,13 @@ std::string voteOutcomeText(const VoteView& v) {
   return tr(TextId::VoteMajorityAgainst);
 }
 
-void drawVotePanel() {
-  VoteView& view = voteView();
+void drawVotePanel(const VoteView& view, const InputState& input, const Game& game) {
   if (view.kind == 0) return;
   const int font0 = fontHandle(0);
   if (view.result == 0 || view.phase >= -kVoteQuestionAfterResult) {
-    const HotKeys& hot = input().hotKeys;
-    drawText(40, kPanelY, kWhite, fontHandle(1), -1, 0.7, 0.7, voteStarterText(view));
-    drawText(60, 210, kWhite, font0, -1, 1.0, 1.0, voteQuestionText(view));
+    const HotKeys& hot = input.hotKeys;
+    drawText(40, kPanelY, kWhite, fontHandle(1), -1, 0.7, 0.7, voteStarterText(view, game));
+    drawText(60, 210, kWhite, font0, -1, 1.0, 1.0, voteQuestionText(view, game));
     const std::string how =
         view.answered ? tr(TextId::VoteAnswered) : tr(TextId::VoteHowTo, {keyName(hot.voteok), keyName(hot.voteng)});
     drawText(40, 235, kWhite, font0, -1, 0.8, 0.8, how);
@@ -149,5 +139,5 @@ void drawVotePanel() {
   } else {
     drawText(40, kPanelY, kRed, fontHandle(1), -1, 0.7, 0.7, tr(TextId::VoteRejected));
   }
-  drawText(60, 210, kWhite, font0, -1, 1.0, 1.0, voteOutcomeText(view));
+  drawText(60, 210, kWhite, font0, -1, 1.0, 1.0, voteOutcomeText(view, game));
 }

@@ -6,6 +6,9 @@
 
 #include "protocol/messages.hpp"
 
+class Game;
+struct InputState;
+
 struct VoteView {
   int kind = 0;  // 0 nothing shown, else kVoteKick / kVoteRestart / kVoteDifficulty
   int starter = 0;
@@ -20,25 +23,21 @@ struct VoteView {
 inline constexpr int kVoteShownAfterResult = 300;  // frames the result stays up
 inline constexpr int kVoteQuestionAfterResult = 29;
 
-VoteView& voteView();
 // No vote on the panel any more.
 void clearVote(VoteView& view);
-void clearVote();
 
-// What the server says about a vote, to a panel; the ones without a panel go to the run's own.
+// What the server says about a vote, to a panel.
 void receiveVote(VoteView& view, const VoteOpen& m);
 void receiveVote(VoteView& view, const VoteTally& m);
 void receiveVote(VoteView& view, const VoteResult& m);
-void applyVoteOpen(const VoteOpen& m);
-void applyVoteTally(const VoteTally& m);
-void applyVoteResult(const VoteResult& m);
 
 // The answer keys and the sounds, once a frame while online. Returns the answer to send (1 yes,
 // 0 no), or −1 for none.
-int stepVote(bool chatOpen);
-void drawVotePanel();
+int stepVote(VoteView& view, const InputState& input, bool chatOpen);
+// The panel, with the vote keys' names and the names of the game's players.
+void drawVotePanel(const VoteView& view, const InputState& input, const Game& game);
 
-// The panel's texts, by the names of the slots' players.
-std::string voteStarterText(const VoteView& v);
-std::string voteQuestionText(const VoteView& v);
-std::string voteOutcomeText(const VoteView& v);
+// The panel's texts, by the names of the game's players in the slots.
+std::string voteStarterText(const VoteView& v, const Game& game);
+std::string voteQuestionText(const VoteView& v, const Game& game);
+std::string voteOutcomeText(const VoteView& v, const Game& game);

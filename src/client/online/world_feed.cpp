@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/core/game.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/player_remote.hpp"
 #include "client/online/remote_ranges.hpp"
@@ -39,7 +40,7 @@ bool WorldFeed::firstDelivery(Bytes bytes) { return echoes_.fresh(bytes, host_.f
 // ---- what the server says ----
 
 void WorldFeed::receive(const MapRows& m) {
-  CMapDraw& map = host_.map();
+  CMapDraw& map = game_.map;
   const size_t cells = static_cast<size_t>(m.columns) * m.rows;
   const int band = m.firstRow / ROW_BAND;
   // A band already here is merged: only cells that differ change, and own digs the server has
@@ -57,15 +58,15 @@ void WorldFeed::receive(const MapRows& m) {
 }
 
 void WorldFeed::receive(const BlockBroken& m) {
-  CPlayer* digger = isSlot(m.slot) ? host_.player(m.slot) : nullptr;
-  if (!m.hasRemovedId || !digger || !inWorld(m.column, m.row, host_.map())) return;
+  CPlayer* digger = isSlot(m.slot) ? game_.players[m.slot] : nullptr;
+  if (!m.hasRemovedId || !digger || !inWorld(m.column, m.row, game_.map)) return;
   if (m.slot == link_.mySlot()) sync_.confirmed(Cell{m.column, m.row});
   applyConfirmedBreak(*digger, m.column, m.row, m.removedId);
 }
 
 void WorldFeed::receive(const BombBlast& m) {
-  CPlayer* bomber = isSlot(m.slot) ? host_.player(m.slot) : nullptr;
-  if (!m.fromServer || !bomber || !inWorld(m.column, m.row, host_.map())) return;
+  CPlayer* bomber = isSlot(m.slot) ? game_.players[m.slot] : nullptr;
+  if (!m.fromServer || !bomber || !inWorld(m.column, m.row, game_.map)) return;
   const bool mine = m.slot == link_.mySlot();
   if (mine) forEachBlastCell([&](int dx, int dy) { sync_.confirmed(Cell{m.column + dx, m.row + dy}); });
   if (!mine) bomber->remoteBlast(m.column, m.row);
@@ -75,8 +76,8 @@ void WorldFeed::receive(const BombBlast& m) {
 // Another miner's hit on a cell: our own hits are already on screen.
 void WorldFeed::receive(const DigHit& m) {
   if (!isSlot(m.slot) || m.slot == link_.mySlot()) return;
-  CPlayer* digger = host_.player(m.slot);
-  if (digger && inWorld(m.column, m.row, host_.map())) replayRemoteHit(*digger, m.column, m.row);
+  CPlayer* digger = game_.players[m.slot];
+  if (digger && inWorld(m.column, m.row, game_.map)) replayRemoteHit(*digger, m.column, m.row);
 }
 
 // ---- the local miner's breaks ----
@@ -88,7 +89,7 @@ void WorldFeed::reportOwnBreak(int slot, int column, int row) {
 
 // The cells this blast opened stay open until the server's list of them arrives.
 void WorldFeed::ownBlast(int column, int row) {
-  const CMapDraw& map = host_.map();
+  const CMapDraw& map = game_.map;
   forEachBlastCell([&](int dx, int dy) {
     if (row + dy >= 0 && map.getBlock(column + dx, row + dy) == kBlockAir &&
         remote_range::columnInWorld(column + dx, map))
@@ -115,7 +116,7 @@ int WorldFeed::depthScanStart(int deepestRow) {
 }
 
 void WorldFeed::requestBands() {
-  const CMapDraw& map = host_.map();
+  const CMapDraw& map = game_.map;
   for (int start : {cameraScanStart(map.camY), depthScanStart(map.deepestRow)}) {
     for (int band = start; band < start + kBandsPerScan; ++band) {
       if (map.bandLoaded(band)) continue;
@@ -127,7 +128,7 @@ void WorldFeed::requestBands() {
 }
 
 std::vector<int> WorldFeed::bandsToRefresh() const {
-  const CMapDraw& map = host_.map();
+  const CMapDraw& map = game_.map;
   const int middle = viewMiddleRow(map);
   std::vector<int> bands;
   auto add = [&](int row) {
@@ -139,7 +140,7 @@ std::vector<int> WorldFeed::bandsToRefresh() const {
   const int top = CMap::pixelToCell(map.camY);
   for (int row = top; row < top + CMapDraw::kViewRows; ++row) add(row);
   for (int slot = 0; slot < MAX_SLOTS; ++slot) {
-    const CPlayer* p = host_.player(slot);
+    const CPlayer* p = game_.players[static_cast<size_t>(slot)];
     if (!p) break;  // no miners in the game
     if (slot != link_.mySlot() && !p->remote) continue;
     // The cells a miner digs lie beside, above and below it.

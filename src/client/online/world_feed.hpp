@@ -7,6 +7,7 @@
 #include "client/online/world_sync.hpp"
 #include "protocol/messages.hpp"
 
+class Game;
 class SessionHost;
 class ServerLink;
 
@@ -14,7 +15,7 @@ class WorldFeed {
  public:
   static constexpr int kBandsPerScan = 5;
 
-  WorldFeed(SessionHost& host, ServerLink& link) : host_(host), link_(link) {}
+  WorldFeed(Game& game, SessionHost& host, ServerLink& link) : game_(game), host_(host), link_(link) {}
 
   // A fresh world (a join, or the server's next game): nothing kept from the one before.
   void reset();
@@ -46,6 +47,7 @@ class WorldFeed {
  private:
   void sendBlockBroken(int slot, int column, int row);
 
+  Game& game_;
   SessionHost& host_;
   ServerLink& link_;
   Packet out_;

@@ -3,11 +3,12 @@
 
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/game_flow.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
-#include "client/online/online.hpp"
+#include "client/online/online_client.hpp"
 #include "client/records/rankings.hpp"
 #include "client/records/records_screen.hpp"
 #include "common/clock.hpp"
@@ -91,11 +92,11 @@ class ConfigScreen final : public Screen {
 class OnlineScreen final : public Screen {
  public:
   Transition update() override {
-    if (!updateOnlineMenu()) return Transition::stay();
+    if (!clientApp().online().updateMenu()) return Transition::stay();
     // Closed by a join the game is on; closed without one, back to the title in a fresh world.
     return scenes().online ? Transition::to(Playing) : Transition::newWorld(true);
   }
-  void draw() override { drawOnlineMenu(); }
+  void draw() override { clientApp().online().drawMenu(); }
 };
 
 // The frame between two games: the world is made anew and the next game starts.

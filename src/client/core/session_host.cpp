@@ -1,41 +1,36 @@
 // The online session's host in this client: it reaches the game, the scenes and the input
-// through their accessors.
-#include "client/online/session_host.hpp"
+// through the client that owns them.
+#include "client/core/session_host.hpp"
 
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
-#include "client/core/game_view.hpp"
 #include "client/core/scene.hpp"
+#include "client/core/scene_machine.hpp"
 #include "client/input/input.hpp"
-#include "client/objects/object_list.hpp"
-#include "client/objects/online_link.hpp"
-#include "client/objects/player.hpp"
 #include "client/world/map_draw.hpp"
 #include "protocol/messages.hpp"
 
-int ClientSessionHost::frame() const { return app().loopFrame; }
-
-CMapDraw& ClientSessionHost::map() { return clientApp().game().map; }
-
-CPlayer* ClientSessionHost::player(int slot) {
-  return clientApp().game().playersCreated() ? &clientApp().game().player(slot) : nullptr;
-}
+int ClientSessionHost::frame() const { return app_.app().loopFrame; }
 
 void ClientSessionHost::startOnlineGame(OnlineLink& link, int slot, int difficulty) {
-  SceneState& s = scenes();
-  CMapDraw& map = clientApp().game().map;
-  s.online = true;
-  if (difficulty < 4) map.difficulty = difficulty;
-  clientApp().game().setOnlineLink(&link, slot);
-  clientApp().game().view = GameViewState{};
-  resetGame(false);  // online: the players reset, an empty world, Playing
+  Game& game = app_.game();
+  app_.scenes().online = true;
+  if (difficulty < 4) game.map.difficulty = difficulty;
+  game.link = &link;
+  game.localSlot = slot;
+  game.view = GameViewState{};
+  app_.sceneMachine().newWorld(false);  // online: the players reset, an empty world, Playing
 }
 
-void ClientSessionHost::endOnlineGame() { clientApp().game().setOnlineLink(nullptr, -1); }
+void ClientSessionHost::endOnlineGame() {
+  Game& game = app_.game();
+  game.link = nullptr;
+  game.localSlot = -1;
+}
 
 void ClientSessionHost::followServerScene(int heartbeatCode) {
-  SceneState& s = scenes();
+  SceneState& s = app_.scenes();
   Scene wanted;
   switch (heartbeatCode) {
     case kHeartbeatPlaying: wanted = Playing; break;
@@ -49,15 +44,17 @@ void ClientSessionHost::followServerScene(int heartbeatCode) {
   if (wanted != s.scene) {
     // Out of an ended game the next one starts afresh: a new world and reset miners.
     if ((s.scene == Defeat || s.scene == WorldEnd) && wanted == Playing) wanted = Restart;
-    changeScene(wanted);
+    app_.sceneMachine().change(wanted);
     // The end screens skip their first second: the server has already waited for it.
     if (wanted == Defeat || wanted == WorldEnd) s.sceneFrame = 59;
   }
 }
 
+void ClientSessionHost::resumeGame() { app_.scenes().pauseState = 0; }
+
 const InputSource* ClientSessionHost::digPressed() {
   const InputSource* chosen = nullptr;
-  for (const InputSource& src : input().sources)
+  for (const InputSource& src : app_.input().sources)
     if (actionCount(src, kActionDig) == 1) chosen = &src;
   return chosen;
 }

@@ -1,5 +1,5 @@
-// An online side of a test's own, over a game, input and run state of its own, whose host starts
-// and ends nothing: for the parts that need no running client around them.
+// An online side of a test's own, over a game, input, run state and HUD of its own, whose host
+// starts and ends nothing: for the parts that need no running client around them.
 #pragma once
 #include <memory>
 
@@ -8,6 +8,7 @@
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
 #include "client/online/online_client.hpp"
+#include "client/objects/player_hud.hpp"
 #include "client/online/session_host.hpp"
 
 struct IdleSessionHost final : SessionHost {
@@ -25,6 +26,7 @@ struct OnlineParts {
   InputState input = defaultInputState();
   MenuMouseState mouse;
   AppState app;
-  Game game;
+  HudScreen hud;
+  Game game{input, mouse, app, hud};
   OnlineClient online{game, input, mouse, app, std::make_unique<IdleSessionHost>()};
 };

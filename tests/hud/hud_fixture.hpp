@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
@@ -69,14 +70,14 @@ class RecordingCanvas : public HudCanvas {
 class HudTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetSceneState();
+    clientApp().scenes() = SceneState{};
     resetAppState();
     resetInput();
     assignDevices(0, false);
     applyKeyboardLayouts();
     map = std::make_unique<CMap>();
     map->setupTable();
-    scenes().scene = Playing;
+    clientApp().scenes().scene = Playing;
     createPlayers(map.get(), &camX, &camY);
     setHudCanvas(&canvas);
   }
@@ -102,7 +103,7 @@ class HudTest : public testing::Test {
 
   // An online game as the session leaves it: the local slot, and remote copies of others.
   void goOnline(int localSlot) {
-    scenes().online = true;
+    clientApp().scenes().online = true;
     setOnlineLink(nullptr, localSlot);
   }
 

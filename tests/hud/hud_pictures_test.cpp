@@ -11,6 +11,7 @@
 #include "client/assets/sprite_sets.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
@@ -56,19 +57,19 @@ class HudPictures : public testing::Test {
 
   void SetUp() override {
     if (root.empty()) GTEST_SKIP() << "the game's resources have not been built";
-    resetSceneState();
+    clientApp().scenes() = SceneState{};
     resetAppState();
     resetInput();
     assignDevices(0, false);
     applyKeyboardLayouts();
     seedRandom(1234);
     newWorldMap();
-    scenes().scene = Playing;
+    clientApp().scenes().scene = Playing;
     createPlayers();
     for (int s = 0; s < kPlayerSlots; ++s) player(s).setInputSource(nullptr);
   }
   void TearDown() override {
-    scenes().online = false;
+    clientApp().scenes().online = false;
     setOnlineLink(nullptr, -1);
     deleteAllObjects();
   }
@@ -125,9 +126,9 @@ class HudPictures : public testing::Test {
   // The layers of a game frame from the map to the HUD.
   static void drawGameFrame(double camY, const std::string& file) {
     // Moves the new players to the live list without running their update.
-    scenes().scene = Leaderboard;
+    clientApp().scenes().scene = Leaderboard;
     updateObjects();
-    scenes().scene = Playing;
+    clientApp().scenes().scene = Playing;
 
     worldMap().camX = 0;
     worldMap().camY = camY;
@@ -208,7 +209,7 @@ TEST_F(HudPictures, FourLocalMiners) {
 }
 
 TEST_F(HudPictures, OnlineEdgeLinesForEightPlayers) {
-  scenes().online = true;
+  clientApp().scenes().online = true;
   setOnlineLink(nullptr, 2);
   app().overlayVisible = true;
   const char* names[] = {"ほりすけ", "Digger", "ぼく", "Mole_Z", "あかね", "Wait", "Rocky", "ねむい"};

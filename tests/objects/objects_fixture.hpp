@@ -8,6 +8,7 @@
 #include <set>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
@@ -27,7 +28,7 @@ class DustyMap : public CMap {
 class ObjectsTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetSceneState();
+    clientApp().scenes() = SceneState{};
     resetAppState();
     resetInput();
     assignDevices(0, false);
@@ -37,7 +38,7 @@ class ObjectsTest : public testing::Test {
     setProcessClock(&clock);
     map = std::make_unique<DustyMap>();
     map->setupTable();
-    scenes().scene = Playing;
+    clientApp().scenes().scene = Playing;
     createPlayers(map.get(), &camX, &camY);
   }
 

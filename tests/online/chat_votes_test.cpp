@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "client/core/client_app.hpp"
 #include "client/lang/texts.hpp"
 #include "online_fixture.hpp"
 
@@ -114,7 +115,7 @@ TEST_F(OnlineTest, AVoteStartedInTheChatIsAnsweredAndCarriedOut) {
   EXPECT_LT(v.phase, 0);
   EXPECT_EQ(voteOutcomeText(v), "ゲームをリスタートします");
   frames(62);
-  EXPECT_EQ(scenes().scene, Defeat);
+  EXPECT_EQ(clientApp().scenes().scene, Defeat);
   frames(300);
   EXPECT_EQ(v.kind, 0) << "the panel goes five seconds after the result";
 }

@@ -15,6 +15,7 @@
 
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/game_view.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
@@ -83,7 +84,7 @@ class OnlineTest : public testing::Test {
     std::filesystem::create_directories(dir);
 
     resetAppState();
-    resetSceneState();
+    clientApp().scenes() = SceneState{};
     resetInput();
     assignDevices(0, false);
     applyKeyboardLayouts();
@@ -128,7 +129,7 @@ class OnlineTest : public testing::Test {
     reconnectScreen().hide();
     reconnectScreen().setProbeTransport(nullptr);
     peers.clear();
-    scenes().online = false;
+    clientApp().scenes().online = false;
     resetChat();
     resetOnlineMenu();
     deleteAllObjects();
@@ -160,8 +161,8 @@ class OnlineTest : public testing::Test {
     for (int i = 0; i < n; ++i) {
       if (serverRunning) server->frame();
       for (int code : taps) input().keyCounts[static_cast<size_t>(code)] = 1;
-      scenes().lateCount = 1;
-      runFrame();
+      clientApp().scenes().lateCount = 1;
+      clientApp().frame();
       for (int code : taps) input().keyCounts[static_cast<size_t>(code)] = 0;
       taps.clear();
       app().loopFrame += 1;
@@ -176,7 +177,7 @@ class OnlineTest : public testing::Test {
     ASSERT_EQ(link().connect(kServerText), 0);
     frames(3);
     ASSERT_TRUE(link().joined());
-    ASSERT_TRUE(scenes().online);
+    ASSERT_TRUE(clientApp().scenes().online);
   }
 
   // Waits (in real time, the game's clock standing still) until the link's name look-up has

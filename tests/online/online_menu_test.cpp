@@ -6,7 +6,7 @@
 
 TEST_F(OnlineTest, TheMenuEditsTheFieldsAndConnects) {
   onlineMenu().name = "Alice";
-  scenes().scene = OnlineMenu;
+  clientApp().scenes().scene = OnlineMenu;
   openOnlineMenuFromTitle();
   ASSERT_TRUE(onlineMenu().nameField.exists());
   EXPECT_EQ(onlineMenu().nameField.text(), "Alice");
@@ -49,16 +49,16 @@ TEST_F(OnlineTest, TheMenuEditsTheFieldsAndConnects) {
   frames(1);
   EXPECT_EQ(onlineMenu().state, kMenuWaiting);
   frames(3);
-  EXPECT_TRUE(scenes().online);
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_TRUE(clientApp().scenes().online);
+  EXPECT_EQ(clientApp().scenes().scene, Playing);
   EXPECT_EQ(server->slot(0).name, "Alice");
   EXPECT_FALSE(onlineMenu().nameField.exists()) << "the game's start closed the menu's fields";
 
   // Holding Escape for a second and a half leaves the game for the title.
   input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 90;
   frames(1);
-  EXPECT_FALSE(scenes().online);
-  EXPECT_EQ(scenes().scene, MainMenu);
+  EXPECT_FALSE(clientApp().scenes().online);
+  EXPECT_EQ(clientApp().scenes().scene, MainMenu);
   EXPECT_EQ(link().reason(), kReasonLeft);
   input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 0;
   frames(1);
@@ -66,14 +66,14 @@ TEST_F(OnlineTest, TheMenuEditsTheFieldsAndConnects) {
 }
 
 TEST_F(OnlineTest, LeavingTheMenuAbandonsNothingAndAnUnknownAddressFailsAtOnce) {
-  scenes().scene = OnlineMenu;
+  clientApp().scenes().scene = OnlineMenu;
   openOnlineMenuFromTitle();
   tap(keyOf(kActionBomb));
   frames(1);
-  EXPECT_EQ(scenes().scene, MainMenu);
+  EXPECT_EQ(clientApp().scenes().scene, MainMenu);
   EXPECT_FALSE(onlineMenu().nameField.exists());
 
-  scenes().scene = OnlineMenu;
+  clientApp().scenes().scene = OnlineMenu;
   openOnlineMenuFromTitle();
   onlineMenu().address = "no.such.host";
   onlineMenu().cursor = kItemConnect;
@@ -86,7 +86,7 @@ TEST_F(OnlineTest, LeavingTheMenuAbandonsNothingAndAnUnknownAddressFailsAtOnce) 
   EXPECT_EQ(failedJoinText(link().reason()), "接続先が見つかりません");
 
   // Escape held while a join is still unanswered abandons it: a late grant starts nothing.
-  scenes().scene = OnlineMenu;
+  clientApp().scenes().scene = OnlineMenu;
   openOnlineMenuFromTitle();
   onlineMenu().address = kServerText;
   onlineMenu().cursor = kItemConnect;
@@ -99,8 +99,8 @@ TEST_F(OnlineTest, LeavingTheMenuAbandonsNothingAndAnUnknownAddressFailsAtOnce) 
   EXPECT_EQ(link().state(), kLinkIdle);
   serverRunning = true;
   frames(3);
-  EXPECT_FALSE(scenes().online);
-  EXPECT_EQ(scenes().scene, MainMenu);
+  EXPECT_FALSE(clientApp().scenes().online);
+  EXPECT_EQ(clientApp().scenes().scene, MainMenu);
 }
 
 TEST(OnlineSettings, ReadsTheLastSessionAndWritesExactlySixLines) {

@@ -102,7 +102,7 @@ TEST_F(OnlineTest, AReconnectIsOfferedAfterSilenceOrAClosedServerAndNeverAfterAK
         break;
     }
     frames(2);
-    EXPECT_EQ(scenes().scene, OnlineMenu);
+    EXPECT_EQ(clientApp().scenes().scene, OnlineMenu);
     EXPECT_EQ(onlineMenu().state, kMenuCut);
     ASSERT_TRUE(reconnectScreen().shown());
     EXPECT_FALSE(playersCreated() && player(0).joined) << "the game's miners are gone with it";
@@ -125,7 +125,7 @@ TEST_F(OnlineTest, AReconnectIsOfferedAfterSilenceOrAClosedServerAndNeverAfterAK
     EXPECT_EQ(onlineMenu().state, kMenuEditing);
     tap(keyOf(kActionBomb));
     frames(1);
-    EXPECT_EQ(scenes().scene, MainMenu);
+    EXPECT_EQ(clientApp().scenes().scene, MainMenu);
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(OnlineTest, TheCutScreenLeavesForTheTitleOnBack) {
   frames(ReconnectScreen::kGuardFrames);
   tap(keyOf(kActionBomb));
   frames(1);
-  EXPECT_EQ(scenes().scene, MainMenu);
+  EXPECT_EQ(clientApp().scenes().scene, MainMenu);
   EXPECT_FALSE(reconnectScreen().shown());
 }
 
@@ -197,8 +197,8 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
     EXPECT_LT(starts[i].at - starts[i - 1].at, gaps[i - 1] + 300) << i;
   }
   EXPECT_EQ(reconnectScreen().attempts(), 9);
-  EXPECT_EQ(scenes().scene, OnlineMenu);
-  EXPECT_FALSE(scenes().online);
+  EXPECT_EQ(clientApp().scenes().scene, OnlineMenu);
+  EXPECT_FALSE(clientApp().scenes().online);
 
   // Bomb (back) stops the attempts: the offer again, and nothing more is sent.
   tap(keyOf(kActionBomb));
@@ -222,10 +222,10 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   serverRunning = true;
   tap(keyOf(kActionDig));
   frames(3);
-  EXPECT_TRUE(scenes().online);
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_TRUE(clientApp().scenes().online);
+  EXPECT_EQ(clientApp().scenes().scene, Playing);
   EXPECT_FALSE(reconnectScreen().shown());
-  EXPECT_EQ(scenes().pauseState, 0) << "the cut paused the game; the reconnect resumes it";
+  EXPECT_EQ(clientApp().scenes().pauseState, 0) << "the cut paused the game; the reconnect resumes it";
   EXPECT_NE(link().mySlot(), firstSlot);
   EXPECT_EQ(server->slot(link().mySlot()).name, "Alice (2)");
   frames(60);
@@ -253,8 +253,8 @@ TEST_F(OnlineTest, AFullServerIsTriedAgainUntilTheOldSlotHasTimedOut) {
   frames(3);
   EXPECT_EQ(link().reason(), kReasonFull);
   EXPECT_EQ(reconnectScreen().phase(), ReconnectScreen::kTrying);
-  for (int i = 0; i < 20 * 60 && !scenes().online; ++i) frames(1);
-  EXPECT_TRUE(scenes().online);
+  for (int i = 0; i < 20 * 60 && !clientApp().scenes().online; ++i) frames(1);
+  EXPECT_TRUE(clientApp().scenes().online);
   EXPECT_FALSE(reconnectScreen().shown());
   EXPECT_GE(reconnectScreen().attempts(), 2);
 }
@@ -287,6 +287,6 @@ TEST_F(OnlineTest, AServerThatRefusesTheReconnectEndsTheAttempts) {
   frames(ReconnectScreen::kGuardFrames);
   tap(keyOf(kActionDig));
   frames(1);
-  EXPECT_EQ(scenes().scene, OnlineMenu);
+  EXPECT_EQ(clientApp().scenes().scene, OnlineMenu);
   EXPECT_TRUE(serverList().isOpen()) << "OK leads on to the server list";
 }

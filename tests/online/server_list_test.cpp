@@ -102,7 +102,7 @@ TEST_F(OnlineTest, TheListOpensFromTheMenuShowsTheServersAndJoinsTheChosenOne) {
 
   serverList().setServers({"10.0.0.9:51200", kServerText});
   onlineMenu().name = "Alice";
-  scenes().scene = OnlineMenu;
+  clientApp().scenes().scene = OnlineMenu;
   openOnlineMenuFromTitle();
 
   // The menu's pause key opens the list; Bomb (back) closes it and the menu is where it was.
@@ -113,7 +113,7 @@ TEST_F(OnlineTest, TheListOpensFromTheMenuShowsTheServersAndJoinsTheChosenOne) {
   tap(keyOf(kActionBomb));
   frames(1);
   EXPECT_FALSE(serverList().isOpen());
-  EXPECT_EQ(scenes().scene, OnlineMenu);
+  EXPECT_EQ(clientApp().scenes().scene, OnlineMenu);
   EXPECT_EQ(onlineMenu().state, kMenuEditing);
   EXPECT_FALSE(onlineMenu().finished);
   EXPECT_FALSE(serverList().query().running()) << "the search socket closes with the list";
@@ -160,14 +160,14 @@ TEST_F(OnlineTest, TheListOpensFromTheMenuShowsTheServersAndJoinsTheChosenOne) {
   EXPECT_EQ(onlineMenu().address, kServerText);
   EXPECT_EQ(onlineMenu().state, kMenuWaiting);
   frames(3);
-  EXPECT_TRUE(scenes().online);
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_TRUE(clientApp().scenes().online);
+  EXPECT_EQ(clientApp().scenes().scene, Playing);
   EXPECT_EQ(server->slot(link().mySlot()).name, "Alice");
 }
 
 TEST_F(OnlineTest, TheListIsWorkedByPadsAndBothKeyboardLayouts) {
   serverList().setServers({"10.0.0.9:51200", kServerText});
-  scenes().scene = OnlineMenu;
+  clientApp().scenes().scene = OnlineMenu;
   openOnlineMenuFromTitle();
   // Layout 1 (the keypad) opens the list and moves; a pad confirms.
   const auto& keypad = input().layouts[1];
@@ -184,7 +184,7 @@ TEST_F(OnlineTest, TheListIsWorkedByPadsAndBothKeyboardLayouts) {
   input().padCounts[0][static_cast<size_t>(kDefaultPadButtons[kActionDig])] = 0;
   EXPECT_EQ(onlineMenu().address, kServerText);
   frames(3);
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_EQ(clientApp().scenes().scene, Playing);
 }
 
 TEST(OnlineSettings, TheServerListRoundTripsAndLeavesTheLastSessionAsItWas) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "client/core/client_app.hpp"
 #include "client/core/presence.hpp"
 #include "client/objects/equipment.hpp"
 #include "client/objects/online_link.hpp"
@@ -115,12 +116,12 @@ TEST_F(OnlineTest, ConnectLooksUpHostNamesOffTheFrameAndRefusesWhatCannotBeReach
 }
 
 TEST_F(OnlineTest, JoiningStartsAnOnlineGameAndFetchesTheWorldInBands) {
-  scenes().scene = OnlineMenu;
+  clientApp().scenes().scene = OnlineMenu;
   joinDirectly("");
   EXPECT_EQ(link().mySlot(), 0);
   EXPECT_EQ(link().myName(), "Nameless 1") << "an empty name is replaced when joining";
   EXPECT_EQ(me().name, "Nameless 1");
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_EQ(clientApp().scenes().scene, Playing);
   EXPECT_EQ(server->slot(0).name, "Nameless 1") << "the name was announced";
   EXPECT_EQ(server->slot(0).state, SlotState::InGame);
   EXPECT_NE(chatLogText().find("] Nameless 1 としてゲームに参加！\n"), std::string::npos) << chatLogText();
@@ -153,7 +154,7 @@ TEST_F(OnlineTest, OnlyTheServerItselfIsListenedTo) {
   net.deliver(NetAddress{{10, 0, 0, 9}, kServerAt.port}, kClientAt, bytes);
   frames(2);
   EXPECT_TRUE(link().joined());
-  EXPECT_TRUE(scenes().online);
+  EXPECT_TRUE(clientApp().scenes().online);
   net.deliver(kServerAt, kClientAt, bytes);
   frames(2);
   EXPECT_FALSE(link().joined()) << "the server's own Leave still ends the session";
@@ -308,12 +309,12 @@ TEST_F(OnlineTest, TheGameFollowsTheServersStateAndDifficulty) {
   // The operator ends the game: the end screen skips its first second.
   server->executeCommand("reset", kNoSender);
   frames(2);
-  EXPECT_EQ(scenes().scene, Defeat);
-  EXPECT_GE(scenes().sceneFrame, 60);
+  EXPECT_EQ(clientApp().scenes().scene, Defeat);
+  EXPECT_GE(clientApp().scenes().sceneFrame, 60);
   EXPECT_TRUE(me().joined);
   // After seven seconds the server starts again: the client passes through Restart afresh.
   frames(7 * 60 + 10);
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_EQ(clientApp().scenes().scene, Playing);
   EXPECT_FALSE(me().joined) << "the miners were reset for the new game";
 
   server->setConfiguredDifficulty(3);
@@ -334,9 +335,9 @@ TEST_F(OnlineTest, AClientThatMissedTheWholeEndStillStartsTheNextGameAfresh) {
   };
   server->executeCommand("reset", kNoSender);
   frames(60);
-  EXPECT_EQ(scenes().scene, Playing) << "the end went by unseen";
+  EXPECT_EQ(clientApp().scenes().scene, Playing) << "the end went by unseen";
   frames(7 * 60);
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_EQ(clientApp().scenes().scene, Playing);
   EXPECT_FALSE(me().joined) << "the miners were reset for the new game";
   EXPECT_EQ(worldMap().deepestRow, -1);
 }
@@ -386,7 +387,7 @@ TEST_F(OnlineTest, AFullServerShowsItsReasonOnTheFailureScreen) {
   frames(3);
   ASSERT_EQ(first.joinedSlot, 0);
 
-  scenes().scene = OnlineMenu;
+  clientApp().scenes().scene = OnlineMenu;
   openOnlineMenu(kMenuEditing);
   onlineMenu().address = kServerText;
   onlineMenu().cursor = kItemConnect;
@@ -395,7 +396,7 @@ TEST_F(OnlineTest, AFullServerShowsItsReasonOnTheFailureScreen) {
   EXPECT_EQ(onlineMenu().state, kMenuFailed);
   EXPECT_EQ(link().reason(), kReasonFull);
   EXPECT_EQ(failedJoinText(link().reason()), "サーバーが満員です");
-  EXPECT_FALSE(scenes().online);
+  EXPECT_FALSE(clientApp().scenes().online);
   // OK and Back are taken only after half a second; both go back to where the server was chosen:
   // the menu here.
   tap(keyOf(kActionDig));
@@ -404,7 +405,7 @@ TEST_F(OnlineTest, AFullServerShowsItsReasonOnTheFailureScreen) {
   frames(30);
   tap(keyOf(kActionBomb));
   frames(1);
-  EXPECT_EQ(scenes().scene, OnlineMenu);
+  EXPECT_EQ(clientApp().scenes().scene, OnlineMenu);
   EXPECT_EQ(onlineMenu().state, kMenuEditing);
   EXPECT_FALSE(serverList().isOpen());
 
@@ -421,12 +422,12 @@ TEST_F(OnlineTest, AFullServerShowsItsReasonOnTheFailureScreen) {
   tap(keyOf(kActionDig));
   frames(1);
   EXPECT_TRUE(serverList().isOpen());
-  EXPECT_EQ(scenes().scene, OnlineMenu);
+  EXPECT_EQ(clientApp().scenes().scene, OnlineMenu);
 }
 
 TEST_F(OnlineTest, SilenceTimesOutWhileConnectingAndWhilePlaying) {
   // Nobody answers the join: ten seconds later the menu shows the time-out.
-  scenes().scene = OnlineMenu;
+  clientApp().scenes().scene = OnlineMenu;
   openOnlineMenu(kMenuEditing);
   onlineMenu().address = "10.0.0.9";
   onlineMenu().cursor = kItemConnect;
@@ -447,12 +448,12 @@ TEST_F(OnlineTest, SilenceTimesOutWhileConnectingAndWhilePlaying) {
     clock.advance(1000);
     frames(1);
   }
-  EXPECT_TRUE(scenes().online);
+  EXPECT_TRUE(clientApp().scenes().online);
   clock.advance(1000);
   frames(1);
-  EXPECT_FALSE(scenes().online);
-  EXPECT_EQ(scenes().scene, OnlineMenu);
-  EXPECT_EQ(scenes().pauseState, 1);
+  EXPECT_FALSE(clientApp().scenes().online);
+  EXPECT_EQ(clientApp().scenes().scene, OnlineMenu);
+  EXPECT_EQ(clientApp().scenes().pauseState, 1);
   EXPECT_EQ(onlineMenu().state, kMenuCut);
   EXPECT_EQ(cutGameText(link().reason()), "接続がタイムアウトしました");
   EXPECT_FALSE(chat().log.isOpen());
@@ -467,8 +468,8 @@ TEST_F(OnlineTest, AKickedPlayerIsBackInTheMenuWithTheReason) {
   frames(5);
   server->executeCommand("kick 1", kNoSender);
   frames(2);
-  EXPECT_FALSE(scenes().online);
-  EXPECT_EQ(scenes().scene, OnlineMenu);
+  EXPECT_FALSE(clientApp().scenes().online);
+  EXPECT_EQ(clientApp().scenes().scene, OnlineMenu);
   EXPECT_EQ(onlineMenu().state, kMenuCut);
   EXPECT_EQ(link().reason(), kReasonServer);
   EXPECT_EQ(cutGameText(link().reason()), "サーバーにより切断されました");
@@ -496,26 +497,27 @@ TEST_F(OnlineTest, ASilentServerIsNoticedAfterAFewSecondsLongBeforeTheTimeOut) {
 }
 
 TEST_F(OnlineTest, PresenceTellsWatchingFromDiggingAndForgetsTheGameOnLeaving) {
-  connectPresence();
+  connectPresence(clientApp());
   joinDirectly("Alice");
   frames(1);
-  EXPECT_EQ(presence().details.rfind("Online Game - ", 0), 0u) << presence().details;
-  EXPECT_EQ(presence().state, "Lobby") << "the miner has not joined in yet";
+  EXPECT_EQ(clientApp().presence().record.details.rfind("Online Game - ", 0), 0u)
+      << clientApp().presence().record.details;
+  EXPECT_EQ(clientApp().presence().record.state, "Lobby") << "the miner has not joined in yet";
   pressStart();
   frames(1300);  // past any wait the service's limit asks for
-  EXPECT_EQ(presence().state.rfind("Digging (", 0), 0u) << presence().state;
-  EXPECT_EQ(presence().partyMax, 8);
-  EXPECT_EQ(presence().partySize, 1);
+  EXPECT_EQ(clientApp().presence().record.state.rfind("Digging (", 0), 0u) << clientApp().presence().record.state;
+  EXPECT_EQ(clientApp().presence().record.partyMax, 8);
+  EXPECT_EQ(clientApp().presence().record.partySize, 1);
 
   frames(1300);
   input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 90;
   frames(1);
   input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 0;
   frames(1);
-  EXPECT_EQ(scenes().scene, MainMenu);
-  EXPECT_EQ(presence().details, "Main Menu");
-  EXPECT_EQ(presence().state, "");
-  EXPECT_EQ(presence().partySize, 0);
+  EXPECT_EQ(clientApp().scenes().scene, MainMenu);
+  EXPECT_EQ(clientApp().presence().record.details, "Main Menu");
+  EXPECT_EQ(clientApp().presence().record.state, "");
+  EXPECT_EQ(clientApp().presence().record.partySize, 0);
 }
 
 // A JoinRequest or its answer lost on the way: the request is asked again, a little later each
@@ -566,7 +568,7 @@ TEST_F(OnlineTest, AGrantWhileJoinedChangesNothing) {
     frames(2);
   }
   EXPECT_EQ(link().mySlot(), slot);
-  EXPECT_EQ(scenes().scene, Playing);
+  EXPECT_EQ(clientApp().scenes().scene, Playing);
   EXPECT_TRUE(me().joined);
   EXPECT_EQ(me().pickTier, 5);
   EXPECT_DOUBLE_EQ(me().y, y);
@@ -592,6 +594,6 @@ TEST_F(OnlineTest, AnOnlineRestartForgetsTheEndedWorldsDigs) {
   encode(Heartbeat{kHeartbeatResetPending, 1}, p);
   serverTransport->send(kClientAt, p.view());
   frames(2);
-  ASSERT_EQ(scenes().scene, Playing);
+  ASSERT_EQ(clientApp().scenes().scene, Playing);
   EXPECT_EQ(onlineSession().worldSync().pendingCount(), 0u);
 }

@@ -7,6 +7,7 @@
 #include "client/assets/images.hpp"
 #include "client/assets/sound.hpp"
 #include "client/assets/sprite_sets.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/world/world_effects.hpp"
 #include "common/random.hpp"
@@ -54,7 +55,7 @@ class MapDrawTest : public ::testing::Test {
     resetImageRegistry();
     resetSounds();
     plat::closeSound();
-    scenes().online = false;
+    clientApp().scenes().online = false;
   }
   std::unique_ptr<CMapDraw> map;
 };
@@ -65,7 +66,7 @@ TEST_F(MapDrawTest, NewAndClearedWorldsPutTheCameraAtTheScrollLine) {
   map->clearWorld();
   EXPECT_EQ(map->camY, -480.0);
   EXPECT_TRUE(map->mayGenerate());
-  scenes().online = true;
+  clientApp().scenes().online = true;
   EXPECT_FALSE(map->mayGenerate());
 }
 

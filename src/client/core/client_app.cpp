@@ -39,14 +39,14 @@ ClientApp::ClientApp()
       keyConfig_(std::make_unique<KeyConfigFile>()),
       rankings_(std::make_unique<RankingState>()),
       scenes_(std::make_unique<SceneState>()),
-      sceneMachine_(std::make_unique<SceneMachine>(*scenes_)),
+      sceneMachine_(std::make_unique<SceneMachine>(*this)),
       title_(std::make_unique<TitleState>()),
       configScreen_(std::make_unique<ConfigScreenState>()),
       optionsScreen_(std::make_unique<OptionsScreenState>()),
       presence_(std::make_unique<PresenceState>()),
       game_(std::make_unique<Game>()),
       online_(std::make_unique<OnlineClient>()) {
-  game_->setHost(makeSceneHost());
+  game_->setHost(makeSceneHost(*scenes_, *sceneMachine_));
   game_->setEvents(makeWorldEffects());
 }
 

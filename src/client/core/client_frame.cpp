@@ -54,7 +54,7 @@ void ClientApp::frame() {
 
   if (state.lateCount == 0) drawFrame();
 
-  refreshPresence();
+  refreshPresence(*this);
   updateSounds();
   stepMusicFade();
 
@@ -85,5 +85,5 @@ void ClientApp::drawFrame() {
     plat::setFilter(plat::Filter::Nearest);
   }
   if (!app().textInputActive) drawHoldToTitle(keyCount(input().hotKeys.superend));
-  if (app().overlayVisible) drawStatusOverlay();
+  if (app().overlayVisible) drawStatusOverlay(app(), state);
 }

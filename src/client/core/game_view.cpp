@@ -46,7 +46,7 @@ bool updateOnlineView(CMapDraw& map) {
   double focus = onlineFocusY(map.deepestY, watched.y, watched.maxDepthY);
   bool cut = previous >= 0 && previous != state.watchedSlot;
   stepOnlineCamera(map, map.camX, map.camY, focus, cut);
-  scenes().gameFrames += 1;
+  clientApp().scenes().gameFrames += 1;
   return cut;
 }
 
@@ -115,7 +115,7 @@ const char* depthTrack(double camY) {
 
 void updateGameView() {
   CMapDraw& map = worldMap();
-  SceneState& s = scenes();
+  SceneState& s = clientApp().scenes();
   bool crossFade = true;
   if (s.online) {
     crossFade = !updateOnlineView(map);

@@ -4,6 +4,7 @@
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/online.hpp"
@@ -12,8 +13,8 @@
 #include "client/world/map_draw.hpp"
 #include "client/world/map_view.hpp"
 
-SceneMachine::SceneMachine(SceneState& state) : state_(state) {
-  for (int s = 0; s < kSceneCount; ++s) screens_[static_cast<size_t>(s)] = makeScreen(static_cast<Scene>(s));
+SceneMachine::SceneMachine(ClientApp& client) : client_(client), state_(client.scenes()) {
+  for (int s = 0; s < kSceneCount; ++s) screens_[static_cast<size_t>(s)] = makeScreen(static_cast<Scene>(s), client);
 }
 
 SceneMachine::~SceneMachine() = default;
@@ -67,7 +68,7 @@ void SceneMachine::newWorld(bool toMainMenu) {
   } else {
     newWorldMap();
     if (state_.serverDifficultyTaken) {
-      worldMap().difficulty = state_.localDifficulty;
+      client_.game().map.difficulty = state_.localDifficulty;
       state_.serverDifficultyTaken = false;
     }
     state_.gameFrames = 0;
@@ -81,12 +82,7 @@ void SceneMachine::escapeToTitle() {
   leaveSession();
   state_.online = false;
   deactivateTextBoxes();
-  app().textInputActive = false;
+  client_.app().textInputActive = false;
   newWorld(false);
   change(MainMenu);
 }
-
-void changeScene(Scene s) { clientApp().sceneMachine().change(s); }
-void applyTransition(const Transition& transition) { clientApp().sceneMachine().apply(transition); }
-int endGame(int result) { return clientApp().sceneMachine().finishGame(result); }
-void resetGame(bool toMainMenu) { clientApp().sceneMachine().newWorld(toMainMenu); }

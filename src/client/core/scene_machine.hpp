@@ -22,14 +22,17 @@ struct Transition {
   static Transition newWorld(bool toMainMenu) { return {Kind::NewWorld, MainMenu, toMainMenu}; }
 };
 
+class ClientApp;
 class Screen;
 
-// Holds a screen for each scene, runs the current one and applies the transitions. Changing the
-// scene leaves the old screen and enters the new one at once, in the step that asked for it: the
-// frame counters and everything later in the frame already see the new scene.
+// Holds a screen for each scene, built over the client it runs in, runs the current one and
+// applies the transitions. Changing the scene leaves the old screen and enters the new one at
+// once, in the step that asked for it: the frame counters and everything later in the frame
+// already see the new scene.
 class SceneMachine {
  public:
-  explicit SceneMachine(SceneState& state);
+  // The client's scene state must exist already; the screens reach the rest of it when they run.
+  explicit SceneMachine(ClientApp& client);
   ~SceneMachine();
   SceneMachine(const SceneMachine&) = delete;
   SceneMachine& operator=(const SceneMachine&) = delete;
@@ -51,9 +54,7 @@ class SceneMachine {
   // The screen of a scene; none for a value that names no scene.
   Screen* screenOf(Scene s) { return s >= 0 && s < kSceneCount ? screens_[static_cast<size_t>(s)].get() : nullptr; }
 
+  ClientApp& client_;
   SceneState& state_;
   std::array<std::unique_ptr<Screen>, kSceneCount> screens_;
 };
-
-// The current client's machine applies it.
-void applyTransition(const Transition& transition);

@@ -100,7 +100,7 @@ void restartOnlineGame() { onlineSession().onGameRestarted(); }
 bool sessionJoined() { return onlineSession().link().joined(); }
 
 void sendOnlineFrame() {
-  if (scenes().online) onlineSession().sendStep();
+  if (clientApp().scenes().online) onlineSession().sendStep();
 }
 
 void openOnlineMenuFromTitle() {
@@ -151,7 +151,7 @@ void closeOnlineMenuTextBoxes() {
   serverList().close();
   // A join after a cut (a reconnect, or a server chosen from the list) goes straight back into a
   // game, which the cut had paused; the way through the title would have cleared that.
-  if (sessionJoined()) scenes().pauseState = 0;
+  if (sessionJoined()) clientApp().scenes().pauseState = 0;
   reconnectScreen().hide();
 }
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "client/core/scene.hpp"
 #include "client/online/online_session.hpp"
 #include "client/online/reconnect.hpp"
 #include "client/online/server_list.hpp"
@@ -66,8 +65,8 @@ ServerListScreen& OnlineClient::serverList() {
     serverList_ = std::make_unique<ServerListScreen>(clock_, openSearchSocket, platformResolver(lookupDelayMs()),
                                                      plat::broadcastAddresses);
     serverList_->query().setLocalAddresses(plat::localAddresses);
-    serverList_->query().onSent = countSentBytes;
-    serverList_->query().onReceived = countReceivedBytes;
+    serverList_->query().onSent = [this](int length) { host_.countSent(length); };
+    serverList_->query().onReceived = [this](int length) { host_.countReceived(length); };
   }
   return *serverList_;
 }

@@ -3,8 +3,10 @@
 #include "client/online/session_host.hpp"
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/game_view.hpp"
 #include "client/core/scene.hpp"
+#include "client/core/scene_machine.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/online_link.hpp"
@@ -19,19 +21,19 @@ CMapDraw& ClientSessionHost::map() { return worldMap(); }
 CPlayer* ClientSessionHost::player(int slot) { return playersCreated() ? &::player(slot) : nullptr; }
 
 void ClientSessionHost::startOnlineGame(OnlineLink& link, int slot, int difficulty) {
-  SceneState& s = scenes();
+  SceneState& s = clientApp().scenes();
   CMapDraw& map = worldMap();
   s.online = true;
   if (difficulty < 4) map.difficulty = difficulty;
   setOnlineLink(&link, slot);
   resetGameView();
-  resetGame(false);  // online: the players reset, an empty world, Playing
+  clientApp().sceneMachine().newWorld(false);  // online: the players reset, an empty world, Playing
 }
 
 void ClientSessionHost::endOnlineGame() { setOnlineLink(nullptr, -1); }
 
 void ClientSessionHost::followServerScene(int heartbeatCode) {
-  SceneState& s = scenes();
+  SceneState& s = clientApp().scenes();
   Scene wanted;
   switch (heartbeatCode) {
     case kHeartbeatPlaying: wanted = Playing; break;
@@ -45,7 +47,7 @@ void ClientSessionHost::followServerScene(int heartbeatCode) {
   if (wanted != s.scene) {
     // Out of an ended game the next one starts afresh: a new world and reset miners.
     if ((s.scene == Defeat || s.scene == WorldEnd) && wanted == Playing) wanted = Restart;
-    changeScene(wanted);
+    clientApp().sceneMachine().change(wanted);
     // The end screens skip their first second: the server has already waited for it.
     if (wanted == Defeat || wanted == WorldEnd) s.sceneFrame = 59;
   }
@@ -58,5 +60,5 @@ const InputSource* ClientSessionHost::digPressed() {
   return chosen;
 }
 
-void ClientSessionHost::countSent(int length) { countSentBytes(length); }
-void ClientSessionHost::countReceived(int length) { countReceivedBytes(length); }
+void ClientSessionHost::countSent(int length) { clientApp().scenes().countSent(length); }
+void ClientSessionHost::countReceived(int length) { clientApp().scenes().countReceived(length); }

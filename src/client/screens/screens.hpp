@@ -6,5 +6,5 @@
 
 #include "client/screens/screen.hpp"
 
-// The screen that runs scene s.
-std::unique_ptr<Screen> makeScreen(Scene s);
+// The screen that runs scene s in a client.
+std::unique_ptr<Screen> makeScreen(Scene s, ClientApp& client);

@@ -7,6 +7,8 @@
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
+#include "client/core/scene.hpp"
+#include "client/core/scene_machine.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/language.hpp"
@@ -24,6 +26,7 @@ class OptionsScreenTest : public testing::Test {
 
   void SetUp() override {
     assignDevices(0, false);
+    client.scenes().scene = Config;
     resetSounds();
     options().parse("");
   }
@@ -36,7 +39,9 @@ class OptionsScreenTest : public testing::Test {
     uint8_t down[kKeyCodes] = {};
     for (int k : keys) down[k] = 1;
     countKeys(down, true);
-    return updateConfigScreen(client);
+    // The options page runs over the configuration as the scene machine stacks it.
+    client.sceneMachine().update();
+    return client.configScreen().leave;
   }
   void tap(int key) {
     frame({key});
@@ -48,11 +53,14 @@ TEST_F(OptionsScreenTest, OpenedByItsKeyFromTheTopMenuOnly) {
   client.configScreen().menuIndex = 1;
   tap(kTab);
   ASSERT_TRUE(client.optionsScreen().open);
+  EXPECT_EQ(client.sceneMachine().topPage(), Page::Options);
   EXPECT_EQ(client.configScreen().menuIndex, 1);  // the menu is where the player left it
   EXPECT_EQ(optionsScreenLabels(client).front().text, "オプション");
   tap(kNg);
   EXPECT_FALSE(client.optionsScreen().open);
+  EXPECT_FALSE(client.sceneMachine().topPage());
   EXPECT_FALSE(client.configScreen().leave);  // NG closes the options, not the configuration
+  EXPECT_EQ(client.scenes().scene, Config);
 
   // While a key is being chosen, Tab is a key like any other.
   client.configScreen().menuIndex = 0;

@@ -29,7 +29,7 @@ class ConfigScreenTest : public testing::Test {
     plat::PadState pad;
     pad.buttons = pad0Buttons;
     countPad(0, pad);
-    return updateConfigScreen(client);
+    return updateConfigScreen(client).kind == Transition::Kind::To;
   }
   void tap(int key) {
     frame({key});

@@ -19,12 +19,19 @@ SceneMachine::SceneMachine(ClientApp& client) : client_(client), state_(client.s
 
 SceneMachine::~SceneMachine() = default;
 
+Screen* SceneMachine::running() { return pages_.empty() ? screenOf(state_.scene) : pages_.back().screen.get(); }
+
 void SceneMachine::update() {
-  if (Screen* current = screenOf(state_.scene)) apply(current->update());
+  if (Screen* current = running()) apply(current->update());
 }
 
 void SceneMachine::draw() {
-  if (Screen* current = screenOf(state_.scene)) current->draw();
+  if (Screen* current = running()) current->draw();
+}
+
+std::optional<Page> SceneMachine::topPage() const {
+  if (pages_.empty()) return std::nullopt;
+  return pages_.back().page;
 }
 
 void SceneMachine::apply(const Transition& transition) {
@@ -32,12 +39,17 @@ void SceneMachine::apply(const Transition& transition) {
     case Transition::Kind::Stay: break;
     case Transition::Kind::To: change(transition.scene); break;
     case Transition::Kind::NewWorld: newWorld(transition.toMainMenu); break;
+    case Transition::Kind::Push: pages_.push_back({transition.page, makePage(transition.page, client_)}); break;
+    case Transition::Kind::Pop:
+      if (!pages_.empty()) pages_.pop_back();
+      break;
   }
 }
 
 void SceneMachine::change(Scene s) {
   const Scene from = state_.scene;
   if (s != from) {
+    pages_.clear();
     if (Screen* old = screenOf(from)) old->leave();
     state_.sceneFrame = 0;
   }

@@ -22,13 +22,10 @@ int wrap(int value, int count) { return (value % count + count) % count; }
 
 int targetCount(const ConfigScreenState& screen) { return screen.menuIndex == 0 ? kKeyboardLayouts : kInputSources; }
 
-void updateTopMenu(ClientApp& client) {
+Transition updateTopMenu(ClientApp& client) {
   ConfigScreenState& screen = client.configScreen();
   // The options screen has its own key, named under the menu, so the menu's items stay as they are.
-  if (!client.app().textInputActive && keyCount(kOptionsScreenKey) == 1) {
-    client.optionsScreen() = OptionsScreenState{true, 0};
-    return;
-  }
+  if (!client.app().textInputActive && keyCount(kOptionsScreenKey) == 1) return Transition::push(Page::Options);
   if (menuPressed(kActionUp)) screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
   if (menuPressed(kActionDown)) screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
   const bool clicked = pointAndClick(&screen.menuIndex, menuColumn(400, 240, 60, kMenuItems, 160, 26));
@@ -47,6 +44,7 @@ void updateTopMenu(ClientApp& client) {
     const bool english = currentLanguage() == Language::English;
     chooseLanguage(client.options(), english ? Language::Japanese : Language::English);
   }
+  return Transition::stay();
 }
 
 void updateChoosing(ClientApp& client) {
@@ -136,14 +134,11 @@ void resetConfigScreen(ClientApp& client) {
   client.optionsScreen() = OptionsScreenState{};
 }
 
-bool updateConfigScreen(ClientApp& client) {
+Transition updateConfigScreen(ClientApp& client) {
   ConfigScreenState& screen = client.configScreen();
-  if (client.optionsScreen().open) {
-    updateOptionsScreen(client);
-    return false;
-  }
+  Transition next = Transition::stay();
   switch (screen.step) {
-    case 0: updateTopMenu(client); break;
+    case 0: next = updateTopMenu(client); break;
     case 1: updateChoosing(client); break;
     case 2:
       if (screen.menuIndex == 0)
@@ -152,7 +147,7 @@ bool updateConfigScreen(ClientApp& client) {
         waitForButton(client);
       break;
   }
-  return screen.leave;
+  return screen.leave ? Transition::to(MainMenu) : next;
 }
 
 std::string buttonName(int button) {
@@ -174,10 +169,6 @@ std::vector<ConfigLabel> configScreenLabels(ClientApp& client) {
 
 void drawConfigScreen(ClientApp& client) {
   const ConfigScreenState& screen = client.configScreen();
-  if (client.optionsScreen().open) {
-    drawOptionsScreen(client);
-    return;
-  }
   for (const auto& l : configScreenLabels(client)) {
     drawText(l.x, l.y, l.colour, fontHandle(l.fontKey), 0, l.scale, l.scale, l.text);
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/scene_machine.hpp"
 #include "platform/draw.hpp"
 
 // On the top menu this key switches between Japanese and English at once (saved in the options).
@@ -23,8 +24,9 @@ class ClientApp;
 // options screen closed.
 void resetConfigScreen(ClientApp& client);
 
-// Runs one frame of the client's screen; true once the player has left it.
-bool updateConfigScreen(ClientApp& client);
+// Runs one frame of the client's screen: back to the title once the player has left it, the
+// options page opened over it by its key.
+Transition updateConfigScreen(ClientApp& client);
 void drawConfigScreen(ClientApp& client);
 
 // One text of the screen, centred on (x, y), drawn at scale × scale with font fontKey.

@@ -1,6 +1,6 @@
 // The options screen: music and effect volumes and full screen, opened from the configuration
-// screen's top menu by one key. It owns its state; the configuration screen only opens it,
-// runs it while it is open and draws it in its place.
+// screen's top menu by one key as a page over it. It owns its state; the configuration screen
+// only asks for it to be opened.
 #pragma once
 #include <string>
 #include <vector>

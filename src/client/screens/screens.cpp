@@ -10,6 +10,7 @@
 #include "client/input/input.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/online.hpp"
+#include "client/options/options_screen.hpp"
 #include "client/records/rankings.hpp"
 #include "client/records/records_screen.hpp"
 #include "common/clock.hpp"
@@ -86,12 +87,23 @@ class RecordsScreen final : public Screen {
   }
 };
 
-// The configuration, with the options screen it opens in its place.
+// The configuration; it opens the options page over itself.
 class ConfigScreen final : public Screen {
  public:
   using Screen::Screen;
-  Transition update() override { return updateConfigScreen(client_) ? Transition::to(MainMenu) : Transition::stay(); }
+  Transition update() override { return updateConfigScreen(client_); }
   void draw() override { drawConfigScreen(client_); }
+};
+
+// The options: volumes, full screen and language, until the player backs out.
+class OptionsPage final : public Screen {
+ public:
+  explicit OptionsPage(ClientApp& client) : Screen(client) { client_.optionsScreen() = OptionsScreenState{true, 0}; }
+  Transition update() override {
+    updateOptionsScreen(client_);
+    return client_.optionsScreen().open ? Transition::stay() : Transition::pop();
+  }
+  void draw() override { drawOptionsScreen(client_); }
 };
 
 // The online menu, and in its place the server list or the offer to reconnect.
@@ -129,4 +141,11 @@ std::unique_ptr<Screen> makeScreen(Scene s, ClientApp& client) {
     case Restart: return std::make_unique<RestartScreen>(client);
   }
   return std::make_unique<TitleScreen>(client);
+}
+
+std::unique_ptr<Screen> makePage(Page page, ClientApp& client) {
+  switch (page) {
+    case Page::Options: return std::make_unique<OptionsPage>(client);
+  }
+  return std::make_unique<OptionsPage>(client);
 }

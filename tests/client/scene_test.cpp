@@ -1,4 +1,4 @@
-// The scene machine's rules: changeScene, endGame and the escape back to the title.
+// The scene machine's rules: changing scenes, finishing a game and the escape back to the title.
 #include "client/core/scene.hpp"
 
 #include <gtest/gtest.h>

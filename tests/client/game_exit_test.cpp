@@ -62,8 +62,6 @@ class GameExitTest : public testing::Test {
   }
   void TearDown() override {
     deleteAllObjects();
-    resetRankings();
-    resetInput();
     client.scenes() = SceneState{};
     worldMap().difficulty = 1;
     setProcessClock(nullptr);

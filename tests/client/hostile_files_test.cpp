@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/input/key_config.hpp"
 #include "client/online/online_menu.hpp"
@@ -188,10 +189,9 @@ class HostileFiles : public testing::Test {
         if (!e.is_symlink()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
       fs::remove_all(dir);
     }
-    resetInput();
-    resetRankings();
-    resetOnlineMenu();
   }
+  // What the files are loaded into goes with the test's own client.
+  FreshClientApp fresh_;
   fs::path dir;
 };
 

@@ -73,7 +73,6 @@ class EndScreenTest : public testing::Test {
   }
   void TearDown() override {
     resetSounds();
-    resetRankings();
     fs::remove_all(dir);
     worldMap().deepestRow = -1;
     worldMap().difficulty = 1;

@@ -29,7 +29,6 @@ class TitleSceneTest : public testing::Test {
   }
   void TearDown() override {
     resetSounds();
-    resetInput();
     worldMap().difficulty = 1;
   }
 

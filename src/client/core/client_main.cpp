@@ -146,7 +146,8 @@ void prepareRun(ClientApp& client, ClientOptions& opts) {
   app.windowed = !app.exhibitionMode;
 }
 
-// The platform and the window; the exit code when either fails (the platform is shut down again).
+// The platform and the window; the exit code when either fails (a window that cannot open shuts
+// the platform down again).
 std::optional<int> openPlatform(ClientApp& client, const plat::RunOptions& ro, const InputScript& script) {
   const AppState& app = client.app();
   const Preferences& prefs = client.preferences();

@@ -49,7 +49,7 @@ void startClient() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   startClient();
   seedRandom(7);
-  resetSceneState();
+  clientApp().scenes() = SceneState{};
   newWorldMap();
   createPlayers();
   resetGameView();
@@ -75,13 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!bytes.empty()) session.onMessage(bytes);  // the link never hands on an empty datagram
     } else {
       framesLeft -= 1;
-      scenes().lateCount = 1;  // simulate, don't draw
-      runFrame();
+      clientApp().scenes().lateCount = 1;  // simulate, don't draw
+      clientApp().frame();
       app().loopFrame += 1;
       fuzzClock.advance(16 + op % 2);
     }
   }
-  scenes().online = false;
+  clientApp().scenes().online = false;
   deleteAllObjects();
   return 0;
 }

@@ -1,12 +1,14 @@
 // A client owns its shell: a fresh one starts from a fresh run's state and leaves the one before
-// it as it was.
+// it as it was; two clients at once each keep their own.
 #include "client/core/client_app.hpp"
 
 #include <gtest/gtest.h>
 
 #include "client/core/app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/presence.hpp"
 #include "client/core/scene.hpp"
+#include "client/core/scene_machine.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
@@ -22,14 +24,14 @@ namespace {
 // Marks every part of the current client's shell with `mark`, so another client's can be told apart.
 void markShell(int mark) {
   app().screenWidth = mark;
-  scenes().sceneFrame = mark;
-  titleState().cursor = mark;
+  clientApp().scenes().sceneFrame = mark;
+  clientApp().title().cursor = mark;
   input().hotKeys.info = mark;
-  configScreen().target = mark;
+  clientApp().configScreen().target = mark;
   options().parse("mark=" + std::to_string(mark));
-  openOptionsScreen();
+  clientApp().optionsScreen() = OptionsScreenState{true, 0};
   rankings().shownDifficulty = mark;
-  presence().updates = mark;
+  clientApp().presence().record.updates = mark;
   plat::MouseState pointer;
   pointer.x = mark;
   countMouse(pointer);
@@ -37,14 +39,14 @@ void markShell(int mark) {
 
 void expectShell(int mark) {
   EXPECT_EQ(app().screenWidth, mark);
-  EXPECT_EQ(scenes().sceneFrame, mark);
-  EXPECT_EQ(titleState().cursor, mark);
+  EXPECT_EQ(clientApp().scenes().sceneFrame, mark);
+  EXPECT_EQ(clientApp().title().cursor, mark);
   EXPECT_EQ(input().hotKeys.info, mark);
-  EXPECT_EQ(configScreen().target, mark);
+  EXPECT_EQ(clientApp().configScreen().target, mark);
   EXPECT_EQ(options().get("mark"), std::to_string(mark));
-  EXPECT_TRUE(optionsScreenOpen());
+  EXPECT_TRUE(clientApp().optionsScreen().open);
   EXPECT_EQ(rankings().shownDifficulty, mark);
-  EXPECT_EQ(presence().updates, mark);
+  EXPECT_EQ(clientApp().presence().record.updates, mark);
   EXPECT_EQ(menuMouse().x, mark);
 }
 
@@ -56,20 +58,52 @@ TEST(ClientApp, AFreshClientHasItsOwnShell) {
   {
     FreshClientApp second;
     EXPECT_EQ(app().screenWidth, 800);
-    EXPECT_EQ(scenes().scene, MainMenu);
-    EXPECT_EQ(scenes().sceneFrame, 0);
-    EXPECT_EQ(titleState().cursor, 0);
+    EXPECT_EQ(clientApp().scenes().scene, MainMenu);
+    EXPECT_EQ(clientApp().scenes().sceneFrame, 0);
+    EXPECT_EQ(clientApp().title().cursor, 0);
     EXPECT_EQ(input().layouts[0], kDefaultLayout0) << "the layouts exist before the file is read";
     EXPECT_EQ(input().hotKeys.info, HotKeys{}.info);
-    EXPECT_EQ(configScreen().target, 0);
+    EXPECT_EQ(clientApp().configScreen().target, 0);
     EXPECT_FALSE(options().get("mark"));
-    EXPECT_FALSE(optionsScreenOpen());
+    EXPECT_FALSE(clientApp().optionsScreen().open);
     EXPECT_EQ(preferences().musicVolume, kVolumeMax);
     EXPECT_EQ(rankings().shownDifficulty, 1);
-    EXPECT_EQ(presence().updates, 0);
+    EXPECT_EQ(clientApp().presence().record.updates, 0);
     EXPECT_EQ(menuMouse().x, -1);
     markShell(5);
     expectShell(5);
   }
   expectShell(3);
+}
+
+// Two clients live side by side: the screens and the game's host work on the client they were
+// built with, so one plays a game to its end while the other stays at its title.
+TEST(ClientApp, TwoClientsKeepTheirOwnScenesAndGames) {
+  FreshClientApp current;
+  ClientApp& atTitle = *current;
+  ClientApp playing;  // never current: everything below reaches it through its own parts
+  for (ClientApp* c : {&atTitle, &playing}) {
+    c->scenes().gameFrames = 50;
+    c->rankings().lastRecordedDifficulty = 2;
+  }
+
+  playing.sceneMachine().change(Lobby);
+  playing.game().host().joined();
+  EXPECT_EQ(playing.scenes().scene, Playing);
+  EXPECT_EQ(playing.game().host().stage(), GameStage::Playing);
+  EXPECT_EQ(playing.rankings().lastRecordedDifficulty, -1) << "a game started from the lobby is recorded afresh";
+  EXPECT_NE(playing.scenes().presenceStart, 0);
+  playing.game().host().ended(2);
+  EXPECT_EQ(playing.scenes().scene, WorldEnd);
+
+  EXPECT_EQ(atTitle.scenes().scene, MainMenu);
+  EXPECT_EQ(atTitle.game().host().stage(), GameStage::Menu);
+  EXPECT_EQ(atTitle.scenes().presenceStart, 0);
+  EXPECT_EQ(atTitle.rankings().lastRecordedDifficulty, 2);
+
+  EXPECT_EQ(stepMainMenu(atTitle).kind, Transition::Kind::Stay);
+  EXPECT_EQ(atTitle.scenes().gameFrames, 0) << "the title clears its own client's game counters";
+  EXPECT_EQ(playing.scenes().gameFrames, 50);
+  atTitle.title().cursor = 3;
+  EXPECT_EQ(playing.title().cursor, 0);
 }

@@ -12,6 +12,7 @@
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
 #include "client/core/scene.hpp"
+#include "client/core/scene_machine.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
@@ -39,35 +40,31 @@ const char* wayName(Way w) {
 
 class GameExitTest : public testing::Test {
  protected:
+  FreshClientApp fresh_;
+  ClientApp& client = *fresh_;
+
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::path(testing::TempDir()) / ("dolvek_exit_" + std::string(info->name()) + "_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    resetAppState();
-    resetSceneState();
-    resetTitleState();
-    resetInput();
     assignDevices(0, false);
     applyKeyboardLayouts();
     resetSounds();
-    resetRankings();
     rankings().folder = dir.string();
     clock.setUnixBase(1'700'000'000);
     setProcessClock(&clock);
     seedRandom(11);
-    setupWorldMap(clientApp().game());
-    newWorldMap(clientApp().game());
-    clientApp().game().createPlayers();
-    clientApp().game().map.difficulty = 1;
-    scenes().lateCount = 1;  // the frames run without drawing
+    setupWorldMap(client.game());
+    newWorldMap(client.game());
+    client.game().createPlayers();
+    client.game().map.difficulty = 1;
+    client.scenes().lateCount = 1;  // the frames run without drawing
   }
   void TearDown() override {
-    clientApp().game().deleteAllObjects();
-    resetRankings();
-    resetInput();
-    resetSceneState();
-    clientApp().game().map.difficulty = 1;
+    client.game().deleteAllObjects();
+    client.scenes() = SceneState{};
+    client.game().map.difficulty = 1;
     setProcessClock(nullptr);
     fs::remove_all(dir);
   }
@@ -80,18 +77,18 @@ class GameExitTest : public testing::Test {
     d = dig ? d + 1 : 0;
     int& e = input().keyCounts[input().hotKeys.superend];
     e = escape ? e + 1 : 0;
-    runFrame();
-    scenes().lateCount = 1;
+    client.frame();
+    client.scenes().lateCount = 1;
   }
 
   // From the lobby: the first layout's miner joins. With a depth the game counts frames and is
   // worth a record; without one nobody got below the surface.
   void playUntilDefeat(int depthRow, Scene end) {
-    ASSERT_EQ(scenes().scene, Lobby);
+    ASSERT_EQ(client.scenes().scene, Lobby);
     frame(true);
     frame(false);
-    ASSERT_EQ(scenes().scene, Playing);
-    CPlayer& p = clientApp().game().player(0);
+    ASSERT_EQ(client.scenes().scene, Playing);
+    CPlayer& p = client.game().player(0);
     ASSERT_TRUE(p.joined);
     CMapDraw& map = clientApp().game().map;
     if (depthRow >= 0) {
@@ -105,12 +102,12 @@ class GameExitTest : public testing::Test {
     p.timers[kSwingLength] = 9;
     if (end == WorldEnd) {
       p.reachedEnd = true;
-      endGame(2);
+      client.sceneMachine().finishGame(2);
     } else {
       p.defeated = true;
-      endGame(1);
+      client.sceneMachine().finishGame(1);
     }
-    ASSERT_EQ(scenes().scene, end);
+    ASSERT_EQ(client.scenes().scene, end);
   }
 
   // Leaves the end screen the given way; returns the scene it settles in.
@@ -118,11 +115,11 @@ class GameExitTest : public testing::Test {
     if (way == Way::EscapeOnEndScreen) {
       for (int i = 0; i < 90; ++i) frame(false, true);
       frame(false);
-      return scenes().scene;
+      return client.scenes().scene;
     }
     // Presses every other frame, until the leaderboard (or beyond it for Presses).
     for (int i = 0; i < 400; ++i) {
-      const Scene s = scenes().scene;
+      const Scene s = client.scenes().scene;
       if (s != Defeat && s != WorldEnd && s != Leaderboard) break;
       if (way == Way::EscapeOnLeaderboard && s == Leaderboard) break;
       frame(i % 2 == 0);
@@ -131,16 +128,16 @@ class GameExitTest : public testing::Test {
       for (int i = 0; i < 90; ++i) frame(false, true);
     }
     frame(false);
-    return scenes().scene;
+    return client.scenes().scene;
   }
 
   // From the title: OK on はじめる.
   void titleToLobby() {
-    ASSERT_EQ(scenes().scene, MainMenu);
-    titleState().cursor = 0;
+    ASSERT_EQ(client.scenes().scene, MainMenu);
+    client.title().cursor = 0;
     frame(true);
     frame(false);
-    ASSERT_EQ(scenes().scene, Lobby);
+    ASSERT_EQ(client.scenes().scene, Lobby);
   }
 
   fs::path dir;
@@ -170,15 +167,15 @@ TEST_F(GameExitTest, EveryWayOutOfAnEndScreenLeavesAFreshGame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.end == Defeat ? "Defeat, " : "WorldEnd, ") + wayName(c.way) +
                  (c.depthRow >= 0 ? ", frames counted" : ", no frames counted"));
-    resetSceneState();
-    scenes().lateCount = 1;
+    client.scenes() = SceneState{};
+    client.scenes().lateCount = 1;
     resetRankings();
     rankings().folder = dir.string();
-    clientApp().game().resetAllPlayers();
-    newWorldMap(clientApp().game());
-    changeScene(Lobby);
+    client.game().resetAllPlayers();
+    newWorldMap(client.game());
+    client.sceneMachine().change(Lobby);
     playUntilDefeat(c.depthRow, c.end);
-    EXPECT_EQ(scenes().gameFrames > 0, c.depthRow >= 0);
+    EXPECT_EQ(client.scenes().gameFrames > 0, c.depthRow >= 0);
 
     EXPECT_EQ(leave(c.way), c.lands);
 
@@ -191,7 +188,7 @@ TEST_F(GameExitTest, EveryWayOutOfAnEndScreenLeavesAFreshGame) {
     EXPECT_EQ(map.deepestRow, -1);
     EXPECT_NE(map.getBlock(12, 0), kBlockAdamantite) << "a new world";
     EXPECT_FALSE(rankings().recordedThisGame);
-    EXPECT_EQ(scenes().gameFrames, 0);
+    EXPECT_EQ(client.scenes().gameFrames, 0);
     EXPECT_EQ(rankings().tables[1].entries.size(), c.depthRow >= 0 ? 1u : 0u) << "only a played game is ranked";
   }
 }
@@ -199,17 +196,17 @@ TEST_F(GameExitTest, EveryWayOutOfAnEndScreenLeavesAFreshGame) {
 TEST_F(GameExitTest, TheNextGameOnTheSameDifficultyIsRecordedAndMarkedNew) {
   for (Way way : {Way::Presses, Way::EscapeOnEndScreen, Way::EscapeOnLeaderboard}) {
     SCOPED_TRACE(wayName(way));
-    resetSceneState();
-    scenes().lateCount = 1;
+    client.scenes() = SceneState{};
+    client.scenes().lateCount = 1;
     resetRankings();
     rankings().folder = dir.string();
-    clientApp().game().resetAllPlayers();
-    newWorldMap(clientApp().game());
-    changeScene(Lobby);
+    client.game().resetAllPlayers();
+    newWorldMap(client.game());
+    client.sceneMachine().change(Lobby);
 
     playUntilDefeat(40, Defeat);
     if (leave(way) == MainMenu) titleToLobby();
-    ASSERT_EQ(scenes().scene, Lobby);
+    ASSERT_EQ(client.scenes().scene, Lobby);
     playUntilDefeat(90, Defeat);
     for (int i = 0; i < 3; ++i) frame(false);
 
@@ -222,10 +219,10 @@ TEST_F(GameExitTest, TheNextGameOnTheSameDifficultyIsRecordedAndMarkedNew) {
 }
 
 TEST_F(GameExitTest, AGameNobodyPlayedTakesTheNewMarkOffTheLastRecord) {
-  changeScene(Lobby);
+  client.sceneMachine().change(Lobby);
   playUntilDefeat(40, Defeat);
   leave(Way::Presses);
-  ASSERT_EQ(scenes().scene, Lobby);
+  ASSERT_EQ(client.scenes().scene, Lobby);
   playUntilDefeat(-1, Defeat);
   for (int i = 0; i < 3; ++i) frame(false);
   EXPECT_EQ(rankings().tables[1].entries.size(), 1u);

@@ -196,10 +196,9 @@ class HostileFiles : public testing::Test {
         if (!e.is_symlink()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
       fs::remove_all(dir);
     }
-    resetInput();
-    resetRankings();
-    clearOnlineName();
   }
+  // What the files are loaded into goes with the test's own client.
+  FreshClientApp fresh_;
   fs::path dir;
 };
 

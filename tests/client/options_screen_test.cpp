@@ -6,6 +6,9 @@
 
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/scene.hpp"
+#include "client/core/scene_machine.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/language.hpp"
@@ -18,12 +21,12 @@ constexpr int kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kOk = 44, kNg =
 
 class OptionsScreenTest : public testing::Test {
  protected:
+  FreshClientApp fresh_;
+  ClientApp& client = *fresh_;
+
   void SetUp() override {
-    resetAppState();
-    resetInput();
     assignDevices(0, false);
-    resetConfigScreen();
-    resetPreferences();
+    client.scenes().scene = Config;
     resetSounds();
     options().parse("");
   }
@@ -36,7 +39,9 @@ class OptionsScreenTest : public testing::Test {
     uint8_t down[kKeyCodes] = {};
     for (int k : keys) down[k] = 1;
     countKeys(down, true);
-    return updateConfigScreen();
+    // The options page runs over the configuration as the scene machine stacks it.
+    client.sceneMachine().update();
+    return client.configScreen().leave;
   }
   void tap(int key) {
     frame({key});
@@ -45,22 +50,25 @@ class OptionsScreenTest : public testing::Test {
 };
 
 TEST_F(OptionsScreenTest, OpenedByItsKeyFromTheTopMenuOnly) {
-  configScreen().menuIndex = 1;
+  client.configScreen().menuIndex = 1;
   tap(kTab);
-  ASSERT_TRUE(optionsScreenOpen());
-  EXPECT_EQ(configScreen().menuIndex, 1);  // the menu is where the player left it
-  EXPECT_EQ(optionsScreenLabels().front().text, "オプション");
+  ASSERT_TRUE(client.optionsScreen().open);
+  EXPECT_EQ(client.sceneMachine().topPage(), Page::Options);
+  EXPECT_EQ(client.configScreen().menuIndex, 1);  // the menu is where the player left it
+  EXPECT_EQ(optionsScreenLabels(client).front().text, "オプション");
   tap(kNg);
-  EXPECT_FALSE(optionsScreenOpen());
-  EXPECT_FALSE(configScreen().leave);  // NG closes the options, not the configuration
+  EXPECT_FALSE(client.optionsScreen().open);
+  EXPECT_FALSE(client.sceneMachine().topPage());
+  EXPECT_FALSE(client.configScreen().leave);  // NG closes the options, not the configuration
+  EXPECT_EQ(client.scenes().scene, Config);
 
   // While a key is being chosen, Tab is a key like any other.
-  configScreen().menuIndex = 0;
+  client.configScreen().menuIndex = 0;
   tap(kOk);
   tap(kOk);
-  ASSERT_EQ(configScreen().step, 2);
+  ASSERT_EQ(client.configScreen().step, 2);
   tap(kTab);
-  EXPECT_FALSE(optionsScreenOpen());
+  EXPECT_FALSE(client.optionsScreen().open);
   EXPECT_EQ(input().layouts[0][0], kTab);
 }
 
@@ -71,7 +79,7 @@ TEST_F(OptionsScreenTest, VolumesMoveInStepsOfFiveAndTheEffectIsHeardAtOnce) {
   EXPECT_EQ(preferences().musicVolume, 95);
   EXPECT_TRUE(soundInstances().empty());
   tap(kDown);
-  ASSERT_EQ(optionsScreenRow(), 1);
+  ASSERT_EQ(client.optionsScreen().row, 1);
   tap(kLeft);
   tap(kLeft);
   EXPECT_EQ(preferences().effectVolume, 90);
@@ -93,27 +101,27 @@ TEST_F(OptionsScreenTest, VolumesMoveInStepsOfFiveAndTheEffectIsHeardAtOnce) {
 TEST_F(OptionsScreenTest, BackRowClosesAndTheRowsWrap) {
   tap(kTab);
   tap(kUp);
-  EXPECT_EQ(optionsScreenRow(), 4);
-  auto labels = optionsScreenLabels();
+  EXPECT_EQ(client.optionsScreen().row, 4);
+  auto labels = optionsScreenLabels(client);
   EXPECT_EQ(labels.back().y, 540);
   tap(kOk);
-  EXPECT_FALSE(optionsScreenOpen());
+  EXPECT_FALSE(client.optionsScreen().open);
   tap(kTab);
-  EXPECT_EQ(optionsScreenRow(), 0);  // opened afresh
-  resetConfigScreen();
-  EXPECT_FALSE(optionsScreenOpen());  // the main menu's reset closes it too
+  EXPECT_EQ(client.optionsScreen().row, 0);  // opened afresh
+  resetConfigScreen(client);
+  EXPECT_FALSE(client.optionsScreen().open);  // the main menu's reset closes it too
 }
 
 TEST_F(OptionsScreenTest, TheLanguageRowSwitchesAtOnceAndIsWrittenDown) {
   setLanguage(Language::Japanese);
   tap(kTab);
   for (int i = 0; i < 3; ++i) tap(kDown);
-  EXPECT_EQ(optionsScreenLabels()[8].text, "日本語");
+  EXPECT_EQ(optionsScreenLabels(client)[8].text, "日本語");
   tap(kRight);
   EXPECT_EQ(currentLanguage(), Language::English);
   EXPECT_EQ(options().get("language"), "en");
-  EXPECT_EQ(optionsScreenLabels().front().text, "Sound, display and language");
-  EXPECT_EQ(optionsScreenLabels()[8].text, "English") << "each language is named in its own words";
+  EXPECT_EQ(optionsScreenLabels(client).front().text, "Sound, display and language");
+  EXPECT_EQ(optionsScreenLabels(client)[8].text, "English") << "each language is named in its own words";
   tap(kOk);
   EXPECT_EQ(currentLanguage(), Language::Japanese);
   EXPECT_EQ(options().get("language"), "ja");

@@ -18,6 +18,7 @@
 #include "client/core/game.hpp"
 #include "client/core/presence.hpp"
 #include "client/core/scene.hpp"
+#include "client/core/scene_machine.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/clock.hpp"
 #include "platform/presence_ipc.hpp"
@@ -138,20 +139,22 @@ class FakeService {
 
 class PresenceLinkTest : public testing::Test {
  protected:
+  FreshClientApp fresh_;
+  ClientApp& client = *fresh_;
+
   void SetUp() override {
     runtime = fs::temp_directory_path() / ("dolvek_presence_" + std::to_string(::getpid()));
     fs::remove_all(runtime);
     fs::create_directories(runtime);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("DOLVEK_DISCORD_APP_ID", "123456789012345678", 1);
-    resetSceneState();
     setProcessClock(&clock);
     clock.setUnixBase(1'700'000'000);
     clientApp().game().map.difficulty = 1;
     clientApp().game().map.deepestRow = 0;
   }
   void TearDown() override {
-    closePresence();
+    closePresence(client.presence());
     setProcessClock(nullptr);
     unsetenv("DOLVEK_DISCORD_APP_ID");
     fs::remove_all(runtime);
@@ -159,13 +162,13 @@ class PresenceLinkTest : public testing::Test {
 
   // Connects, checks the handshake and answers it; returns the first activity (the menu's).
   Frame connectAndReady(FakeService& service) {
-    connectPresence();
+    connectPresence(client);
     EXPECT_TRUE(service.accept());
     Frame hello = service.read();
     EXPECT_EQ(hello.op, 0u);
     EXPECT_EQ(hello.json, R"J({"v":1,"client_id":"123456789012345678"})J");
     service.ready();
-    refreshPresence();
+    refreshPresence(client);
     return service.read();
   }
 
@@ -251,14 +254,14 @@ TEST_F(PresenceLinkTest, HandshakeThenOneActivityPerUpdate) {
       {MainMenu, R"J({"details":"Main Menu","assets":{"large_image":"mainicon"}})J"},
   };
   for (const Case& c : cases) {
-    changeScene(c.scene);
+    client.sceneMachine().change(c.scene);
     clock.advance(20'000);
-    refreshPresence();
+    refreshPresence(client);
     Frame f = service.read();
     EXPECT_EQ(f.op, 1u);
     EXPECT_EQ(activityOf(f), c.activity) << c.scene;
   }
-  closePresence();
+  closePresence(client.presence());
   EXPECT_EQ(service.read().op, 2u) << "a close frame before the socket closes";
 }
 
@@ -267,26 +270,26 @@ TEST_F(PresenceLinkTest, FindsTheServiceInSandboxFoldersAndLaterNumbers) {
        {"app/com.discordapp.Discord/discord-ipc-0", "discord-ipc-3", "snap.discord/discord-ipc-1"}) {
     FakeService service((runtime / where).string());
     connectAndReady(service);
-    EXPECT_TRUE(presence().connected) << where;
-    closePresence();
+    EXPECT_TRUE(client.presence().record.connected) << where;
+    closePresence(client.presence());
     fs::remove(runtime / where);
   }
 }
 
 TEST_F(PresenceLinkTest, AServiceThatStartsLaterIsFoundAtTheNextUpdate) {
-  connectPresence();
-  EXPECT_FALSE(presence().connected);
+  connectPresence(client);
+  EXPECT_FALSE(client.presence().record.connected);
   clock.advance(10'000);
-  refreshPresence();
+  refreshPresence(client);
   FakeService service((runtime / "discord-ipc-0").string());
   clock.advance(20'000);
-  refreshPresence();
+  refreshPresence(client);
   ASSERT_TRUE(service.accept());
   EXPECT_EQ(service.read().op, 0u);
   service.ready();
-  refreshPresence();
+  refreshPresence(client);
   EXPECT_EQ(service.read().op, 1u);
-  EXPECT_EQ(presence().updates, 1);
+  EXPECT_EQ(client.presence().record.updates, 1);
 }
 
 TEST_F(PresenceLinkTest, AServiceThatStopsReadingNeverBlocksAFrame) {
@@ -294,41 +297,41 @@ TEST_F(PresenceLinkTest, AServiceThatStopsReadingNeverBlocksAFrame) {
   connectAndReady(service);
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 5000; ++i) {
-    clientApp().game().map.deepestRow = i;
-    changeScene(i % 2 ? Playing : Lobby);
-    updatePresence();
-    refreshPresence();
+    client.game().map.deepestRow = i;
+    client.sceneMachine().change(i % 2 ? Playing : Lobby);
+    updatePresence(client);
+    refreshPresence(client);
   }
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::printf("5000 updates against a service that reads nothing: %.1f ms\n", ms);
-  EXPECT_GT(presence().dropped, 0) << "a full socket drops updates instead of waiting";
-  EXPECT_TRUE(presence().connected);
+  EXPECT_GT(client.presence().record.dropped, 0) << "a full socket drops updates instead of waiting";
+  EXPECT_TRUE(client.presence().record.connected);
   // Whatever got through is whole frames.
-  std::vector<Frame> frames = service.drain([] { refreshPresence(); });
+  std::vector<Frame> frames = service.drain([this] { refreshPresence(client); });
   for (const Frame& f : frames) {
     ASSERT_EQ(f.op, 1u);
     ASSERT_EQ(f.json.substr(0, 23), R"J({"cmd":"SET_ACTIVITY",")J");
   }
-  EXPECT_EQ(static_cast<int>(frames.size()) + presence().dropped, 5000);
+  EXPECT_EQ(static_cast<int>(frames.size()) + client.presence().record.dropped, 5000);
 }
 
 TEST_F(PresenceLinkTest, ARefusedIdIsLoggedOnceAndTriedAgainLater) {
   FakeService service((runtime / "discord-ipc-0").string());
   testing::internal::CaptureStderr();
-  connectPresence();
+  connectPresence(client);
   ASSERT_TRUE(service.accept());
   service.read();
   const char* refusal = R"J({"code":4000,"message":"Invalid Client ID"})J";
   service.write(plat::kOpClose, refusal);
-  refreshPresence();
-  EXPECT_FALSE(presence().connected);
+  refreshPresence(client);
+  EXPECT_FALSE(client.presence().record.connected);
 
   clock.advance(20'000);
-  refreshPresence();  // connects again
+  refreshPresence(client);  // connects again
   ASSERT_TRUE(service.accept());
   EXPECT_EQ(service.read().op, 0u);
   service.write(plat::kOpClose, refusal);
-  refreshPresence();
+  refreshPresence(client);
   std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("Invalid Client ID"), std::string::npos);
   EXPECT_EQ(log.find("Invalid Client ID"), log.rfind("Invalid Client ID")) << log;
@@ -338,9 +341,9 @@ TEST_F(PresenceLinkTest, AnEmptyOrZeroIdSendsNothing) {
   FakeService service((runtime / "discord-ipc-0").string());
   for (const char* id : {"", "0"}) {
     setenv("DOLVEK_DISCORD_APP_ID", id, 1);
-    connectPresence();
-    EXPECT_FALSE(presence().connected) << id;
-    EXPECT_EQ(presence().details, "Main Menu") << "the record is still kept";
+    connectPresence(client);
+    EXPECT_FALSE(client.presence().record.connected) << id;
+    EXPECT_EQ(client.presence().record.details, "Main Menu") << "the record is still kept";
   }
 }
 

@@ -12,12 +12,14 @@
 namespace {
 class PresenceTest : public testing::Test {
  protected:
+  FreshClientApp fresh_;
+  ClientApp& client = *fresh_;
+
   void SetUp() override {
-    resetSceneState();
     setProcessClock(&clock);
-    clientApp().game().map.difficulty = 1;
-    clientApp().game().map.deepestRow = 0;
-    connectPresence();
+    client.game().map.difficulty = 1;
+    client.game().map.deepestRow = 0;
+    connectPresence(client);
   }
   void TearDown() override { setProcessClock(nullptr); }
   ManualClock clock{0};
@@ -38,63 +40,64 @@ TEST_F(PresenceTest, StatesByScene) {
       {Leaderboard, "Leaderboard", "Local Game - Normal"},
   };
   for (const auto& c : cases) {
-    scenes().scene = c.scene;
-    updatePresence();
-    EXPECT_EQ(presence().state, c.state);
-    EXPECT_EQ(presence().details, c.details);
-    EXPECT_EQ(presence().partyMax, 4);
-    EXPECT_EQ(presence().largeImageKey, "mainicon");
+    client.scenes().scene = c.scene;
+    updatePresence(client);
+    EXPECT_EQ(client.presence().record.state, c.state);
+    EXPECT_EQ(client.presence().record.details, c.details);
+    EXPECT_EQ(client.presence().record.partyMax, 4);
+    EXPECT_EQ(client.presence().record.largeImageKey, "mainicon");
   }
 }
 
 TEST_F(PresenceTest, LeavingAGameClearsItsStateAndPartyAtOnce) {
-  scenes().scene = Leaderboard;
-  updatePresence();
-  EXPECT_EQ(presence().state, "Leaderboard");
-  scenes().scene = MainMenu;
-  refreshPresence();
-  EXPECT_EQ(presence().details, "Main Menu");
-  EXPECT_EQ(presence().state, "");
-  EXPECT_EQ(presence().partySize, 0);
-  EXPECT_EQ(presence().partyMax, 0);
+  client.scenes().scene = Leaderboard;
+  updatePresence(client);
+  EXPECT_EQ(client.presence().record.state, "Leaderboard");
+  client.scenes().scene = MainMenu;
+  refreshPresence(client);
+  EXPECT_EQ(client.presence().record.details, "Main Menu");
+  EXPECT_EQ(client.presence().record.state, "");
+  EXPECT_EQ(client.presence().record.partySize, 0);
+  EXPECT_EQ(client.presence().record.partyMax, 0);
   // A defeat is not carried into the next game: the frame between them shows nothing of its own.
-  scenes().scene = Defeat;
+  client.scenes().scene = Defeat;
   clock.advance(kPresenceWindowMs);
-  refreshPresence();
-  EXPECT_EQ(presence().state, "Defeated");
-  scenes().scene = Restart;
-  refreshPresence();
-  scenes().scene = Playing;
-  refreshPresence();
-  EXPECT_EQ(presence().state, "Digging (1 m)");
+  refreshPresence(client);
+  EXPECT_EQ(client.presence().record.state, "Defeated");
+  client.scenes().scene = Restart;
+  refreshPresence(client);
+  client.scenes().scene = Playing;
+  refreshPresence(client);
+  EXPECT_EQ(client.presence().record.state, "Digging (1 m)");
 }
 
 TEST_F(PresenceTest, ChangesGoOutAsOftenAsTheServiceTakesThemAndTheLastOneIsNotLost) {
   // Five updates in twenty seconds (connecting sent the first); the sixth change waits.
   const Scene flips[] = {Lobby, MainMenu, Lobby, MainMenu};
   for (Scene scene : flips) {
-    scenes().scene = scene;
+    client.scenes().scene = scene;
     clock.advance(100);
-    refreshPresence();
+    refreshPresence(client);
   }
-  EXPECT_EQ(presence().details, "Main Menu");
-  scenes().scene = Leaderboard;
+  EXPECT_EQ(client.presence().record.details, "Main Menu");
+  client.scenes().scene = Leaderboard;
   clock.advance(100);
-  refreshPresence();
-  EXPECT_EQ(presence().details, "Main Menu") << "a sixth update within 20 s would be dropped by the service";
+  refreshPresence(client);
+  EXPECT_EQ(client.presence().record.details, "Main Menu")
+      << "a sixth update within 20 s would be dropped by the service";
   clock.advance(kPresenceWindowMs - 600);
-  refreshPresence();
-  EXPECT_EQ(presence().details, "Main Menu");
+  refreshPresence(client);
+  EXPECT_EQ(client.presence().record.details, "Main Menu");
   clock.advance(100);
-  refreshPresence();
-  EXPECT_EQ(presence().state, "Leaderboard") << "sent as soon as the oldest of the five is 20 s old";
+  refreshPresence(client);
+  EXPECT_EQ(client.presence().record.state, "Leaderboard") << "sent as soon as the oldest of the five is 20 s old";
 
   // Unchanged, it is still refreshed every 20 whole seconds.
-  const int64_t last = presence().lastUpdateSeconds;
+  const int64_t last = client.presence().record.lastUpdateSeconds;
   clock.advance(19'000);
-  refreshPresence();
-  EXPECT_EQ(presence().lastUpdateSeconds, last);
+  refreshPresence(client);
+  EXPECT_EQ(client.presence().record.lastUpdateSeconds, last);
   clock.advance(1'000);
-  refreshPresence();
-  EXPECT_EQ(presence().lastUpdateSeconds, last + 20);
+  refreshPresence(client);
+  EXPECT_EQ(client.presence().record.lastUpdateSeconds, last + 20);
 }

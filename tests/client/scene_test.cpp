@@ -1,4 +1,4 @@
-// The scene machine's rules: changeScene, endGame and the escape back to the title.
+// The scene machine's rules: changing scenes, finishing a game and the escape back to the title.
 #include "client/core/scene.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
+#include "client/core/scene_machine.hpp"
 #include "client/input/input.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/clock.hpp"
@@ -14,10 +15,10 @@ namespace {
 
 class SceneTest : public testing::Test {
  protected:
+  FreshClientApp fresh_;
+  ClientApp& client = *fresh_;
+
   void SetUp() override {
-    resetSceneState();
-    resetAppState();
-    resetInput();
     clock.setUnixBase(1'700'000'000);
     setProcessClock(&clock);
   }
@@ -29,22 +30,22 @@ class SceneTest : public testing::Test {
 }  // namespace
 
 TEST_F(SceneTest, ChangeSceneCountersAndPresenceStart) {
-  scenes().scene = Lobby;
-  scenes().sceneFrame = 12;
-  changeScene(Lobby);
-  EXPECT_EQ(scenes().sceneFrame, 12) << "a change to the same scene keeps counting";
+  client.scenes().scene = Lobby;
+  client.scenes().sceneFrame = 12;
+  client.sceneMachine().change(Lobby);
+  EXPECT_EQ(client.scenes().sceneFrame, 12) << "a change to the same scene keeps counting";
 
-  changeScene(Playing);
-  EXPECT_EQ(scenes().sceneFrame, 0);
-  EXPECT_EQ(scenes().presenceStart, 1'700'000'000);
+  client.sceneMachine().change(Playing);
+  EXPECT_EQ(client.scenes().sceneFrame, 0);
+  EXPECT_EQ(client.scenes().presenceStart, 1'700'000'000);
 
   clock.advance(5000);
-  changeScene(Defeat);
-  EXPECT_EQ(scenes().presenceStart, 1'700'000'000) << "end screens keep the game's start";
-  changeScene(WorldEnd);
-  EXPECT_EQ(scenes().presenceStart, 1'700'000'000);
-  changeScene(Leaderboard);
-  EXPECT_EQ(scenes().presenceStart, 0);
+  client.sceneMachine().change(Defeat);
+  EXPECT_EQ(client.scenes().presenceStart, 1'700'000'000) << "end screens keep the game's start";
+  client.sceneMachine().change(WorldEnd);
+  EXPECT_EQ(client.scenes().presenceStart, 1'700'000'000);
+  client.sceneMachine().change(Leaderboard);
+  EXPECT_EQ(client.scenes().presenceStart, 0);
 }
 
 TEST_F(SceneTest, EndGameGuards) {
@@ -60,76 +61,76 @@ TEST_F(SceneTest, EndGameGuards) {
       {Playing, false, 0, 0, Playing}, {Playing, true, 1, 0, Playing},   {Lobby, false, 1, 0, Lobby},
   };
   for (const auto& c : cases) {
-    resetSceneState();
-    scenes().scene = c.scene;
-    scenes().online = c.online;
-    scenes().sceneFrame = 40;
-    scenes().presenceStart = 77;
-    EXPECT_EQ(endGame(c.result), c.returned);
-    EXPECT_EQ(scenes().scene, c.after);
-    EXPECT_EQ(scenes().presenceStart, 77);
-    if (c.returned) EXPECT_EQ(scenes().sceneFrame, 0);
+    client.scenes() = SceneState{};
+    client.scenes().scene = c.scene;
+    client.scenes().online = c.online;
+    client.scenes().sceneFrame = 40;
+    client.scenes().presenceStart = 77;
+    EXPECT_EQ(client.sceneMachine().finishGame(c.result), c.returned);
+    EXPECT_EQ(client.scenes().scene, c.after);
+    EXPECT_EQ(client.scenes().presenceStart, 77);
+    if (c.returned) EXPECT_EQ(client.scenes().sceneFrame, 0);
   }
 }
 
 TEST_F(SceneTest, EscapeFiresOnceAtExactlyNinetyFrames) {
-  scenes().scene = Leaderboard;
-  scenes().lateCount = 1;  // no drawing in this test
+  client.scenes().scene = Leaderboard;
+  client.scenes().lateCount = 1;  // no drawing in this test
   int escapes = 0;
   for (int held = 1; held <= 120; ++held) {
     input().keyCounts[input().hotKeys.superend] = held;
-    int before = scenes().sceneFrame;
-    runFrame();
-    if (scenes().scene == MainMenu && scenes().sceneFrame == 0 && before != 0) ++escapes;
-    if (held < 90) EXPECT_EQ(scenes().scene, Leaderboard) << held;
-    if (held == 90) EXPECT_EQ(scenes().scene, MainMenu);
+    int before = client.scenes().sceneFrame;
+    client.frame();
+    if (client.scenes().scene == MainMenu && client.scenes().sceneFrame == 0 && before != 0) ++escapes;
+    if (held < 90) EXPECT_EQ(client.scenes().scene, Leaderboard) << held;
+    if (held == 90) EXPECT_EQ(client.scenes().scene, MainMenu);
   }
   EXPECT_EQ(escapes, 1);
 }
 
 TEST_F(SceneTest, EscapeIgnoredWhileTextInputIsActive) {
-  scenes().scene = Leaderboard;
-  scenes().lateCount = 1;
+  client.scenes().scene = Leaderboard;
+  client.scenes().lateCount = 1;
   app().textInputActive = true;
   for (int held = 1; held <= 100; ++held) {
     input().keyCounts[input().hotKeys.superend] = held;
-    runFrame();
+    client.frame();
   }
-  EXPECT_EQ(scenes().scene, Leaderboard);
+  EXPECT_EQ(client.scenes().scene, Leaderboard);
 }
 
 TEST_F(SceneTest, LeaderboardNeedsThirtyOneFramesBeforeAPress) {
   assignDevices(0, false);
-  scenes().scene = Leaderboard;
-  scenes().lateCount = 1;
+  client.scenes().scene = Leaderboard;
+  client.scenes().lateCount = 1;
   int digKey = input().sources[0].keys[kActionDig];
   for (int f = 0; f < 40; ++f) {
-    input().keyCounts[digKey] = scenes().sceneFrame == 30 || scenes().sceneFrame == 31 ? 1 : 0;
-    bool expectLeave = scenes().sceneFrame == 31;
-    runFrame();
+    input().keyCounts[digKey] = client.scenes().sceneFrame == 30 || client.scenes().sceneFrame == 31 ? 1 : 0;
+    bool expectLeave = client.scenes().sceneFrame == 31;
+    client.frame();
     if (expectLeave) {
-      EXPECT_EQ(scenes().scene, MainMenu);
+      EXPECT_EQ(client.scenes().scene, MainMenu);
       break;
     }
-    EXPECT_EQ(scenes().scene, Leaderboard) << f;
+    EXPECT_EQ(client.scenes().scene, Leaderboard) << f;
   }
 }
 
 // An online game takes its server's difficulty; the next local game has the player's own again,
 // while a local game keeps whatever the lobby chose.
 TEST_F(SceneTest, ALocalGameAfterAnOnlineOneHasThePlayersDifficulty) {
-  scenes().localDifficulty = 0;
-  clientApp().game().map.difficulty = 3;  // the server's
-  scenes().online = true;
-  scenes().scene = Leaderboard;
-  scenes().lateCount = 1;
-  runFrame();  // no session is joined: the game is over and the online menu opens
-  ASSERT_FALSE(scenes().online);
-  resetGame(true);
-  EXPECT_EQ(clientApp().game().map.difficulty, 0);
+  client.scenes().localDifficulty = 0;
+  client.game().map.difficulty = 3;  // the server's
+  client.scenes().online = true;
+  client.scenes().scene = Leaderboard;
+  client.scenes().lateCount = 1;
+  client.frame();  // no session is joined: the game is over and the online menu opens
+  ASSERT_FALSE(client.scenes().online);
+  client.sceneMachine().newWorld(true);
+  EXPECT_EQ(client.game().map.difficulty, 0);
 
-  clientApp().game().map.difficulty = 2;
-  resetGame(false);
-  EXPECT_EQ(clientApp().game().map.difficulty, 2) << "without an online game in between nothing is restored";
-  clientApp().game().map.difficulty = 1;
+  client.game().map.difficulty = 2;
+  client.sceneMachine().newWorld(false);
+  EXPECT_EQ(client.game().map.difficulty, 2) << "without an online game in between nothing is restored";
+  client.game().map.difficulty = 1;
 }

@@ -53,15 +53,14 @@ namespace {
 
 class EndScreenTest : public testing::Test {
  protected:
+  FreshClientApp fresh_;
+  ClientApp& client = *fresh_;
+
   void SetUp() override {
-    resetAppState();
-    resetSceneState();
-    resetInput();
     assignDevices(0, false);
     resetSounds();
     soundRegistry().effects["gameover01"] = 1;
     soundRegistry().effects["gameclear01"] = 2;
-    resetRankings();
     dir = fs::path(testing::TempDir()) / "dolvek_end_screen";
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -75,7 +74,6 @@ class EndScreenTest : public testing::Test {
   }
   void TearDown() override {
     resetSounds();
-    resetRankings();
     fs::remove_all(dir);
     clientApp().game().map.deepestRow = -1;
     clientApp().game().map.difficulty = 1;
@@ -83,9 +81,9 @@ class EndScreenTest : public testing::Test {
 
   // One frame as the scene machine runs it, for the end screen of the given kind.
   void frame(int kind) {
-    updateEndScreen(kind);
-    scenes().sceneFrame += 1;
-    scenes().frameCount += 1;
+    updateEndScreen(client, kind);
+    client.scenes().sceneFrame += 1;
+    client.scenes().frameCount += 1;
   }
 
   fs::path dir;
@@ -94,14 +92,14 @@ class EndScreenTest : public testing::Test {
 }  // namespace
 
 TEST_F(EndScreenTest, RecordsOnceJinglesAtSixtyAndWaitsBeforeLeaving) {
-  scenes().scene = Defeat;
-  scenes().sceneFrame = 0;
-  scenes().gameFrames = 7000;
+  client.scenes().scene = Defeat;
+  client.scenes().sceneFrame = 0;
+  client.scenes().gameFrames = 7000;
   int dig = kDefaultLayout0[kActionDig];
   for (int f = 0; f <= 90; ++f) {
     input().keyCounts[dig] = f % 2;  // pressing all the time is ignored until frame 91
     frame(1);
-    EXPECT_EQ(scenes().scene, Defeat) << f;
+    EXPECT_EQ(client.scenes().scene, Defeat) << f;
     if (f < 60) {
       EXPECT_TRUE(soundInstances().empty()) << f;
     }
@@ -118,12 +116,12 @@ TEST_F(EndScreenTest, RecordsOnceJinglesAtSixtyAndWaitsBeforeLeaving) {
 
   input().keyCounts[dig] = 1;
   frame(1);
-  EXPECT_EQ(scenes().scene, Leaderboard);
-  EXPECT_EQ(scenes().sceneFrame, 1);
+  EXPECT_EQ(client.scenes().scene, Leaderboard);
+  EXPECT_EQ(client.scenes().sceneFrame, 1);
 }
 
 TEST_F(EndScreenTest, WorldEndJingleAndOnlineGamesAreNotRecorded) {
-  scenes().scene = WorldEnd;
+  client.scenes().scene = WorldEnd;
   for (int f = 0; f <= 60; ++f) frame(2);
   ASSERT_EQ(soundInstances().size(), 1u);
   EXPECT_DOUBLE_EQ(soundInstances()[0].volume, 1.5);
@@ -131,13 +129,13 @@ TEST_F(EndScreenTest, WorldEndJingleAndOnlineGamesAreNotRecorded) {
 
   resetRankings();
   rankings().folder = dir.string();
-  resetSceneState();
-  scenes().scene = Defeat;
-  scenes().online = true;
+  client.scenes() = SceneState{};
+  client.scenes().scene = Defeat;
+  client.scenes().online = true;
   input().keyCounts[kDefaultLayout0[kActionDig]] = 1;
   for (int f = 0; f <= 120; ++f) frame(1);
   EXPECT_TRUE(rankings().tables[2].entries.empty());
-  EXPECT_EQ(scenes().scene, Defeat) << "the server starts the next online game";
+  EXPECT_EQ(client.scenes().scene, Defeat) << "the server starts the next online game";
 }
 
 TEST_F(EndScreenTest, OnlyAGameThatGotBelowTheSurfaceIsRecorded) {
@@ -154,11 +152,11 @@ TEST_F(EndScreenTest, OnlyAGameThatGotBelowTheSurfaceIsRecorded) {
     resetRankings();
     rankings().folder = dir.string();
     fs::remove(dir / "ranking_121_2.dat");
-    resetSceneState();
-    clientApp().game().map.deepestRow = c.deepestRow;
-    clientApp().game().map.deepestY = c.deepestRow * 32.0 + 16;
-    scenes().scene = Defeat;
-    scenes().gameFrames = c.gameFrames;
+    client.scenes() = SceneState{};
+    client.game().map.deepestRow = c.deepestRow;
+    client.game().map.deepestY = c.deepestRow * 32.0 + 16;
+    client.scenes().scene = Defeat;
+    client.scenes().gameFrames = c.gameFrames;
     for (int f = 0; f <= 5; ++f) frame(1);
     const fs::path file = dir / "ranking_121_2.dat";
     EXPECT_EQ(rankings().shownDifficulty, 2) << "the leaderboard opens on the game's difficulty either way";

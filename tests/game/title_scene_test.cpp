@@ -19,11 +19,10 @@ namespace {
 
 class TitleSceneTest : public testing::Test {
  protected:
+  FreshClientApp fresh_;
+  ClientApp& client = *fresh_;
+
   void SetUp() override {
-    resetAppState();
-    resetSceneState();
-    resetTitleState();
-    resetInput();
     resetSounds();
     assignDevices(1, false);  // source 0 the first pad, sources 1 and 2 the two keyboard layouts
     soundRegistry().effects["menu_change"] = 1;
@@ -31,8 +30,7 @@ class TitleSceneTest : public testing::Test {
   }
   void TearDown() override {
     resetSounds();
-    resetInput();
-    clientApp().game().map.difficulty = 1;
+    client.game().map.difficulty = 1;
   }
 
   // Sets the hold count of an action on one source (0 pad, 1 and 2 keyboards).
@@ -44,15 +42,15 @@ class TitleSceneTest : public testing::Test {
       input().keyCounts[s.keys[action]] = count;
   }
   // One frame of an update with a key pressed, released afterwards.
-  void pressKey(void (*update)(), int code) {
+  void pressKey(void (*update)(ClientApp&), int code) {
     input().keyCounts[static_cast<size_t>(code)] = 1;
-    update();
+    update(client);
     input().keyCounts[static_cast<size_t>(code)] = 0;
   }
   // One frame of an update with the action pressed on a source, released afterwards.
-  void press(void (*update)(), int source, int action) {
+  void press(void (*update)(ClientApp&), int source, int action) {
     setHeld(source, action, 1);
-    update();
+    update(client);
     setHeld(source, action, 0);
   }
 };
@@ -60,73 +58,73 @@ class TitleSceneTest : public testing::Test {
 }  // namespace
 
 TEST_F(TitleSceneTest, CursorWrapsBothWaysAndKeepsItsPlace) {
-  scenes().scene = MainMenu;
+  client.scenes().scene = MainMenu;
   press(updateMainMenu, 1, kActionUp);
-  EXPECT_EQ(titleState().cursor, 4) << "up from the first item goes to the last";
+  EXPECT_EQ(client.title().cursor, 4) << "up from the first item goes to the last";
   press(updateMainMenu, 0, kActionDown);
-  EXPECT_EQ(titleState().cursor, 0) << "down from the last item goes to the first";
+  EXPECT_EQ(client.title().cursor, 0) << "down from the last item goes to the first";
   press(updateMainMenu, 2, kActionDown);
   press(updateMainMenu, 2, kActionDown);
   press(updateMainMenu, 1, kActionDown);
-  EXPECT_EQ(titleState().cursor, 3);
+  EXPECT_EQ(client.title().cursor, 3);
 
   press(updateMainMenu, 1, kActionDig);
-  EXPECT_EQ(scenes().scene, Leaderboard);
-  scenes().scene = MainMenu;
-  updateMainMenu();
-  EXPECT_EQ(titleState().cursor, 3) << "coming back shows the cursor where it was";
+  EXPECT_EQ(client.scenes().scene, Leaderboard);
+  client.scenes().scene = MainMenu;
+  updateMainMenu(client);
+  EXPECT_EQ(client.title().cursor, 3) << "coming back shows the cursor where it was";
 }
 
 TEST_F(TitleSceneTest, OnlyTheHighestHoldCountOfAllSourcesCounts) {
-  scenes().scene = MainMenu;
+  client.scenes().scene = MainMenu;
   for (int held = 1; held <= 20; ++held) {
     setHeld(1, kActionDown, held);
-    updateMainMenu();
+    updateMainMenu(client);
   }
-  EXPECT_EQ(titleState().cursor, 1) << "holding moves once";
+  EXPECT_EQ(client.title().cursor, 1) << "holding moves once";
 
   setHeld(1, kActionDown, 40);  // one keyboard holds Down while the pad presses it
   setHeld(0, kActionDown, 1);
-  updateMainMenu();
-  EXPECT_EQ(titleState().cursor, 1);
+  updateMainMenu(client);
+  EXPECT_EQ(client.title().cursor, 1);
   setHeld(1, kActionDown, 0);
   setHeld(0, kActionDown, 0);
 
   // Up and Down together both apply; the cursor stays.
   setHeld(1, kActionUp, 1);
   setHeld(2, kActionDown, 1);
-  updateMainMenu();
-  EXPECT_EQ(titleState().cursor, 1);
+  updateMainMenu(client);
+  EXPECT_EQ(client.title().cursor, 1);
 }
 
 TEST_F(TitleSceneTest, MenuItemsLeadToTheirScenesAndClearTheGameCounters) {
   const Scene expected[] = {Lobby, OnlineMenu, Config, Leaderboard};
   for (int item = 0; item < 4; ++item) {
-    scenes().scene = MainMenu;
-    scenes().pauseState = 1;
-    scenes().gameFrames = 50;
-    titleState().cursor = item;
+    client.scenes().scene = MainMenu;
+    client.scenes().pauseState = 1;
+    client.scenes().gameFrames = 50;
+    client.title().cursor = item;
     press(updateMainMenu, 2, kActionDig);
-    EXPECT_EQ(scenes().scene, expected[item]) << item;
-    EXPECT_EQ(scenes().pauseState, 0);
-    EXPECT_EQ(scenes().gameFrames, 0);
+    EXPECT_EQ(client.scenes().scene, expected[item]) << item;
+    EXPECT_EQ(client.scenes().pauseState, 0);
+    EXPECT_EQ(client.scenes().gameFrames, 0);
   }
-  configScreen().step = 2;
-  configScreen().leave = true;
-  scenes().scene = MainMenu;
-  titleState().cursor = 2;
+  client.configScreen().step = 2;
+  client.configScreen().leave = true;
+  client.scenes().scene = MainMenu;
+  client.title().cursor = 2;
   press(updateMainMenu, 2, kActionDig);
-  EXPECT_EQ(configScreen().step, 0) << "the configuration screen opens afresh";
-  EXPECT_FALSE(configScreen().leave);
+  EXPECT_EQ(client.configScreen().step, 0) << "the configuration screen opens afresh";
+  EXPECT_FALSE(client.configScreen().leave);
 
-  scenes().scene = MainMenu;
-  titleState().cursor = 4;
+  client.scenes().scene = MainMenu;
+  client.title().cursor = 4;
   press(updateMainMenu, 2, kActionDig);
   EXPECT_TRUE(app().quitRequested);
 }
 
 TEST_F(TitleSceneTest, LobbyDifficultyStopsAtTheEndsWithoutSound) {
-  scenes().scene = Lobby;
+  client.scenes().scene = Lobby;
   press(updateLobby, 1, kActionLeft);
   EXPECT_EQ(clientApp().game().map.difficulty, 0);
   ASSERT_EQ(soundInstances().size(), 1u);
@@ -138,22 +136,22 @@ TEST_F(TitleSceneTest, LobbyDifficultyStopsAtTheEndsWithoutSound) {
   for (int i = 0; i < 5; ++i) press(updateLobby, 2, kActionRight);
   EXPECT_EQ(clientApp().game().map.difficulty, 3);
   EXPECT_EQ(soundInstances().size(), 4u) << "three steps up, silence at Expert";
-  EXPECT_EQ(scenes().scene, Lobby);
+  EXPECT_EQ(client.scenes().scene, Lobby);
 }
 
 TEST_F(TitleSceneTest, LobbyLeavesByPauseOrCancelExceptInExhibition) {
   for (int action : {kActionPause, kActionJump, kActionBomb}) {
-    scenes().scene = Lobby;
+    client.scenes().scene = Lobby;
     press(updateLobby, 1, action);
-    EXPECT_EQ(scenes().scene, MainMenu) << action;
+    EXPECT_EQ(client.scenes().scene, MainMenu) << action;
   }
 
   app().exhibitionMode = true;
-  scenes().scene = Lobby;
+  client.scenes().scene = Lobby;
   press(updateLobby, 1, kActionJump);
-  EXPECT_EQ(scenes().scene, Lobby) << "no way back to the menu in exhibition mode";
+  EXPECT_EQ(client.scenes().scene, Lobby) << "no way back to the menu in exhibition mode";
   press(updateLobby, 1, kActionPause);
-  EXPECT_EQ(scenes().scene, Leaderboard);
+  EXPECT_EQ(client.scenes().scene, Leaderboard);
 }
 
 // Enter and Space confirm and Escape goes back besides the bound keys, unless a layout binds the
@@ -185,17 +183,17 @@ TEST_F(TitleSceneTest, EnterSpaceAndEscapeWorkInTheMenusBesidesTheBoundKeys) {
       applyKeyboardLayouts();
     }
     app().textInputActive = c.typing;
-    titleState().cursor = 0;
-    scenes().scene = c.from;
+    client.title().cursor = 0;
+    client.scenes().scene = c.from;
     pressKey(c.from == Lobby ? updateLobby : updateMainMenu, c.key);
-    EXPECT_EQ(scenes().scene, c.to) << c.what;
+    EXPECT_EQ(client.scenes().scene, c.to) << c.what;
   }
   app().textInputActive = false;
 }
 
 TEST_F(TitleSceneTest, LOnTheTitleSwitchesTheLanguage) {
   const Language before = currentLanguage();
-  scenes().scene = MainMenu;
+  client.scenes().scene = MainMenu;
   setLanguage(Language::Japanese);
   pressKey(updateMainMenu, kLanguageSwitchKey);
   EXPECT_EQ(currentLanguage(), Language::English);
@@ -220,34 +218,34 @@ TEST_F(TitleSceneTest, TheLobbySaysWhatStartsTheGame) {
 // The pointer lights up the item it moves onto, a click chooses the item under it, a held
 // button clicks once, and a pointer lying still never pulls back a cursor moved by the keys.
 TEST_F(TitleSceneTest, ThePointerHighlightsAndAClickChooses) {
-  scenes().scene = MainMenu;
+  client.scenes().scene = MainMenu;
   plat::MouseState pointer;
   auto frame = [&](int x, int y, bool left) {
     pointer.x = x;
     pointer.y = y;
     pointer.left = left;
     countMouse(pointer);
-    updateMainMenu();
+    updateMainMenu(client);
   };
   frame(400, 420, false);
-  EXPECT_EQ(titleState().cursor, 2) << "over the third item";
+  EXPECT_EQ(client.title().cursor, 2) << "over the third item";
   frame(400, 60, false);
-  EXPECT_EQ(titleState().cursor, 2) << "off the items nothing changes";
+  EXPECT_EQ(client.title().cursor, 2) << "off the items nothing changes";
   frame(700, 480, true);
-  EXPECT_EQ(scenes().scene, MainMenu) << "a click beside the items chooses nothing";
+  EXPECT_EQ(client.scenes().scene, MainMenu) << "a click beside the items chooses nothing";
   frame(700, 480, false);
   press(updateMainMenu, 1, kActionDown);
-  EXPECT_EQ(titleState().cursor, 3);
+  EXPECT_EQ(client.title().cursor, 3);
   frame(700, 480, false);
-  EXPECT_EQ(titleState().cursor, 3) << "a still pointer leaves the keys' cursor alone";
+  EXPECT_EQ(client.title().cursor, 3) << "a still pointer leaves the keys' cursor alone";
 
   frame(420, 480, true);
-  EXPECT_EQ(scenes().scene, Leaderboard);
-  EXPECT_EQ(titleState().cursor, 3);
-  scenes().scene = MainMenu;
+  EXPECT_EQ(client.scenes().scene, Leaderboard);
+  EXPECT_EQ(client.title().cursor, 3);
+  client.scenes().scene = MainMenu;
   frame(420, 300, true);
-  EXPECT_EQ(scenes().scene, MainMenu) << "a held button does not click again";
-  EXPECT_EQ(titleState().cursor, 0) << "but the pointer still lights the item it moves onto";
+  EXPECT_EQ(client.scenes().scene, MainMenu) << "a held button does not click again";
+  EXPECT_EQ(client.title().cursor, 0) << "but the pointer still lights the item it moves onto";
   resetMenuMouse();
 }
 
@@ -256,9 +254,9 @@ TEST_F(TitleSceneTest, TheLobbyNamesTheDigKeyOnlyWhereKeyboardsPlay) {
   const Language saved = currentLanguage();
   setLanguage(Language::English);
   const std::string key = layoutKeyName(0, kActionDig);
-  EXPECT_EQ(pressDigToStartText(), "Press " + key + " to join");
+  EXPECT_EQ(pressDigToStartText(client.app()), "Press " + key + " to join");
   app().exhibitionMode = true;
-  EXPECT_EQ(pressDigToStartText().find(key), std::string::npos) << pressDigToStartText();
-  EXPECT_EQ(pressDigToStartText(), "Press the dig button to join");
+  EXPECT_EQ(pressDigToStartText(client.app()).find(key), std::string::npos) << pressDigToStartText(client.app());
+  EXPECT_EQ(pressDigToStartText(client.app()), "Press the dig button to join");
   setLanguage(saved);
 }

@@ -12,6 +12,7 @@
 #include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "client/core/scene_host.hpp"
+#include "client/core/scene_machine.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/online_link.hpp"
@@ -71,15 +72,15 @@ class RecordingCanvas : public HudCanvas {
 class HudTest : public testing::Test {
  protected:
   void SetUp() override {
-    game.setHost(makeSceneHost());
-    resetSceneState();
+    game.setHost(makeSceneHost(clientApp().scenes(), clientApp().sceneMachine()));
+    clientApp().scenes() = SceneState{};
     resetAppState();
     resetInput();
     assignDevices(0, false);
     applyKeyboardLayouts();
     map = std::make_unique<CMap>();
     map->setupTable();
-    scenes().scene = Playing;
+    clientApp().scenes().scene = Playing;
     game.createPlayers(map.get(), &camX, &camY);
     hud.canvas = &canvas;
   }
@@ -100,7 +101,7 @@ class HudTest : public testing::Test {
 
   // An online game as the session leaves it: the local slot, and remote copies of others.
   void goOnline(int localSlot) {
-    scenes().online = true;
+    clientApp().scenes().online = true;
     game.setOnlineLink(nullptr, localSlot);
   }
 

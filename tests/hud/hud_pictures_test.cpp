@@ -61,19 +61,19 @@ class HudPictures : public testing::Test {
 
   void SetUp() override {
     if (root.empty()) GTEST_SKIP() << "the game's resources have not been built";
-    resetSceneState();
+    clientApp().scenes() = SceneState{};
     resetAppState();
     resetInput();
     assignDevices(0, false);
     applyKeyboardLayouts();
     seedRandom(1234);
     newWorldMap(game());
-    scenes().scene = Playing;
+    clientApp().scenes().scene = Playing;
     game().createPlayers();
     for (int s = 0; s < kPlayerSlots; ++s) game().player(s).setInputSource(nullptr);
   }
   void TearDown() override {
-    scenes().online = false;
+    clientApp().scenes().online = false;
     game().setOnlineLink(nullptr, -1);
     game().deleteAllObjects();
   }
@@ -130,9 +130,9 @@ class HudPictures : public testing::Test {
   // The layers of a game frame from the map to the HUD.
   static void drawGameFrame(double camY, const std::string& file) {
     // Moves the new players to the live list without running their update.
-    scenes().scene = Leaderboard;
+    clientApp().scenes().scene = Leaderboard;
     game().updateObjects();
-    scenes().scene = Playing;
+    clientApp().scenes().scene = Playing;
 
     game().map.camX = 0;
     game().map.camY = camY;
@@ -213,7 +213,7 @@ TEST_F(HudPictures, FourLocalMiners) {
 }
 
 TEST_F(HudPictures, OnlineEdgeLinesForEightPlayers) {
-  scenes().online = true;
+  clientApp().scenes().online = true;
   game().setOnlineLink(nullptr, 2);
   app().overlayVisible = true;
   const char* names[] = {"ほりすけ", "Digger", "ぼく", "Mole_Z", "あかね", "Wait", "Rocky", "ねむい"};

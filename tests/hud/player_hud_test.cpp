@@ -2,6 +2,7 @@
 // experience, bombs, frenzy, dig cursor) and the online edge lines.
 #include <cmath>
 
+#include "client/core/client_app.hpp"
 #include "client/lang/texts.hpp"
 #include "hud_fixture.hpp"
 
@@ -41,11 +42,11 @@ TEST_F(HudTest, WhoDrawsAndTheWaitingSlots) {
   waiting.x = 300;
   waiting.y = -200;
 
-  scenes().scene = MainMenu;
+  clientApp().scenes().scene = MainMenu;
   EXPECT_TRUE(draw(waiting).empty());
   EXPECT_TRUE(draw(game.player(1)).empty()) << "a slot nobody steers shows nothing";
 
-  scenes().scene = Lobby;
+  clientApp().scenes().scene = Lobby;
   draw(waiting);
   ASSERT_EQ(canvas.pieces.size(), 1u) << "no invitation before the game runs";
   const Piece label = canvas.textOf("1P");
@@ -59,7 +60,7 @@ TEST_F(HudTest, WhoDrawsAndTheWaitingSlots) {
   const int shade = static_cast<int>(std::floor(std::sin(2.0) * 30 + 128));
   EXPECT_EQ(colourOf(canvas.textOf("1P")), static_cast<int>(plat::rgb(shade, 255, 255)));
 
-  scenes().scene = Playing;
+  clientApp().scenes().scene = Playing;
   draw(waiting);
   EXPECT_EQ(canvas.textOf("いつでも").x1, 106);
   EXPECT_EQ(canvas.textOf("いつでも").y1, 34);
@@ -441,7 +442,7 @@ TEST_F(HudTest, EnglishWordsInTheSamePlaces) {
     ~English() { setLanguage(Language::Japanese); }
   } english;
   CPlayer& waiting = game.player(0);
-  scenes().scene = Playing;
+  clientApp().scenes().scene = Playing;
   draw(waiting);
   EXPECT_EQ(canvas.textOf("Free slot").y1, 34);
   EXPECT_EQ(canvas.textOf("Join any time").y1, 74);

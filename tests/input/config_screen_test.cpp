@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
 #include "client/options/options_file.hpp"
@@ -15,12 +16,10 @@ constexpr int kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kOk = 44, kNg =
 
 class ConfigScreenTest : public testing::Test {
  protected:
-  void SetUp() override {
-    resetAppState();
-    resetInput();
-    assignDevices(0, false);
-    resetConfigScreen();
-  }
+  FreshClientApp fresh_;
+  ClientApp& client = *fresh_;
+
+  void SetUp() override { assignDevices(0, false); }
 
   // One frame with exactly these keys down (and pad 0 holding these buttons); true when left.
   bool frame(std::initializer_list<int> keys, uint32_t pad0Buttons = 0) {
@@ -30,7 +29,7 @@ class ConfigScreenTest : public testing::Test {
     plat::PadState pad;
     pad.buttons = pad0Buttons;
     countPad(0, pad);
-    return updateConfigScreen();
+    return updateConfigScreen(client).kind == Transition::Kind::To;
   }
   void tap(int key) {
     frame({key});
@@ -42,13 +41,13 @@ class ConfigScreenTest : public testing::Test {
 
 TEST_F(ConfigScreenTest, RebindingJumpToSpaceWorksAtOnce) {
   tap(kOk);
-  ASSERT_EQ(configScreen().step, 1);
+  ASSERT_EQ(client.configScreen().step, 1);
   for (int i = 0; i < 4; ++i) tap(kDown);
-  ASSERT_EQ(configScreen().actionIndex, kActionJump);
+  ASSERT_EQ(client.configScreen().actionIndex, kActionJump);
   tap(kOk);
-  ASSERT_EQ(configScreen().step, 2);
+  ASSERT_EQ(client.configScreen().step, 2);
   frame({kSpace});
-  EXPECT_EQ(configScreen().step, 1);
+  EXPECT_EQ(client.configScreen().step, 1);
   EXPECT_EQ(input().layouts[0][kActionJump], 57);
   EXPECT_EQ(input().sources[0].keys[kActionJump], 57);
   frame({kSpace});
@@ -59,25 +58,25 @@ TEST_F(ConfigScreenTest, RebindingJumpToSpaceWorksAtOnce) {
 TEST_F(ConfigScreenTest, ExitKeyCancelsAKeyAndOnlyItLeavesAPadlessSource) {
   tap(kOk);
   tap(kOk);
-  ASSERT_EQ(configScreen().step, 2);
+  ASSERT_EQ(client.configScreen().step, 2);
   tap(kEscape);
-  EXPECT_EQ(configScreen().step, 1);
+  EXPECT_EQ(client.configScreen().step, 1);
   EXPECT_EQ(input().layouts[0], kDefaultLayout0);
 
   // Controller screen, source 2 (no pad): pad 0's buttons do not count, Escape leaves.
-  resetConfigScreen();
+  resetConfigScreen(client);
   tap(kDown);
   tap(kOk);
   tap(kRight);
   tap(kRight);
-  ASSERT_EQ(configScreen().target, 2);
+  ASSERT_EQ(client.configScreen().target, 2);
   tap(kOk);
-  ASSERT_EQ(configScreen().step, 2);
+  ASSERT_EQ(client.configScreen().step, 2);
   frame({}, 1u << 9);
   frame({});
-  EXPECT_EQ(configScreen().step, 2);
+  EXPECT_EQ(client.configScreen().step, 2);
   frame({kEscape});
-  EXPECT_EQ(configScreen().step, 1);
+  EXPECT_EQ(client.configScreen().step, 1);
   EXPECT_EQ(input().sources[2].buttons, kDefaultPadButtons);
 }
 
@@ -86,9 +85,9 @@ TEST_F(ConfigScreenTest, PadButtonIsStoredForTheSourceOfThatNumber) {
   tap(kOk);
   for (int i = 0; i < 5; ++i) tap(kDown);
   tap(kOk);
-  ASSERT_EQ(configScreen().step, 2);
+  ASSERT_EQ(client.configScreen().step, 2);
   frame({}, 1u << 9);
-  EXPECT_EQ(configScreen().step, 1);
+  EXPECT_EQ(client.configScreen().step, 1);
   EXPECT_EQ(input().sources[0].buttons[kActionDig], 9);
   EXPECT_EQ(input().sources[1].buttons, kDefaultPadButtons);
 }
@@ -97,9 +96,9 @@ TEST_F(ConfigScreenTest, HeldDownRepeatsEveryEighthFrame) {
   tap(kOk);
   std::vector<int> moves;
   for (int f = 1; f <= 20; ++f) {
-    int before = configScreen().actionIndex;
+    int before = client.configScreen().actionIndex;
     frame({kDown});
-    if (configScreen().actionIndex != before) moves.push_back(f);
+    if (client.configScreen().actionIndex != before) moves.push_back(f);
   }
   EXPECT_EQ(moves, (std::vector<int>{1, 9, 17}));
   frame({});
@@ -107,48 +106,48 @@ TEST_F(ConfigScreenTest, HeldDownRepeatsEveryEighthFrame) {
   tap(kUp);
   tap(kUp);
   tap(kUp);
-  EXPECT_EQ(configScreen().actionIndex, 8) << "up from the first row wraps to the back row";
+  EXPECT_EQ(client.configScreen().actionIndex, 8) << "up from the first row wraps to the back row";
   tap(kDown);
-  EXPECT_EQ(configScreen().actionIndex, 0);
+  EXPECT_EQ(client.configScreen().actionIndex, 0);
 }
 
 TEST_F(ConfigScreenTest, MenuAndTargetWrapping) {
   tap(kUp);
-  EXPECT_EQ(configScreen().menuIndex, 2);
+  EXPECT_EQ(client.configScreen().menuIndex, 2);
   tap(kDown);
-  EXPECT_EQ(configScreen().menuIndex, 0);
+  EXPECT_EQ(client.configScreen().menuIndex, 0);
 
   tap(kOk);  // keyboard: two layouts
   tap(kLeft);
-  EXPECT_EQ(configScreen().target, 1);
+  EXPECT_EQ(client.configScreen().target, 1);
   tap(kRight);
-  EXPECT_EQ(configScreen().target, 0);
+  EXPECT_EQ(client.configScreen().target, 0);
   tap(kNg);
-  EXPECT_EQ(configScreen().step, 0);
+  EXPECT_EQ(client.configScreen().step, 0);
 
   tap(kDown);
   tap(kOk);  // controller: four sources
-  EXPECT_EQ(configScreen().target, 0);
+  EXPECT_EQ(client.configScreen().target, 0);
   tap(kLeft);
-  EXPECT_EQ(configScreen().target, 3);
+  EXPECT_EQ(client.configScreen().target, 3);
   tap(kRight);
-  EXPECT_EQ(configScreen().target, 0);
+  EXPECT_EQ(client.configScreen().target, 0);
   tap(kUp);  // the back row
   tap(kOk);
-  EXPECT_EQ(configScreen().step, 0);
-  EXPECT_FALSE(configScreen().leave);
+  EXPECT_EQ(client.configScreen().step, 0);
+  EXPECT_FALSE(client.configScreen().leave);
 
   tap(kDown);  // "戻る"
   frame({kOk});
-  EXPECT_TRUE(configScreen().leave);
+  EXPECT_TRUE(client.configScreen().leave);
 
-  resetConfigScreen();
+  resetConfigScreen(client);
   EXPECT_TRUE(frame({kNg})) << "NG in the top menu leaves";
 }
 
 TEST_F(ConfigScreenTest, TopMenuLabels) {
-  configScreen().menuIndex = 1;
-  auto labels = configScreenLabels();
+  client.configScreen().menuIndex = 1;
+  auto labels = configScreenLabels(client);
   ASSERT_EQ(labels.size(), 5u);
   const plat::Color white = plat::rgb(255, 255, 255);
   struct Expect {
@@ -175,12 +174,12 @@ TEST_F(ConfigScreenTest, TopMenuLabels) {
 }
 
 TEST_F(ConfigScreenTest, BindingScreenLabels) {
-  ConfigScreenState& s = configScreen();
+  ConfigScreenState& s = client.configScreen();
   s.menuIndex = 0;
   s.step = 2;
   s.actionIndex = 4;
   s.target = 1;
-  auto labels = configScreenLabels();
+  auto labels = configScreenLabels(client);
   ASSERT_EQ(labels.size(), 19u);
   EXPECT_EQ(labels[0].text, "キーボード コンフィグ");
   EXPECT_EQ(labels[0].y, 90);
@@ -209,7 +208,7 @@ TEST_F(ConfigScreenTest, BindingScreenLabels) {
   s.actionIndex = 8;
   s.target = 3;
   input().sources[3].buttons[7] = -1;
-  labels = configScreenLabels();
+  labels = configScreenLabels(client);
   EXPECT_EQ(labels[0].text, "コントローラ コンフィグ");
   EXPECT_EQ(labels[1].text, "プレイヤー 4");
   const char* values[] = {"UP", "DOWN", "LEFT", "RIGHT", "Button 3", "Button 4", "Button 1", "Right Stick"};
@@ -224,11 +223,11 @@ TEST_F(ConfigScreenTest, TheLanguageKeySwitchesAtOnceAndIsSaved) {
   tap(kLanguageSwitchKey);
   EXPECT_EQ(currentLanguage(), Language::English);
   EXPECT_EQ(options().get("language"), "en");
-  auto labels = configScreenLabels();
+  auto labels = configScreenLabels(client);
   EXPECT_EQ(labels[0].text, "Settings");
   EXPECT_EQ(labels[4].text, "L: 日本語");
-  EXPECT_EQ(configScreen().step, 0) << "the menu itself does not move";
-  EXPECT_FALSE(configScreen().leave);
+  EXPECT_EQ(client.configScreen().step, 0) << "the menu itself does not move";
+  EXPECT_FALSE(client.configScreen().leave);
 
   // Only on the top menu, and not while a text box has the keyboard.
   tap(kOk);

@@ -96,16 +96,16 @@ TEST_F(ObjectListTest, PausedFramesNeitherAgeNorPromote) {
   auto* waiting = new Probe(client, &log, 2);
   client.particles.add(waiting);
 
-  scenes().scene = Leaderboard;
-  scenes().lateCount = 1;  // no drawing here
-  scenes().pauseState = scenes().prevPauseState = 1;
-  for (int i = 0; i < 5; ++i) runFrame();
+  clientApp().scenes().scene = Leaderboard;
+  clientApp().scenes().lateCount = 1;  // no drawing here
+  clientApp().scenes().pauseState = clientApp().scenes().prevPauseState = 1;
+  for (int i = 0; i < 5; ++i) clientApp().frame();
   EXPECT_EQ(live->age, 1);
   EXPECT_EQ(client.particles.pending().size(), 1u);
 
-  scenes().pauseState = 0;
-  runFrame();  // takes effect from the next frame
-  runFrame();
+  clientApp().scenes().pauseState = 0;
+  clientApp().frame();  // takes effect from the next frame
+  clientApp().frame();
   EXPECT_EQ(live->age, 2);
   EXPECT_EQ(waiting->age, 1);
   client.particles.deleteAll();

@@ -12,6 +12,7 @@
 #include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "client/core/scene_host.hpp"
+#include "client/core/scene_machine.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
@@ -34,8 +35,8 @@ class DustyMap : public CMap {
 class ObjectsTest : public testing::Test {
  protected:
   void SetUp() override {
-    game.setHost(makeSceneHost());
-    resetSceneState();
+    game.setHost(makeSceneHost(clientApp().scenes(), clientApp().sceneMachine()));
+    clientApp().scenes() = SceneState{};
     resetAppState();
     resetInput();
     assignDevices(0, false);
@@ -45,7 +46,7 @@ class ObjectsTest : public testing::Test {
     setProcessClock(&clock);
     map = std::make_unique<DustyMap>(game);
     map->setupTable();
-    scenes().scene = Playing;
+    clientApp().scenes().scene = Playing;
     game.createPlayers(map.get(), &camX, &camY);
   }
 

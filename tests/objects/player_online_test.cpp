@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/client_app.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/player_remote.hpp"
@@ -36,7 +37,7 @@ struct RecordingLink : OnlineLink {
 class PlayerOnlineTest : public ObjectsTest {
  protected:
   void goOnline(int localSlot) {
-    scenes().online = true;
+    clientApp().scenes().online = true;
     game.setOnlineLink(&link, localSlot);
   }
   void TearDown() override {

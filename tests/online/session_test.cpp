@@ -501,16 +501,17 @@ TEST_F(OnlineTest, ASilentServerIsNoticedAfterAFewSecondsLongBeforeTheTimeOut) {
 }
 
 TEST_F(OnlineTest, PresenceTellsWatchingFromDiggingAndForgetsTheGameOnLeaving) {
-  connectPresence();
+  connectPresence(clientApp());
   joinDirectly("Alice");
   frames(1);
-  EXPECT_EQ(presence().details.rfind("Online Game - ", 0), 0u) << presence().details;
-  EXPECT_EQ(presence().state, "Lobby") << "the miner has not joined in yet";
+  EXPECT_EQ(clientApp().presence().record.details.rfind("Online Game - ", 0), 0u)
+      << clientApp().presence().record.details;
+  EXPECT_EQ(clientApp().presence().record.state, "Lobby") << "the miner has not joined in yet";
   pressStart();
   frames(1300);  // past any wait the service's limit asks for
-  EXPECT_EQ(presence().state.rfind("Digging (", 0), 0u) << presence().state;
-  EXPECT_EQ(presence().partyMax, 8);
-  EXPECT_EQ(presence().partySize, 1);
+  EXPECT_EQ(clientApp().presence().record.state.rfind("Digging (", 0), 0u) << clientApp().presence().record.state;
+  EXPECT_EQ(clientApp().presence().record.partyMax, 8);
+  EXPECT_EQ(clientApp().presence().record.partySize, 1);
 
   frames(1300);
   client->input().keyCounts[static_cast<size_t>(client->input().hotKeys.superend)] = 90;
@@ -518,9 +519,9 @@ TEST_F(OnlineTest, PresenceTellsWatchingFromDiggingAndForgetsTheGameOnLeaving) {
   client->input().keyCounts[static_cast<size_t>(client->input().hotKeys.superend)] = 0;
   frames(1);
   EXPECT_EQ(client->scenes().scene, MainMenu);
-  EXPECT_EQ(presence().details, "Main Menu");
-  EXPECT_EQ(presence().state, "");
-  EXPECT_EQ(presence().partySize, 0);
+  EXPECT_EQ(client->presence().record.details, "Main Menu");
+  EXPECT_EQ(client->presence().record.state, "");
+  EXPECT_EQ(client->presence().record.partySize, 0);
 }
 
 // A JoinRequest or its answer lost on the way: the request is asked again, a little later each

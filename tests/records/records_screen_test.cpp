@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
 #include "client/records/rankings.hpp"
@@ -24,7 +25,7 @@ class RecordsScreenTest : public testing::Test {
     int key = kDefaultLayout0[action];
     for (int i = 0; i < frames; ++i) {
       input().keyCounts[key] += 1;
-      updateRecordsScreen();
+      updateRecordsScreen(clientApp());
     }
     input().keyCounts[key] = 0;
   }

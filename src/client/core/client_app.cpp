@@ -40,7 +40,7 @@ ClientApp::ClientApp()
       keyConfig_(std::make_unique<KeyConfigFile>()),
       rankings_(std::make_unique<RankingState>()),
       scenes_(std::make_unique<SceneState>()),
-      sceneMachine_(std::make_unique<SceneMachine>(*scenes_)),
+      sceneMachine_(std::make_unique<SceneMachine>(*this)),
       title_(std::make_unique<TitleState>()),
       configScreen_(std::make_unique<ConfigScreenState>()),
       optionsScreen_(std::make_unique<OptionsScreenState>()),
@@ -48,7 +48,7 @@ ClientApp::ClientApp()
       game_(std::make_unique<Game>(*input_, *menuMouse_, *app_, *hud_)),
       online_(std::make_unique<OnlineClient>(*game_, *input_, *menuMouse_, *app_,
                                              std::make_unique<ClientSessionHost>(*this))) {
-  game_->setHost(makeSceneHost());
+  game_->setHost(makeSceneHost(*scenes_, *sceneMachine_));
   game_->setEvents(makeWorldEffects(*game_));
 }
 

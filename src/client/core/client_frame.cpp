@@ -55,7 +55,7 @@ void ClientApp::frame() {
 
   if (state.lateCount == 0) drawFrame();
 
-  refreshPresence();
+  refreshPresence(*this);
   updateSounds();
   stepMusicFade();
 
@@ -86,5 +86,5 @@ void ClientApp::drawFrame() {
     plat::setFilter(plat::Filter::Nearest);
   }
   if (!app().textInputActive) drawHoldToTitle(keyCount(input().hotKeys.superend));
-  if (app().overlayVisible) drawStatusOverlay();
+  if (app().overlayVisible) drawStatusOverlay(app(), state);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "client/assets/images.hpp"
@@ -46,25 +47,26 @@ namespace {
 constexpr char kKeyConfigPath[] = "./save/keyconf.ini";
 
 // The player's options are read before the window opens: they choose its size and full screen.
-void loadPlayerOptions() {
+void loadPlayerOptions(ClientApp& client) {
   ensureDirectory("./save");
-  options().load(kOptionsPath);
-  loadPreferences(options());
+  client.options().load(kOptionsPath);
+  loadPreferences(client.options());
   applySoundLevels();
 }
 
-void initialiseOnce() {
-  const std::string& resRoot = app().resRoot;
+void initialiseOnce(ClientApp& client) {
+  AppState& app = client.app();
+  const std::string& resRoot = app.resRoot;
   ensureDirectory("./save");
   ensureDirectory("./log");
-  startLanguage(options(), processEnvironment());
+  startLanguage(client.options(), processEnvironment());
   loadRankings();
   clientApp().online().loadSettings();
   if (!loadMusic(resRoot)) showError("音楽の初期化に失敗しました！");
   if (!loadSounds(resRoot)) showError("効果音の初期化に失敗しました！");
-  assignDevices(plat::padCount(), app().exhibitionMode);
+  assignDevices(plat::padCount(), app.exhibitionMode);
   loadKeyConfig(kKeyConfigPath);
-  app().textInputActive = false;
+  app.textInputActive = false;
   if (!registerFonts(resRoot)) plat::diagLog("フォント読み込み失敗");
   loadImages(resRoot);
   makeSpriteSets();
@@ -74,17 +76,17 @@ void initialiseOnce() {
   game.createPlayers();
   clientApp().online().forgetChatBox();
   playMusic("forest01", true);
-  if (app().exhibitionMode) scenes().scene = Lobby;
-  connectPresence();
+  if (app.exhibitionMode) client.scenes().scene = Lobby;
+  connectPresence(client);
 }
 
 // What the run leaves behind before its client is torn down: the server told, files written.
-void leaveAndSave() {
-  clientApp().online().leaveSession();  // also a join still waiting for its answer, so the server frees the slot
+void leaveAndSave(ClientApp& client) {
+  client.online().leaveSession();  // also a join still waiting for its answer, so the server frees the slot
   saveRankings();
   clientApp().online().saveSettings();
   saveKeyConfig(kKeyConfigPath);
-  closePresence();
+  closePresence(client.presence());
   rememberWindowSize();
 }
 
@@ -107,6 +109,129 @@ struct FrameStats {
   }
 };
 
+// What the command line asks for: a run, or an exit code at once (usage, version, an error).
+std::optional<int> readCommandLine(int argc, char** argv, ClientOptions* opts) {
+  std::string optionErrors;
+  *opts = parseClientOptions(argc, argv, &optionErrors);
+  if (!optionErrors.empty()) {
+    std::fprintf(stderr, "%s%s", optionErrors.c_str(), clientUsage().c_str());
+    return 2;
+  }
+  if (opts->help) {
+    std::fputs(clientUsage().c_str(), stdout);
+    return 0;
+  }
+  if (opts->version) {
+    std::printf("Dolvek %s\n", versionText().c_str());
+    return 0;
+  }
+  if (!opts->headless && !plat::displayAvailable()) {
+    std::fprintf(stderr, "no display: set DISPLAY or use --headless\n");
+    return 1;
+  }
+  return std::nullopt;
+}
+
+// The run's files and settings before the platform starts: the data folder, the player's
+// options and exhibition mode.
+void prepareRun(ClientApp& client, ClientOptions& opts) {
+  AppState& app = client.app();
+  // Started without ./res (from the desktop menu), the game keeps its files in the player's
+  // data folder; paths given on the command line still mean what they meant where it started.
+  DataFolders folders = clientDataFolders(currentPlace());
+  app.resRoot = folders.resRoot;
+  for (auto& shot : opts.shots) shot.second = std::filesystem::absolute(shot.second).string();
+  enterWorkFolder(folders);
+  loadPlayerOptions(client);
+
+  app.exhibitionMode = exhibitionModeFromEnv(std::getenv("HALVIC"));
+  app.windowed = !app.exhibitionMode;
+}
+
+// The platform and the window; the exit code when either fails (a window that cannot open shuts
+// the platform down again).
+std::optional<int> openPlatform(ClientApp& client, const plat::RunOptions& ro, const InputScript& script) {
+  const AppState& app = client.app();
+  const Preferences& prefs = client.preferences();
+  if (plat::init(ro) != 0) {
+    plat::diagLog("DXライブラリ の初期化に失敗しました！");
+    plat::messageBox("Error!!", "DXライブラリ の初期化に失敗しました！", false);
+    return -1;
+  }
+  if (ro.scripted) plat::setScriptedPadCount(script.padCount());
+  plat::WindowConfig wc;
+  wc.width = app.screenWidth;
+  wc.height = app.screenHeight;
+  wc.title = "Dolvek Ver" + versionText();
+  wc.fullScreen = ro.fullScreen;
+  wc.windowWidth = prefs.windowWidth;
+  wc.windowHeight = prefs.windowHeight;
+  wc.minWidth = kMinWindowWidth;
+  wc.minHeight = kMinWindowHeight;
+  if (plat::openWindow(wc) != 0) {
+    plat::diagLog("DXライブラリ の初期化に失敗しました！");
+    plat::messageBox("Error!!", "DXライブラリ の初期化に失敗しました！", false);
+    plat::shutdown();
+    return -1;
+  }
+  return std::nullopt;
+}
+
+// The main loop: input, the client's frame, screenshots, presenting and pacing, until the run
+// ends.
+void runLoop(ClientApp& client, const ClientOptions& opts, bool scripted, InputScript& script, FrameStats& stats) {
+  AppState& app = client.app();
+  SceneState& scenes = client.scenes();
+  FramePacer pacer(processClock());
+  using Steady = std::chrono::steady_clock;
+
+  for (;;) {
+    auto workStart = Steady::now();
+    if (scripted) {
+      std::string typed;
+      script.apply(app.loopFrame, &typed);
+      if (!typed.empty()) plat::typeIntoActiveBox(typed);
+    }
+    updateInput();
+    handleWindowKeys();
+    // A frame asked for as a screenshot is always drawn, even when it would have been skipped.
+    bool shotHere = std::any_of(opts.shots.begin(), opts.shots.end(),
+                                [&app](const auto& shot) { return shot.first == app.loopFrame; });
+    if (shotHere) scenes.lateCount = 0;
+    client.frame();
+    bool drawn = scenes.lateCount == 0;
+    for (const auto& [frame, path] : opts.shots) {
+      if (frame == app.loopFrame && plat::saveBackBufferPng(path) != 0) {
+        plat::diagLog("could not save " + path);
+      }
+    }
+    if (drawn) {
+      plat::present();
+      // The next frame paints every pixel again when its background covers the picture.
+      if (!backgroundCoversScreen(client.game())) plat::clearBackBuffer();
+      stats.drawn += 1;
+    } else {
+      stats.skipped += 1;
+    }
+    stats.workMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - workStart).count());
+
+    pacer.pace(opts.fast);
+    scenes.lateCount = pacer.lateCount();
+    app.shownFps = pacer.shownFps();
+
+    const HotKeys& hot = client.input().hotKeys;
+    if (!app.textInputActive && keyCount(hot.info) == 1) app.overlayVisible = !app.overlayVisible;
+    if (app.exhibitionMode) {
+      if (!app.textInputActive && keyCount(hot.superend) == 1) break;
+      if (padButtonCount(0, 12) >= 30 && padButtonCount(0, 13) >= 30) break;
+    }
+    if (app.quitRequested) break;
+    if (plat::processMessages() == -1) break;
+    app.loopFrame += 1;
+    if (opts.frames >= 0 && app.loopFrame >= opts.frames) break;
+  }
+}
+
 }  // namespace
 
 void showError(const std::string& message) {
@@ -115,24 +240,8 @@ void showError(const std::string& message) {
 }
 
 int runClient(int argc, char** argv) {
-  std::string optionErrors;
-  ClientOptions opts = parseClientOptions(argc, argv, &optionErrors);
-  if (!optionErrors.empty()) {
-    std::fprintf(stderr, "%s%s", optionErrors.c_str(), clientUsage().c_str());
-    return 2;
-  }
-  if (opts.help) {
-    std::fputs(clientUsage().c_str(), stdout);
-    return 0;
-  }
-  if (opts.version) {
-    std::printf("Dolvek %s\n", versionText().c_str());
-    return 0;
-  }
-  if (!opts.headless && !plat::displayAvailable()) {
-    std::fprintf(stderr, "no display: set DISPLAY or use --headless\n");
-    return 1;
-  }
+  ClientOptions opts;
+  if (std::optional<int> exitCode = readCommandLine(argc, argv, &opts)) return *exitCode;
   if (opts.seed)
     seedRandom(*opts.seed);
   else
@@ -148,102 +257,26 @@ int runClient(int argc, char** argv) {
   }
 
   // The client of this run, current from here until it is torn down after the loop.
-  auto client = std::make_unique<FreshClientApp>();
-
-  // Started without ./res (from the desktop menu), the game keeps its files in the player's
-  // data folder; paths given on the command line still mean what they meant where it started.
-  DataFolders folders = clientDataFolders(currentPlace());
-  app().resRoot = folders.resRoot;
-  for (auto& shot : opts.shots) shot.second = std::filesystem::absolute(shot.second).string();
-  enterWorkFolder(folders);
-  loadPlayerOptions();
-
-  app().exhibitionMode = exhibitionModeFromEnv(std::getenv("HALVIC"));
-  app().windowed = !app().exhibitionMode;
+  auto current = std::make_unique<FreshClientApp>();
+  ClientApp& client = **current;
+  prepareRun(client, opts);
 
   plat::RunOptions ro;
   ro.headless = opts.headless;
   ro.scripted = !opts.inputFile.empty();
-  ro.fullScreen = (!app().windowed || preferences().fullScreen) && !opts.headless;
-  if (plat::init(ro) != 0) {
-    plat::diagLog("DXライブラリ の初期化に失敗しました！");
-    plat::messageBox("Error!!", "DXライブラリ の初期化に失敗しました！", false);
-    return -1;
-  }
-  if (ro.scripted) plat::setScriptedPadCount(script.padCount());
-  plat::WindowConfig wc;
-  wc.width = app().screenWidth;
-  wc.height = app().screenHeight;
-  wc.title = "Dolvek Ver" + versionText();
-  wc.fullScreen = ro.fullScreen;
-  wc.windowWidth = preferences().windowWidth;
-  wc.windowHeight = preferences().windowHeight;
-  wc.minWidth = kMinWindowWidth;
-  wc.minHeight = kMinWindowHeight;
-  if (plat::openWindow(wc) != 0) {
-    plat::diagLog("DXライブラリ の初期化に失敗しました！");
-    plat::messageBox("Error!!", "DXライブラリ の初期化に失敗しました！", false);
-    plat::shutdown();
-    return -1;
-  }
+  ro.fullScreen = (!client.app().windowed || client.preferences().fullScreen) && !opts.headless;
+  if (std::optional<int> exitCode = openPlatform(client, ro, script)) return *exitCode;
 
-  app().loopFrame = 0;
-  initialiseOnce();
+  client.app().loopFrame = 0;
+  initialiseOnce(client);
 
-  FramePacer pacer(processClock());
   FrameStats stats;
-  using Steady = std::chrono::steady_clock;
+  runLoop(client, opts, ro.scripted, script, stats);
 
-  for (;;) {
-    auto workStart = Steady::now();
-    if (ro.scripted) {
-      std::string typed;
-      script.apply(app().loopFrame, &typed);
-      if (!typed.empty()) plat::typeIntoActiveBox(typed);
-    }
-    updateInput();
-    handleWindowKeys();
-    // A frame asked for as a screenshot is always drawn, even when it would have been skipped.
-    bool shotHere = std::any_of(opts.shots.begin(), opts.shots.end(),
-                                [](const auto& shot) { return shot.first == app().loopFrame; });
-    if (shotHere) scenes().lateCount = 0;
-    runFrame();
-    bool drawn = scenes().lateCount == 0;
-    for (const auto& [frame, path] : opts.shots) {
-      if (frame == app().loopFrame && plat::saveBackBufferPng(path) != 0) {
-        plat::diagLog("could not save " + path);
-      }
-    }
-    if (drawn) {
-      plat::present();
-      // The next frame paints every pixel again when its background covers the picture.
-      if (!backgroundCoversScreen((*client)->game())) plat::clearBackBuffer();
-      stats.drawn += 1;
-    } else {
-      stats.skipped += 1;
-    }
-    stats.workMs.push_back(std::chrono::duration<double, std::milli>(Steady::now() - workStart).count());
-
-    pacer.pace(opts.fast);
-    scenes().lateCount = pacer.lateCount();
-    app().shownFps = pacer.shownFps();
-
-    const HotKeys& hot = input().hotKeys;
-    if (!app().textInputActive && keyCount(hot.info) == 1) app().overlayVisible = !app().overlayVisible;
-    if (app().exhibitionMode) {
-      if (!app().textInputActive && keyCount(hot.superend) == 1) break;
-      if (padButtonCount(0, 12) >= 30 && padButtonCount(0, 13) >= 30) break;
-    }
-    if (app().quitRequested) break;
-    if (plat::processMessages() == -1) break;
-    app().loopFrame += 1;
-    if (opts.frames >= 0 && app().loopFrame >= opts.frames) break;
-  }
-
-  leaveAndSave();
+  leaveAndSave(client);
   // The client's parts go in the order ClientApp gives them; the window and the platform under
   // it go last.
-  client.reset();
+  current.reset();
   plat::closeWindow();
   plat::shutdown();
   if (opts.stats) stats.print();

@@ -33,12 +33,12 @@ bool pausePressed() { return menuActionCount(kActionPause) == 1; }
 
 // A game worth ranking is recorded; one that is not still opens the leaderboard on its own
 // difficulty, as a recorded game would.
-void recordOrShowDifficulty() {
-  const CMapDraw& map = clientApp().game().map;
+void recordOrShowDifficulty(ClientApp& client) {
+  const CMapDraw& map = client.game().map;
   if (worthRecording(map.deepestRow)) {
     recordGame();
   } else if (map.difficulty >= 0 && map.difficulty <= 3) {
-    rankings().shownDifficulty = map.difficulty;
+    client.rankings().shownDifficulty = map.difficulty;
   }
 }
 
@@ -69,57 +69,61 @@ bool worthRecording(int deepestRow) { return deepestRow >= 0; }
 
 int endScreenFade(int sceneFrame) { return std::clamp(2 * sceneFrame - 120, 0, 255); }
 
-void updatePlaying() {
-  SceneState& s = scenes();
+void updatePlaying(ClientApp& client) {
+  SceneState& s = client.scenes();
   if (s.prevPauseState == 0) {
-    if (updateGameView(clientApp().game(), s.frameCount)) s.gameFrames += 1;
+    if (updateGameView(client.game(), s.frameCount)) s.gameFrames += 1;
     if (s.online) {
-      clientApp().online().sendFrame();
+      client.online().sendFrame();
       return;
     }
   }
   s.pauseState = nextPauseState(s.prevPauseState, s.pauseState, plat::windowActive(), pausePressed());
 }
 
-Transition stepEndScreen(int kind) {
-  SceneState& s = scenes();
+Transition stepEndScreen(ClientApp& client, int kind) {
+  SceneState& s = client.scenes();
   s.pauseState = 0;
-  if (updateGameView(clientApp().game(), s.frameCount)) s.gameFrames += 1;
-  if (s.sceneFrame == 1 && !s.online) recordOrShowDifficulty();
+  if (updateGameView(client.game(), s.frameCount)) s.gameFrames += 1;
+  if (s.sceneFrame == 1 && !s.online) recordOrShowDifficulty(client);
   if (s.sceneFrame == 60) {
     if (kind == 2)
       playSound("gameclear01", 1.5, 1.0, 0);
     else
       playSound("gameover01", 1.0, 1.0, 0);
   }
-  if (s.sceneFrame > kEndScreenWaitFrames && !s.online && anyStartPressed()) return Transition::to(Leaderboard);
+  if (s.sceneFrame > kEndScreenWaitFrames && !s.online && anyStartPressed(client.game(), client.menuMouse()))
+    return Transition::to(Leaderboard);
   return Transition::stay();
 }
 
-void updateEndScreen(int kind) { applyTransition(stepEndScreen(kind)); }
+void updateEndScreen(ClientApp& client, int kind) { client.sceneMachine().apply(stepEndScreen(client, kind)); }
 
-void drawPlaying() {
-  drawDepthLabels();
-  if (scenes().online) {
-    int local = clientApp().game().localSlot;
-    if (local < 0 || local >= kPlayerSlots || !clientApp().game().player(local).joined) {
-      drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, pressDigToStartText());
+void drawPlaying(ClientApp& client) {
+  const SceneState& s = client.scenes();
+  drawDepthLabels(client);
+  if (s.online) {
+    int local = client.game().localSlot;
+    if (local < 0 || local >= kPlayerSlots || !client.game().players[static_cast<size_t>(local)]->joined) {
+      drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, pressDigToStartText(client.app()));
     }
   }
-  if (scenes().prevPauseState != 0) {
-    int strength = static_cast<int>(std::floor(std::sin(app().loopFrame * 0.25) * 50.0 + 200.0));
+  if (s.prevPauseState != 0) {
+    int strength = static_cast<int>(std::floor(std::sin(client.app().loopFrame * 0.25) * 50.0 + 200.0));
     plat::setBlend(plat::Blend::Alpha, strength);
     drawText(400, 300, kWhite, fontHandle(2), 0, 1.2, 1.2, tr(TextId::Paused));
     plat::setBlend(plat::Blend::None, 255);
-    drawKeyHintsAt(360, {tr(TextId::HintResume, {shortKeyName(input().layouts[0][kActionPause])}),
-                         tr(TextId::HoldToTitle, {shortKeyName(input().hotKeys.superend)})});
-  } else if (!scenes().online && scenes().sceneFrame < kControlsHintFrames) {
+    const InputState& input = client.input();
+    drawKeyHintsAt(360, {tr(TextId::HintResume, {shortKeyName(input.layouts[0][kActionPause])}),
+                         tr(TextId::HoldToTitle, {shortKeyName(input.hotKeys.superend)})});
+  } else if (!s.online && s.sceneFrame < kControlsHintFrames) {
     drawKeyHintsAt(kGameHintY, {controlsHint()});
   }
 }
 
-void drawEndScreen(int kind) {
-  plat::setBlend(plat::Blend::Alpha, endScreenFade(scenes().sceneFrame));
+void drawEndScreen(ClientApp& client, int kind) {
+  const SceneState& s = client.scenes();
+  plat::setBlend(plat::Blend::Alpha, endScreenFade(s.sceneFrame));
   if (kind == 2) {
     const plat::Color green = plat::rgb(100, 255, 100);
     drawText(400, 220, green, fontHandle(4), 0, 1.0, 1.0, "You have reached");
@@ -127,20 +131,22 @@ void drawEndScreen(int kind) {
   } else {
     drawText(400, 300, plat::rgb(255, 0, 0), fontHandle(2), 0, 1.2, 1.2, tr(TextId::Defeated));
   }
-  if (!scenes().online && !worthRecording(clientApp().game().map.deepestRow))
+  if (!s.online && !worthRecording(client.game().map.deepestRow))
     drawText(400, 380, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::EndNotRecorded));
   plat::setBlend(plat::Blend::None, 255);
-  drawDepthLabels();
-  if (!scenes().online && scenes().sceneFrame > kEndScreenWaitFrames)
+  drawDepthLabels(client);
+  if (!s.online && s.sceneFrame > kEndScreenWaitFrames)
     drawKeyHintsAt(kGameHintY, {tr(TextId::HintNext, {menuKeyHint(kActionOk)})});
 }
 
-void drawDepthLabels() {
-  const CMapDraw& map = clientApp().game().map;
-  if (scenes().online) {
-    int watched = clientApp().game().view.watchedSlot;
-    int row =
-        watched >= 0 ? std::clamp(CMap::pixelToCell(clientApp().game().player(watched).y), -1, map.endRow - 1) : -1;
+void drawDepthLabels(ClientApp& client) {
+  const Game& game = client.game();
+  const CMapDraw& map = game.map;
+  if (client.scenes().online) {
+    int watched = game.view.watchedSlot;
+    int row = watched >= 0
+                  ? std::clamp(CMap::pixelToCell(game.players[static_cast<size_t>(watched)]->y), -1, map.endRow - 1)
+                  : -1;
     drawMetres(row);
     drawText(500, 586, kWhite, fontHandle(0), -1, 0.9, 0.9, "Max: " + formatInt(map.deepestRow + 1, 1) + " m");
   } else {

@@ -14,11 +14,13 @@ int endScreenFade(int sceneFrame);
 // surface row was not played: it has no depth to rank (the map still says −1) and no play time.
 bool worthRecording(int deepestRow);
 
-void updatePlaying();
-void drawPlaying();
+class ClientApp;
+
+void updatePlaying(ClientApp& client);
+void drawPlaying(ClientApp& client);
 // kind 1 for Defeat, 2 for WorldEnd; the scene the frame asks for comes back.
-Transition stepEndScreen(int kind);
+Transition stepEndScreen(ClientApp& client, int kind);
 // The same frame with its transition applied at once.
-void updateEndScreen(int kind);
-void drawEndScreen(int kind);
-void drawDepthLabels();
+void updateEndScreen(ClientApp& client, int kind);
+void drawEndScreen(ClientApp& client, int kind);
+void drawDepthLabels(ClientApp& client);

@@ -27,26 +27,25 @@ namespace {
 // replace it through the option or the environment.
 constexpr char kDefaultAppId[] = "1316548931201210121";
 
-PresenceState& presenceState() { return clientApp().presence(); }
-
 bool inGameScene(int scene) { return scene >= Lobby && scene <= Leaderboard; }
 
-bool localMinerWatching() {
-  const int slot = clientApp().game().localSlot;
-  return slot >= 0 && clientApp().game().playersCreated() && !clientApp().game().player(slot).joined;
+bool localMinerWatching(const Game& game) {
+  const int slot = game.localSlot;
+  return slot >= 0 && game.players[0] != nullptr && !game.players[static_cast<size_t>(slot)]->joined;
 }
 
-PresenceShown shownNow() {
-  const SceneState& s = scenes();
+PresenceShown shownNow(ClientApp& client) {
+  const SceneState& s = client.scenes();
+  const CMapDraw& map = client.game().map;
   PresenceShown v;
   v.scene = s.scene;
   v.start = s.presenceStart;
   if (!inGameScene(s.scene)) return v;  // menus show no game
-  v.onlineGame = s.online && clientApp().online().joined();
-  v.watching = v.onlineGame && s.scene == Playing && localMinerWatching();
-  v.difficulty = clientApp().game().map.difficulty;
-  v.depth = s.scene == Playing ? clientApp().game().map.deepestRow : 0;
-  v.partySize = joinedCount(clientApp().game());
+  v.onlineGame = s.online && client.online().joined();
+  v.watching = v.onlineGame && s.scene == Playing && localMinerWatching(client.game());
+  v.difficulty = map.difficulty;
+  v.depth = s.scene == Playing ? map.deepestRow : 0;
+  v.partySize = joinedCount(client.game());
   return v;
 }
 
@@ -54,14 +53,12 @@ int32_t millisSince(int32_t then) {
   return static_cast<int32_t>(static_cast<uint32_t>(processClock().millis()) - static_cast<uint32_t>(then));
 }
 
-bool serviceTakesAnUpdate() {
-  PresenceState& state = presenceState();
+bool serviceTakesAnUpdate(const PresenceState& state) {
   if (state.recentCount < kPresenceUpdatesPerWindow) return true;
   return millisSince(state.recentUpdates[static_cast<size_t>(state.recentNext)]) >= kPresenceWindowMs;  // the oldest
 }
 
-void countUpdate() {
-  PresenceState& state = presenceState();
+void countUpdate(PresenceState& state) {
   state.recentUpdates[static_cast<size_t>(state.recentNext)] = processClock().millis();
   state.recentNext = (state.recentNext + 1) % kPresenceUpdatesPerWindow;
   state.recentCount = std::min(state.recentCount + 1, kPresenceUpdatesPerWindow);
@@ -98,29 +95,26 @@ void appendField(std::string& out, const char* key, const std::string& text) {
   appendJsonString(out, text);
 }
 
-bool sendingEnabled() {
-  const std::string& appId = presenceState().appId;
+bool sendingEnabled(const PresenceState& state) {
+  const std::string& appId = state.appId;
   return !appId.empty() && appId != "0";
 }
 
-void logOnce(const std::string& error) {
-  PresenceState& state = presenceState();
+void logOnce(PresenceState& state, const std::string& error) {
   if (error.empty() || error == state.lastLoggedError) return;
   state.lastLoggedError = error;
   plat::diagLog("presence: " + error);
 }
 
-void tryConnect() {
-  PresenceState& state = presenceState();
-  if (!sendingEnabled() || state.link.isOpen()) return;
+void tryConnect(PresenceState& state) {
+  if (!sendingEnabled(state) || state.link.isOpen()) return;
   std::string handshake = "{\"v\":1,\"client_id\":";
   appendJsonString(handshake, state.appId);
   handshake += '}';
   state.link.open(plat::presenceSocketPaths([](const char* name) { return std::getenv(name); }), handshake);
 }
 
-void sendWaitingActivity() {
-  PresenceState& state = presenceState();
+void sendWaitingActivity(PresenceState& state) {
   if (!state.waitingActivity || !state.link.ready()) return;
   if (!state.link.send(plat::kOpFrame, *state.waitingActivity)) state.record.dropped += 1;  // a busy socket drops it
   state.waitingActivity.reset();
@@ -128,11 +122,9 @@ void sendWaitingActivity() {
 
 }  // namespace
 
-PresenceRecord& presence() { return presenceState().record; }
-
-std::string presenceAppId() {
+std::string presenceAppId(const COptionsFile& options) {
   if (const char* env = std::getenv("DOLVEK_DISCORD_APP_ID")) return env;
-  if (auto fromOptions = options().get("presence_app_id")) return *fromOptions;
+  if (auto fromOptions = options.get("presence_app_id")) return *fromOptions;
   return kDefaultAppId;
 }
 
@@ -164,27 +156,28 @@ std::string presenceActivityJson(const PresenceRecord& r, int pid, const std::st
   return json;
 }
 
-void connectPresence() {
-  PresenceState& state = presenceState();
+void connectPresence(ClientApp& client) {
+  PresenceState& state = client.presence();
   state.link.close();
   state.record = PresenceRecord{};
   state.lastShown = PresenceShown{};
   state.recentCount = state.recentNext = 0;
   state.waitingActivity.reset();
   state.lastLoggedError.clear();
-  state.appId = presenceAppId();
-  tryConnect();
+  state.appId = presenceAppId(client.options());
+  tryConnect(state);
   state.record.connected = state.link.isOpen();
-  updatePresence();
+  updatePresence(client);
 }
 
-void updatePresence() {
-  PresenceState& state = presenceState();
-  const SceneState& s = scenes();
-  const PresenceShown shown = shownNow();
+void updatePresence(ClientApp& client) {
+  PresenceState& state = client.presence();
+  const SceneState& s = client.scenes();
+  const CMapDraw& map = client.game().map;
+  const PresenceShown shown = shownNow(client);
   if (inGameScene(s.scene)) {
-    state.record.details = std::string(shown.onlineGame ? "Online Game - " : "Local Game - ") +
-                           difficultyName(clientApp().game().map.difficulty);
+    state.record.details =
+        std::string(shown.onlineGame ? "Online Game - " : "Local Game - ") + difficultyName(map.difficulty);
     state.record.partyMax = shown.onlineGame ? 8 : 4;
     state.record.partySize = shown.partySize;
     switch (s.scene) {
@@ -194,8 +187,7 @@ void updatePresence() {
       case Leaderboard: state.record.state = "Leaderboard"; break;
       default:
         // Online, a miner that has not joined in yet is still choosing to, as in a local lobby.
-        state.record.state =
-            shown.watching ? "Lobby" : "Digging (" + formatInt(clientApp().game().map.deepestRow + 1, 1) + " m)";
+        state.record.state = shown.watching ? "Lobby" : "Digging (" + formatInt(map.deepestRow + 1, 1) + " m)";
         break;
     }
   } else {
@@ -205,41 +197,40 @@ void updatePresence() {
     state.record.partySize = state.record.partyMax = 0;
   }
   state.lastShown = shown;
-  countUpdate();
+  countUpdate(state);
   state.record.largeImageKey = "mainicon";
   state.record.largeImageText.clear();
   state.record.startTimestamp = s.presenceStart;
   state.record.lastUpdateSeconds = processClock().unixSeconds();
 
   // A chat client that was absent, started later or quit is tried again at every update.
-  tryConnect();
+  tryConnect(state);
   state.record.connected = state.link.isOpen();
   if (!state.record.connected) return;
   state.record.updates += 1;
   state.waitingActivity = presenceActivityJson(
       state.record, plat::processId(), std::to_string(plat::processId()) + "-" + std::to_string(++state.nonceCounter));
-  logOnce(state.link.poll());
-  sendWaitingActivity();
+  logOnce(state, state.link.poll());
+  sendWaitingActivity(state);
 }
 
-void refreshPresence() {
-  PresenceState& state = presenceState();
+void refreshPresence(ClientApp& client) {
+  PresenceState& state = client.presence();
   if (state.link.isOpen()) {
-    logOnce(state.link.poll());
-    sendWaitingActivity();
+    logOnce(state, state.link.poll());
+    sendWaitingActivity(state);
     state.record.connected = state.link.isOpen();
   }
   // Restart lasts a frame between two games and shows nothing of its own.
-  const bool changed = scenes().scene != Restart && !(shownNow() == state.lastShown);
-  if (changed && serviceTakesAnUpdate()) {
-    updatePresence();
+  const bool changed = client.scenes().scene != Restart && !(shownNow(client) == state.lastShown);
+  if (changed && serviceTakesAnUpdate(state)) {
+    updatePresence(client);
   } else if (processClock().unixSeconds() - state.record.lastUpdateSeconds >= 20) {
-    updatePresence();
+    updatePresence(client);
   }
 }
 
-void closePresence() {
-  PresenceState& state = presenceState();
+void closePresence(PresenceState& state) {
   state.link.close();
   state.waitingActivity.reset();
   state.record.connected = false;

@@ -23,11 +23,12 @@ struct PresenceRecord {
   int dropped = 0;                // activities a busy link could not take
 };
 
-PresenceRecord& presence();
+class ClientApp;
+class COptionsFile;
 
 // The application id presence is sent under: DOLVEK_DISCORD_APP_ID when set, else the
 // presence_app_id option, else the game's own; empty or "0" turns sending off.
-std::string presenceAppId();
+std::string presenceAppId(const COptionsFile& options);
 
 // The chat service takes this many activity updates in kPresenceWindowMs, and drops the rest.
 inline constexpr int kPresenceUpdatesPerWindow = 5;
@@ -59,14 +60,15 @@ struct PresenceState {
   int recentNext = 0;
 };
 
-void connectPresence();
+// A client's presence, over its scene, game and options.
+void connectPresence(ClientApp& client);
 // Fills the record from the scene and sends it.
-void updatePresence();
+void updatePresence(ClientApp& client);
 // Every frame: keeps the link alive (answers, errors, the first activity after the handshake),
 // and calls updatePresence as soon as what it would show has changed, as often as the service
 // takes updates, and otherwise when at least 20 whole seconds have passed since the last one.
-void refreshPresence();
-void closePresence();
+void refreshPresence(ClientApp& client);
+void closePresence(PresenceState& presence);
 
 // The SET_ACTIVITY command for a record, as the link sends it.
 std::string presenceActivityJson(const PresenceRecord& record, int pid, const std::string& nonce);

@@ -1,30 +1,20 @@
 // The scene state and what the rest of the client reads of it.
 #include "client/core/scene.hpp"
 
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
 #include "client/input/input.hpp"
+#include "client/core/game.hpp"
 #include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
-#include "client/objects/player.hpp"
 
-SceneState& scenes() { return clientApp().scenes(); }
-void resetSceneState() { scenes() = SceneState{}; }
+bool gamePlayedInWorld(const SceneState& scenes, int joinedMiners) { return scenes.gameFrames > 0 || joinedMiners > 0; }
 
-bool gamePlayedInWorld() { return scenes().gameFrames > 0 || joinedCount(clientApp().game()) > 0; }
-
-bool anyStartPressed() {
-  if (menuKeyCount(kActionOk) == 1 || menuMouse().clicked) return true;
+bool anyStartPressed(Game& game, const MenuMouseState& menuMouse) {
+  if (menuKeyCount(kActionOk) == 1 || menuMouse.mouse.clicked) return true;
   for (int slot = 0; slot < 8; ++slot) {
-    const InputSource& src = clientApp().game().playerInputSource(slot);
+    const InputSource& src = game.playerInputSource(slot);
     for (int action : {kActionDig, kActionBomb, kActionJump}) {
       if (actionCount(src, action) == 1) return true;
     }
   }
   return false;
 }
-
-void countSentBytes(int length) { scenes().sentBytes += length + 28; }
-void countReceivedBytes(int length) { scenes().recvBytes += length + 28; }
-
-void runFrame() { clientApp().frame(); }

@@ -1,5 +1,4 @@
-// The scene state machine: which screen the client shows, its frame counters, and the frame
-// function that advances, updates and draws everything once per main-loop iteration.
+// The scene state: which screen the client shows, its frame counters, pausing and traffic.
 #pragma once
 #include <cstdint>
 
@@ -33,19 +32,16 @@ struct SceneState {
   int recvPerSecond = 0, sentPerSecond = 0;
   int trafficFrame = 0;
   int lateCount = 0;  // copied from the pacer: drawing is skipped while above 0
+
+  // Every datagram the client sends or receives passes its length through these.
+  void countSent(int length) { sentBytes += length + 28; }
+  void countReceived(int length) { recvBytes += length + 28; }
 };
 
-SceneState& scenes();
-void resetSceneState();
+class Game;
+struct MenuMouseState;
 
-void changeScene(Scene s);
-int endGame(int result);
-void resetGame(bool toMainMenu);
-bool anyStartPressed();
+// A start press this frame: OK in the menus, a click, or Dig, Bomb or Jump on any source.
+bool anyStartPressed(Game& game, const MenuMouseState& menuMouse);
 // A game has been played since the world was last made: frames were counted or a miner joined.
-bool gamePlayedInWorld();
-void runFrame();
-
-// Every datagram the client sends or receives passes its length through these.
-void countSentBytes(int length);
-void countReceivedBytes(int length);
+bool gamePlayedInWorld(const SceneState& scenes, int joinedMiners);

@@ -2,12 +2,15 @@
 #include "client/core/scene_host.hpp"
 
 #include "client/core/scene.hpp"
+#include "client/core/scene_machine.hpp"
 
 namespace {
 class SceneHost : public GameHost {
  public:
+  SceneHost(SceneState& scenes, SceneMachine& machine) : scenes_(scenes), machine_(machine) {}
+
   GameStage stage() const override {
-    switch (scenes().scene) {
+    switch (scenes_.scene) {
       case MainMenu: return GameStage::Menu;
       case Lobby: return GameStage::Lobby;
       case Playing: return GameStage::Playing;
@@ -16,16 +19,21 @@ class SceneHost : public GameHost {
     }
   }
 
-  bool online() const override { return scenes().online; }
+  bool online() const override { return scenes_.online; }
 
   void joined() override {
-    SceneState& sc = scenes();
-    if (sc.scene == Lobby) sc.sceneFrame = 0;
-    changeScene(Playing);
+    if (scenes_.scene == Lobby) scenes_.sceneFrame = 0;
+    machine_.change(Playing);
   }
 
-  void ended(int result) override { endGame(result); }
+  void ended(int result) override { machine_.finishGame(result); }
+
+ private:
+  SceneState& scenes_;
+  SceneMachine& machine_;
 };
 }  // namespace
 
-std::unique_ptr<GameHost> makeSceneHost() { return std::make_unique<SceneHost>(); }
+std::unique_ptr<GameHost> makeSceneHost(SceneState& scenes, SceneMachine& machine) {
+  return std::make_unique<SceneHost>(scenes, machine);
+}

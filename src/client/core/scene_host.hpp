@@ -5,4 +5,8 @@
 
 #include "client/core/game_host.hpp"
 
-std::unique_ptr<GameHost> makeSceneHost();
+struct SceneState;
+class SceneMachine;
+
+// The host over a client's scene state and the machine that changes it.
+std::unique_ptr<GameHost> makeSceneHost(SceneState& scenes, SceneMachine& machine);

@@ -13,18 +13,25 @@
 #include "client/world/map_draw.hpp"
 #include "client/world/map_view.hpp"
 
-SceneMachine::SceneMachine(SceneState& state) : state_(state) {
-  for (int s = 0; s < kSceneCount; ++s) screens_[static_cast<size_t>(s)] = makeScreen(static_cast<Scene>(s));
+SceneMachine::SceneMachine(ClientApp& client) : client_(client), state_(client.scenes()) {
+  for (int s = 0; s < kSceneCount; ++s) screens_[static_cast<size_t>(s)] = makeScreen(static_cast<Scene>(s), client);
 }
 
 SceneMachine::~SceneMachine() = default;
 
+Screen* SceneMachine::running() { return pages_.empty() ? screenOf(state_.scene) : pages_.back().screen.get(); }
+
 void SceneMachine::update() {
-  if (Screen* current = screenOf(state_.scene)) apply(current->update());
+  if (Screen* current = running()) apply(current->update());
 }
 
 void SceneMachine::draw() {
-  if (Screen* current = screenOf(state_.scene)) current->draw();
+  if (Screen* current = running()) current->draw();
+}
+
+std::optional<Page> SceneMachine::topPage() const {
+  if (pages_.empty()) return std::nullopt;
+  return pages_.back().page;
 }
 
 void SceneMachine::apply(const Transition& transition) {
@@ -32,12 +39,17 @@ void SceneMachine::apply(const Transition& transition) {
     case Transition::Kind::Stay: break;
     case Transition::Kind::To: change(transition.scene); break;
     case Transition::Kind::NewWorld: newWorld(transition.toMainMenu); break;
+    case Transition::Kind::Push: pages_.push_back({transition.page, makePage(transition.page, client_)}); break;
+    case Transition::Kind::Pop:
+      if (!pages_.empty()) pages_.pop_back();
+      break;
   }
 }
 
 void SceneMachine::change(Scene s) {
   const Scene from = state_.scene;
   if (s != from) {
+    pages_.clear();
     if (Screen* old = screenOf(from)) old->leave();
     state_.sceneFrame = 0;
   }
@@ -68,7 +80,7 @@ void SceneMachine::newWorld(bool toMainMenu) {
   } else {
     newWorldMap(clientApp().game());
     if (state_.serverDifficultyTaken) {
-      clientApp().game().map.difficulty = state_.localDifficulty;
+      client_.game().map.difficulty = state_.localDifficulty;
       state_.serverDifficultyTaken = false;
     }
     state_.gameFrames = 0;
@@ -81,13 +93,8 @@ void SceneMachine::escapeToTitle() {
   // A connection still waiting for its answer is abandoned too, or the answer would start a game.
   clientApp().online().leaveSession();
   state_.online = false;
-  clientApp().online().deactivateTextBoxes();
-  app().textInputActive = false;
+  client_.online().deactivateTextBoxes();
+  client_.app().textInputActive = false;
   newWorld(false);
   change(MainMenu);
 }
-
-void changeScene(Scene s) { clientApp().sceneMachine().change(s); }
-void applyTransition(const Transition& transition) { clientApp().sceneMachine().apply(transition); }
-int endGame(int result) { return clientApp().sceneMachine().finishGame(result); }
-void resetGame(bool toMainMenu) { clientApp().sceneMachine().newWorld(toMainMenu); }

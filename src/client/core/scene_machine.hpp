@@ -4,37 +4,50 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "client/core/scene.hpp"
 
 inline constexpr int kSceneCount = 9;
 
-// What a screen asks for at the end of its frame: to stay, to change to another scene, or a fresh
-// world (a local game's opens on the title or in the lobby; an online one goes on Playing).
+// A page a screen opens over itself: it runs and is drawn in the screen's place until it closes.
+enum class Page { Options };
+
+// What a screen asks for at the end of its frame: to stay, to change to another scene, a fresh
+// world (a local game's opens on the title or in the lobby; an online one goes on Playing), or
+// to open a page over itself; a page asks to close.
 struct Transition {
-  enum class Kind { Stay, To, NewWorld };
+  enum class Kind { Stay, To, NewWorld, Push, Pop };
   Kind kind = Kind::Stay;
-  Scene scene = MainMenu;   // To
-  bool toMainMenu = false;  // NewWorld
+  Scene scene = MainMenu;     // To
+  bool toMainMenu = false;    // NewWorld
+  Page page = Page::Options;  // Push
 
   static Transition stay() { return {}; }
   static Transition to(Scene s) { return {Kind::To, s, false}; }
   static Transition newWorld(bool toMainMenu) { return {Kind::NewWorld, MainMenu, toMainMenu}; }
+  static Transition push(Page p) { return {Kind::Push, MainMenu, false, p}; }
+  static Transition pop() { return {Kind::Pop}; }
 };
 
+class ClientApp;
 class Screen;
 
-// Holds a screen for each scene, runs the current one and applies the transitions. Changing the
-// scene leaves the old screen and enters the new one at once, in the step that asked for it: the
-// frame counters and everything later in the frame already see the new scene.
+// Holds a screen for each scene, built over the client it runs in, runs the current one (or the
+// page on top of it) and applies the transitions. Changing the scene leaves the old screen and
+// enters the new one at once, in the step that asked for it: the frame counters and everything
+// later in the frame already see the new scene. Pages open and close at once too; a change to
+// another scene closes them all.
 class SceneMachine {
  public:
-  explicit SceneMachine(SceneState& state);
+  // The client's scene state must exist already; the screens reach the rest of it when they run.
+  explicit SceneMachine(ClientApp& client);
   ~SceneMachine();
   SceneMachine(const SceneMachine&) = delete;
   SceneMachine& operator=(const SceneMachine&) = delete;
 
-  // The current screen's frame, then the transition it asked for.
+  // The frame of the page on top, or else of the current screen, then the transition it asked for.
   void update();
   void draw();
 
@@ -47,13 +60,22 @@ class SceneMachine {
   // The hold-to-title key: out of any game or menu, back to the title with a fresh world.
   void escapeToTitle();
 
+  // The page open on top of the current screen, if any.
+  std::optional<Page> topPage() const;
+
  private:
   // The screen of a scene; none for a value that names no scene.
   Screen* screenOf(Scene s) { return s >= 0 && s < kSceneCount ? screens_[static_cast<size_t>(s)].get() : nullptr; }
+  // What runs and is drawn this frame: the top page, else the current scene's screen.
+  Screen* running();
 
+  struct OpenPage {
+    Page page;
+    std::unique_ptr<Screen> screen;
+  };
+
+  ClientApp& client_;
   SceneState& state_;
   std::array<std::unique_ptr<Screen>, kSceneCount> screens_;
+  std::vector<OpenPage> pages_;
 };
-
-// The current client's machine applies it.
-void applyTransition(const Transition& transition);

@@ -59,5 +59,5 @@ const InputSource* ClientSessionHost::digPressed() {
   return chosen;
 }
 
-void ClientSessionHost::countSent(int length) { countSentBytes(length); }
-void ClientSessionHost::countReceived(int length) { countReceivedBytes(length); }
+void ClientSessionHost::countSent(int length) { clientApp().scenes().countSent(length); }
+void ClientSessionHost::countReceived(int length) { clientApp().scenes().countReceived(length); }

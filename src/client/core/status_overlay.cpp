@@ -15,11 +15,11 @@ std::string figure(const char* label, double value, const char* unit) {
 }
 }  // namespace
 
-void drawStatusOverlay() {
+void drawStatusOverlay(const AppState& app, const SceneState& scenes) {
   const plat::Color white = plat::rgb(255, 255, 255);
-  drawDefaultText(0, 584, figure("FPS : ", app().shownFps, ""), white);
-  if (scenes().online) {
-    drawDefaultText(0, 568, figure("SEND : ", scenes().sentPerSecond / 1024.0, " KiB/s"), white);
-    drawDefaultText(0, 552, figure("RECV : ", scenes().recvPerSecond / 1024.0, " KiB/s"), white);
+  drawDefaultText(0, 584, figure("FPS : ", app.shownFps, ""), white);
+  if (scenes.online) {
+    drawDefaultText(0, 568, figure("SEND : ", scenes.sentPerSecond / 1024.0, " KiB/s"), white);
+    drawDefaultText(0, 552, figure("RECV : ", scenes.recvPerSecond / 1024.0, " KiB/s"), white);
   }
 }

@@ -1,4 +1,7 @@
 // The status overlay toggled by the info key: frame rate and traffic figures.
 #pragma once
 
-void drawStatusOverlay();
+struct AppState;
+struct SceneState;
+
+void drawStatusOverlay(const AppState& app, const SceneState& scenes);

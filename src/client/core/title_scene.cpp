@@ -27,69 +27,66 @@ constexpr TextId kMenuLabels[kMainMenuItems] = {TextId::MenuStart, TextId::MenuO
 // while another presses it moves nothing.
 bool pressed(int action) { return menuActionCount(action) == 1; }
 
-Transition chooseMenuItem(int item) {
+Transition chooseMenuItem(ClientApp& client, int item) {
   switch (item) {
     case 0: return Transition::to(Lobby);
-    case 1: clientApp().online().openMenuFromTitle(); return Transition::to(OnlineMenu);
-    case 2: resetConfigScreen(); return Transition::to(Config);
+    case 1: client.online().openMenuFromTitle(); return Transition::to(OnlineMenu);
+    case 2: resetConfigScreen(client); return Transition::to(Config);
     case 3: return Transition::to(Leaderboard);
-    case 4: app().quitRequested = true; break;
+    case 4: client.app().quitRequested = true; break;
   }
   return Transition::stay();
 }
 
-void changeDifficulty(int step) {
-  CMap& map = clientApp().game().map;
+void changeDifficulty(ClientApp& client, int step) {
+  CMap& map = client.game().map;
   int next = map.difficulty + step;
   if (next < 0 || next > 3) return;
   map.difficulty = next;
-  scenes().localDifficulty = next;
+  client.scenes().localDifficulty = next;
   playSound("menu_change", 0.5, 1.0, 0);
 }
 
 }  // namespace
 
-TitleState& titleState() { return clientApp().title(); }
-void resetTitleState() { titleState() = TitleState{}; }
-
-Transition stepMainMenu() {
-  TitleState& state = titleState();
-  scenes().pauseState = 0;
-  scenes().gameFrames = 0;
+Transition stepMainMenu(ClientApp& client) {
+  TitleState& state = client.title();
+  client.scenes().pauseState = 0;
+  client.scenes().gameFrames = 0;
   playMusic("forest01", true);
   if (pressed(kActionUp) && --state.cursor < 0) state.cursor = kMainMenuItems - 1;
   if (pressed(kActionDown) && ++state.cursor >= kMainMenuItems) state.cursor = 0;
   const bool clicked = pointAndClick(&state.cursor, menuColumn(400, 300, 60, kMainMenuItems, 160, 26));
-  if (pressed(kActionOk) || clicked) return chooseMenuItem(state.cursor);
-  if (!app().textInputActive && !boundInLayouts(kLanguageSwitchKey) && keyCount(kLanguageSwitchKey) == 1) {
+  if (pressed(kActionOk) || clicked) return chooseMenuItem(client, state.cursor);
+  if (!client.app().textInputActive && !boundInLayouts(kLanguageSwitchKey) && keyCount(kLanguageSwitchKey) == 1) {
     // The language can be switched where a player who cannot read the menu first looks.
-    chooseLanguage(options(), currentLanguage() == Language::English ? Language::Japanese : Language::English);
+    chooseLanguage(client.options(), currentLanguage() == Language::English ? Language::Japanese : Language::English);
   }
   return Transition::stay();
 }
 
-Transition stepLobby() {
-  scenes().pauseState = 0;
-  scenes().gameFrames = 0;
+Transition stepLobby(ClientApp& client) {
+  client.scenes().pauseState = 0;
+  client.scenes().gameFrames = 0;
   playMusic("forest01", true);
   Transition next = Transition::stay();
-  if (app().exhibitionMode) {
+  if (client.app().exhibitionMode) {
     if (pressed(kActionPause)) next = Transition::to(Leaderboard);
   } else if (pressed(kActionPause) || pressed(kActionNg)) {
     next = Transition::to(MainMenu);
   }
   // The difficulty keys are read in the frame the lobby is left too; they touch no scene.
-  if (pressed(kActionLeft)) changeDifficulty(-1);
-  if (pressed(kActionRight)) changeDifficulty(+1);
+  if (pressed(kActionLeft)) changeDifficulty(client, -1);
+  if (pressed(kActionRight)) changeDifficulty(client, +1);
   return next;
 }
 
-void updateMainMenu() { applyTransition(stepMainMenu()); }
-void updateLobby() { applyTransition(stepLobby()); }
+void updateMainMenu(ClientApp& client) { client.sceneMachine().apply(stepMainMenu(client)); }
+void updateLobby(ClientApp& client) { client.sceneMachine().apply(stepLobby(client)); }
 
-std::string pressDigToStartText() {
+std::string pressDigToStartText(const AppState& app) {
   // In exhibition only joypads play: a keyboard key would name nothing the players hold.
-  if (app().exhibitionMode) return tr(TextId::PressDigButtonToStart);
+  if (app.exhibitionMode) return tr(TextId::PressDigButtonToStart);
   return tr(TextId::PressDigToStart, {layoutKeyName(0, kActionDig)});
 }
 
@@ -97,8 +94,8 @@ std::string lobbyStartText() { return tr(TextId::LobbyPressToStart, {menuKeyHint
 
 std::string languageSwitchHint() { return tr(TextId::ConfigLanguageKey, {keyName(kLanguageSwitchKey)}); }
 
-void drawMainMenu() {
-  const TitleState& state = titleState();
+void drawMainMenu(ClientApp& client) {
+  const TitleState& state = client.title();
   drawText(400, 150, kWhite, fontHandle(2), 0, 1.5, 1.5, "Dolvek");
   for (int i = 0; i < kMainMenuItems; ++i) {
     double scale = i == state.cursor ? 1.0 : 0.7;
@@ -108,12 +105,12 @@ void drawMainMenu() {
   drawVersionLabel();
 }
 
-void drawLobby() {
+void drawLobby(ClientApp& client) {
   drawText(400, 150, kWhite, fontHandle(2), 0, 1.5, 1.5, "Dolvek");
   drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, lobbyStartText());
   drawText(400, 480, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::LobbyDifficultyHint));
-  drawText(400, 512, kWhite, fontHandle(1), 0, 0.6, 0.6, difficultyName(clientApp().game().map.difficulty));
-  if (app().exhibitionMode)
+  drawText(400, 512, kWhite, fontHandle(1), 0, 0.6, 0.6, difficultyName(client.game().map.difficulty));
+  if (client.app().exhibitionMode)
     drawKeyHints({tr(TextId::HintStart, {menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys()})});
   else
     drawKeyHints(

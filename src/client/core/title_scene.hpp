@@ -12,20 +12,20 @@ struct TitleState {
   int cursor = 0;  // kept when the menu is left and entered again
 };
 
-TitleState& titleState();
-void resetTitleState();
+class ClientApp;
+struct AppState;
 
-// One frame of each; the scene they ask for comes back.
-Transition stepMainMenu();
-Transition stepLobby();
+// One frame of each in a client; the scene they ask for comes back.
+Transition stepMainMenu(ClientApp& client);
+Transition stepLobby(ClientApp& client);
 // The same frame with its transition applied at once.
-void updateMainMenu();
-void updateLobby();
-void drawMainMenu();
-void drawLobby();
+void updateMainMenu(ClientApp& client);
+void updateLobby(ClientApp& client);
+void drawMainMenu(ClientApp& client);
+void drawLobby(ClientApp& client);
 
 // The invitation to join a game; the English one names the first keyboard layout's dig key.
-std::string pressDigToStartText();
+std::string pressDigToStartText(const AppState& app);
 // The lobby's line: the keys that start the game (the Japanese line names the dig button).
 std::string lobbyStartText();
 // "L : English" (in Japanese) or "L : 日本語" (in English): the key that switches the language.

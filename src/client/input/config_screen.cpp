@@ -20,15 +20,12 @@ const plat::Color kValueColour = plat::rgb(200, 200, 200);
 
 int wrap(int value, int count) { return (value % count + count) % count; }
 
-int targetCount() { return configScreen().menuIndex == 0 ? kKeyboardLayouts : kInputSources; }
+int targetCount(const ConfigScreenState& screen) { return screen.menuIndex == 0 ? kKeyboardLayouts : kInputSources; }
 
-void updateTopMenu() {
-  ConfigScreenState& screen = configScreen();
+Transition updateTopMenu(ClientApp& client) {
+  ConfigScreenState& screen = client.configScreen();
   // The options screen has its own key, named under the menu, so the menu's items stay as they are.
-  if (!app().textInputActive && keyCount(kOptionsScreenKey) == 1) {
-    openOptionsScreen();
-    return;
-  }
+  if (!client.app().textInputActive && keyCount(kOptionsScreenKey) == 1) return Transition::push(Page::Options);
   if (menuPressed(kActionUp)) screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
   if (menuPressed(kActionDown)) screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
   const bool clicked = pointAndClick(&screen.menuIndex, menuColumn(400, 240, 60, kMenuItems, 160, 26));
@@ -43,19 +40,20 @@ void updateTopMenu() {
   } else if (menuPressed(kActionNg)) {
     screen.leave = true;
   }
-  if (!app().textInputActive && keyCount(kLanguageSwitchKey) == 1) {
+  if (!client.app().textInputActive && keyCount(kLanguageSwitchKey) == 1) {
     const bool english = currentLanguage() == Language::English;
-    chooseLanguage(options(), english ? Language::Japanese : Language::English);
+    chooseLanguage(client.options(), english ? Language::Japanese : Language::English);
   }
+  return Transition::stay();
 }
 
-void updateChoosing() {
-  ConfigScreenState& screen = configScreen();
+void updateChoosing(ClientApp& client) {
+  ConfigScreenState& screen = client.configScreen();
   if (menuRepeating(kActionUp, 8)) screen.actionIndex = wrap(screen.actionIndex - 1, kBackRow + 1);
   if (menuRepeating(kActionDown, 8)) screen.actionIndex = wrap(screen.actionIndex + 1, kBackRow + 1);
-  if (menuPressed(kActionLeft)) screen.target = wrap(screen.target - 1, targetCount());
-  if (menuPressed(kActionRight)) screen.target = wrap(screen.target + 1, targetCount());
-  const int wheel = menuMouse().wheel;
+  if (menuPressed(kActionLeft)) screen.target = wrap(screen.target - 1, targetCount(screen));
+  if (menuPressed(kActionRight)) screen.target = wrap(screen.target + 1, targetCount(screen));
+  const int wheel = client.menuMouse().mouse.wheel;
   if (wheel != 0) screen.actionIndex = wrap(screen.actionIndex - wheel, kBackRow + 1);
   std::vector<ItemBox> rows = menuColumn(400, 210, 30, kActionCount, 200, 14);
   rows.push_back({400, 540, 120, 20});
@@ -68,10 +66,10 @@ void updateChoosing() {
 }
 
 // The first key pressed this frame becomes the binding; the exit key cancels instead.
-void waitForKey() {
-  ConfigScreenState& screen = configScreen();
-  if (app().textInputActive) return;
-  InputState& in = input();
+void waitForKey(ClientApp& client) {
+  ConfigScreenState& screen = client.configScreen();
+  if (client.app().textInputActive) return;
+  InputState& in = client.input();
   for (int code = 0; code < kKeyCodes; ++code) {
     if (keyCount(code) != 1) continue;
     if (code != in.hotKeys.superend) {
@@ -84,12 +82,13 @@ void waitForKey() {
 }
 
 // The pad read is the one numbered like the source, so a source without a pad can only cancel.
-void waitForButton() {
-  ConfigScreenState& screen = configScreen();
-  if (!app().textInputActive && keyCount(input().hotKeys.superend) > 0) screen.step = 1;
+void waitForButton(ClientApp& client) {
+  ConfigScreenState& screen = client.configScreen();
+  InputState& in = client.input();
+  if (!client.app().textInputActive && keyCount(in.hotKeys.superend) > 0) screen.step = 1;
   for (int b = 0; b < kPadButtons; ++b) {
     if (padButtonCount(screen.target, b) != 1) continue;
-    input().sources[screen.target].buttons[screen.actionIndex] = b;
+    in.sources[screen.target].buttons[screen.actionIndex] = b;
     screen.step = 1;
     return;
   }
@@ -97,8 +96,7 @@ void waitForButton() {
 
 double rowScale(bool current) { return current ? 1.0 : 0.7; }
 
-void addTopMenu(std::vector<ConfigLabel>& out) {
-  const ConfigScreenState& screen = configScreen();
+void addTopMenu(const ConfigScreenState& screen, std::vector<ConfigLabel>& out) {
   out.push_back({tr(TextId::ConfigTitle), 400, 120, 2, 0.8, kWhite});
   const TextId items[kMenuItems] = {TextId::ConfigKeyboard, TextId::ConfigController, TextId::Back};
   for (int i = 0; i < kMenuItems; ++i) {
@@ -107,10 +105,8 @@ void addTopMenu(std::vector<ConfigLabel>& out) {
   out.push_back({tr(TextId::ConfigLanguageKey, {keyName(kLanguageSwitchKey)}), 400, 480, 1, 0.6, kWhite});
 }
 
-void addBindings(std::vector<ConfigLabel>& out) {
-  const ConfigScreenState& screen = configScreen();
+void addBindings(const ConfigScreenState& screen, const InputState& in, std::vector<ConfigLabel>& out) {
   bool keyboard = screen.menuIndex == 0;
-  const InputState& in = input();
   out.push_back({tr(keyboard ? TextId::ConfigKeyboardTitle : TextId::ConfigControllerTitle), 400, 90, 2, 0.8, kWhite});
   out.push_back({tr(keyboard ? TextId::ConfigLayout : TextId::ConfigPlayer, {std::to_string(screen.target + 1)}), 400,
                  150, 1, 0.8, kWhite});
@@ -133,29 +129,25 @@ void addBindings(std::vector<ConfigLabel>& out) {
 
 }  // namespace
 
-ConfigScreenState& configScreen() { return clientApp().configScreen(); }
-void resetConfigScreen() {
-  configScreen() = ConfigScreenState{};
-  resetOptionsScreen();
+void resetConfigScreen(ClientApp& client) {
+  client.configScreen() = ConfigScreenState{};
+  client.optionsScreen() = OptionsScreenState{};
 }
 
-bool updateConfigScreen() {
-  ConfigScreenState& screen = configScreen();
-  if (optionsScreenOpen()) {
-    updateOptionsScreen();
-    return false;
-  }
+Transition updateConfigScreen(ClientApp& client) {
+  ConfigScreenState& screen = client.configScreen();
+  Transition next = Transition::stay();
   switch (screen.step) {
-    case 0: updateTopMenu(); break;
-    case 1: updateChoosing(); break;
+    case 0: next = updateTopMenu(client); break;
+    case 1: updateChoosing(client); break;
     case 2:
       if (screen.menuIndex == 0)
-        waitForKey();
+        waitForKey(client);
       else
-        waitForButton();
+        waitForButton(client);
       break;
   }
-  return screen.leave;
+  return screen.leave ? Transition::to(MainMenu) : next;
 }
 
 std::string buttonName(int button) {
@@ -165,38 +157,34 @@ std::string buttonName(int button) {
   return "Button " + std::to_string(button - 3);
 }
 
-std::vector<ConfigLabel> configScreenLabels() {
-  const ConfigScreenState& screen = configScreen();
+std::vector<ConfigLabel> configScreenLabels(ClientApp& client) {
+  const ConfigScreenState& screen = client.configScreen();
   std::vector<ConfigLabel> labels;
   if (screen.step == 0)
-    addTopMenu(labels);
+    addTopMenu(screen, labels);
   else
-    addBindings(labels);
+    addBindings(screen, client.input(), labels);
   return labels;
 }
 
-void drawConfigScreen() {
-  const ConfigScreenState& screen = configScreen();
-  if (optionsScreenOpen()) {
-    drawOptionsScreen();
-    return;
-  }
-  for (const auto& l : configScreenLabels()) {
+void drawConfigScreen(ClientApp& client) {
+  const ConfigScreenState& screen = client.configScreen();
+  for (const auto& l : configScreenLabels(client)) {
     drawText(l.x, l.y, l.colour, fontHandle(l.fontKey), 0, l.scale, l.scale, l.text);
   }
   if (screen.step == 0) {
     OptionsHint hint = optionsScreenHint();
     drawText(hint.x, hint.y, kValueColour, fontHandle(1), 0, 0.7, 0.7, hint.text);
   }
-  drawKeyHints(configScreenHints());
+  drawKeyHints(configScreenHints(client));
 }
 
-std::vector<std::string> configScreenHints() {
-  const ConfigScreenState& screen = configScreen();
+std::vector<std::string> configScreenHints(ClientApp& client) {
+  const ConfigScreenState& screen = client.configScreen();
   switch (screen.step) {
     case 0: return {chooseHint(), okHint(), backHint()};
     case 1: return {chooseHint(), tr(TextId::HintSwitch, {leftRightKeys()}), okHint(), backHint()};
   }
-  const std::string cancel = shortKeyName(input().hotKeys.superend);
+  const std::string cancel = shortKeyName(client.input().hotKeys.superend);
   return {tr(screen.menuIndex == 0 ? TextId::HintPressKey : TextId::HintPressButton, {cancel})};
 }

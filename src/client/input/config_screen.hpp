@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/scene_machine.hpp"
 #include "platform/draw.hpp"
 
 // On the top menu this key switches between Japanese and English at once (saved in the options).
@@ -17,13 +18,16 @@ struct ConfigScreenState {
   bool leave = false;
 };
 
-ConfigScreenState& configScreen();
-// What the main menu does when it opens the screen: every value back to 0, not left.
-void resetConfigScreen();
+class ClientApp;
 
-// Runs one frame of the screen; true once the player has left it.
-bool updateConfigScreen();
-void drawConfigScreen();
+// What the main menu does when it opens the screen: every value back to 0, not left, and the
+// options screen closed.
+void resetConfigScreen(ClientApp& client);
+
+// Runs one frame of the client's screen: back to the title once the player has left it, the
+// options page opened over it by its key.
+Transition updateConfigScreen(ClientApp& client);
+void drawConfigScreen(ClientApp& client);
 
 // One text of the screen, centred on (x, y), drawn at scale × scale with font fontKey.
 struct ConfigLabel {
@@ -34,8 +38,8 @@ struct ConfigLabel {
   plat::Color colour;
 };
 // Everything the screen shows this frame, in drawing order.
-std::vector<ConfigLabel> configScreenLabels();
+std::vector<ConfigLabel> configScreenLabels(ClientApp& client);
 // How a pad button reads on the screen ("UP", "Button 1", …).
 std::string buttonName(int button);
 // The key hints under the screen for its current step.
-std::vector<std::string> configScreenHints();
+std::vector<std::string> configScreenHints(ClientApp& client);

@@ -27,35 +27,38 @@ const plat::Color kValueColour = plat::rgb(200, 200, 200);
 // (−1/+1) and OK do. A new setting is one more line in kRows.
 struct Row {
   TextId label;
-  std::string (*value)();
-  void (*change)(int direction);
-  void (*confirm)();
+  std::string (*value)(ClientApp& client);
+  void (*change)(ClientApp& client, int direction);
+  void (*confirm)(ClientApp& client);
 };
 
 std::string volumeText(int v) { return std::to_string(v); }
 
-void changeMusic(int d) { setMusicVolume(preferences().musicVolume + d * kVolumeStep); }
-void changeEffects(int d) {
-  int before = preferences().effectVolume;
+void changeMusic(ClientApp& client, int d) { setMusicVolume(client.preferences().musicVolume + d * kVolumeStep); }
+void changeEffects(ClientApp& client, int d) {
+  int before = client.preferences().effectVolume;
   setEffectVolume(before + d * kVolumeStep);
   // The player hears the new level at once.
-  if (preferences().effectVolume != before) playSound("menu_change", 1.0, 1.0, 0);
+  if (client.preferences().effectVolume != before) playSound("menu_change", 1.0, 1.0, 0);
 }
 // Each language is named in its own words, so a player can find theirs whatever is shown.
-std::string languageText() { return currentLanguage() == Language::Japanese ? "日本語" : "English"; }
-void flipLanguage() {
-  chooseLanguage(options(), currentLanguage() == Language::Japanese ? Language::English : Language::Japanese);
+std::string languageText(ClientApp&) { return currentLanguage() == Language::Japanese ? "日本語" : "English"; }
+void flipLanguage(ClientApp& client) {
+  chooseLanguage(client.options(), currentLanguage() == Language::Japanese ? Language::English : Language::Japanese);
 }
-void flipLanguageBy(int) { flipLanguage(); }
-void flipFullScreen(int) { toggleFullScreen(); }
-void flipFullScreenOk() { toggleFullScreen(); }
-void leave() { clientApp().optionsScreen().open = false; }
+void flipLanguageBy(ClientApp& client, int) { flipLanguage(client); }
+void flipFullScreen(ClientApp&, int) { toggleFullScreen(); }
+void flipFullScreenOk(ClientApp&) { toggleFullScreen(); }
+void leave(ClientApp& client) { client.optionsScreen().open = false; }
 
 const Row kRows[] = {
-    {TextId::OptionsMusicVolume, [] { return volumeText(preferences().musicVolume); }, changeMusic, nullptr},
-    {TextId::OptionsEffectVolume, [] { return volumeText(preferences().effectVolume); }, changeEffects, nullptr},
-    {TextId::OptionsFullScreen, [] { return tr(plat::fullScreen() ? TextId::OptionsOn : TextId::OptionsOff); },
-     flipFullScreen, flipFullScreenOk},
+    {TextId::OptionsMusicVolume, [](ClientApp& c) { return volumeText(c.preferences().musicVolume); }, changeMusic,
+     nullptr},
+    {TextId::OptionsEffectVolume, [](ClientApp& c) { return volumeText(c.preferences().effectVolume); }, changeEffects,
+     nullptr},
+    {TextId::OptionsFullScreen,
+     [](ClientApp&) { return tr(plat::fullScreen() ? TextId::OptionsOn : TextId::OptionsOff); }, flipFullScreen,
+     flipFullScreenOk},
     {TextId::OptionsLanguage, languageText, flipLanguageBy, flipLanguage},
     {TextId::Back, nullptr, nullptr, leave},
 };
@@ -67,35 +70,31 @@ int wrap(int value, int count) { return (value % count + count) % count; }
 
 OptionsHint optionsScreenHint() { return {tr(TextId::OptionsKey, {kOpenKeyName}), 400, 540}; }
 
-void openOptionsScreen() { clientApp().optionsScreen() = OptionsScreenState{true, 0}; }
-bool optionsScreenOpen() { return clientApp().optionsScreen().open; }
-void resetOptionsScreen() { clientApp().optionsScreen() = OptionsScreenState{}; }
-int optionsScreenRow() { return clientApp().optionsScreen().row; }
-
-void updateOptionsScreen() {
-  OptionsScreenState& screen = clientApp().optionsScreen();
+void updateOptionsScreen(ClientApp& client) {
+  OptionsScreenState& screen = client.optionsScreen();
   if (!screen.open) return;
   if (menuRepeating(kActionUp, 8)) screen.row = wrap(screen.row - 1, kRowCount);
   if (menuRepeating(kActionDown, 8)) screen.row = wrap(screen.row + 1, kRowCount);
   const bool clicked = pointAndClick(&screen.row, menuColumn(400, 240, 60, kRowCount, 240, 26));
   const Row& row = kRows[screen.row];
   if (row.change) {
-    if (menuRepeating(kActionLeft, 8)) row.change(-1);
-    if (menuRepeating(kActionRight, 8)) row.change(+1);
+    if (menuRepeating(kActionLeft, 8)) row.change(client, -1);
+    if (menuRepeating(kActionRight, 8)) row.change(client, +1);
     // The wheel over a value turns it, a click on it steps it up.
-    if (menuMouse().wheel != 0 && itemUnderPointer(menuColumn(400, 240, 60, kRowCount, 240, 26)) == screen.row)
-      row.change(menuMouse().wheel > 0 ? +1 : -1);
-    if (clicked && !row.confirm) row.change(+1);
+    const int wheel = client.menuMouse().mouse.wheel;
+    if (wheel != 0 && itemUnderPointer(menuColumn(400, 240, 60, kRowCount, 240, 26)) == screen.row)
+      row.change(client, wheel > 0 ? +1 : -1);
+    if (clicked && !row.confirm) row.change(client, +1);
   }
   if (menuPressed(kActionOk) || (clicked && row.confirm)) {
-    if (row.confirm) row.confirm();
+    if (row.confirm) row.confirm(client);
   } else if (menuPressed(kActionNg)) {
-    leave();
+    leave(client);
   }
 }
 
-std::vector<OptionsLabel> optionsScreenLabels() {
-  const OptionsScreenState& screen = clientApp().optionsScreen();
+std::vector<OptionsLabel> optionsScreenLabels(ClientApp& client) {
+  const OptionsScreenState& screen = client.optionsScreen();
   std::vector<OptionsLabel> out;
   out.push_back({tr(TextId::OptionsTitle), 400, 120, 2, 0.8, kWhite});
   for (int i = 0; i < kRowCount; ++i) {
@@ -104,7 +103,7 @@ std::vector<OptionsLabel> optionsScreenLabels() {
     int y = 240 + 60 * i;
     if (row.value) {
       out.push_back({tr(row.label), 300, y, 1, scale, kWhite});
-      out.push_back({row.value(), 520, y, 1, scale, kValueColour});
+      out.push_back({row.value(client), 520, y, 1, scale, kValueColour});
     } else {
       out.push_back({tr(row.label), 400, y, 1, scale, kWhite});
     }
@@ -113,8 +112,8 @@ std::vector<OptionsLabel> optionsScreenLabels() {
   return out;
 }
 
-void drawOptionsScreen() {
-  for (const auto& l : optionsScreenLabels()) {
+void drawOptionsScreen(ClientApp& client) {
+  for (const auto& l : optionsScreenLabels(client)) {
     drawText(l.x, l.y, l.colour, fontHandle(l.fontKey), 0, l.scale, l.scale, l.text);
   }
   drawKeyHints({chooseHint(), changeHint(), backHint()});

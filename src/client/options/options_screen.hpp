@@ -1,6 +1,6 @@
 // The options screen: music and effect volumes and full screen, opened from the configuration
-// screen's top menu by one key. It owns its state; the configuration screen only opens it,
-// runs it while it is open and draws it in its place.
+// screen's top menu by one key as a page over it. It owns its state; the configuration screen
+// only asks for it to be opened.
 #pragma once
 #include <string>
 #include <vector>
@@ -22,14 +22,11 @@ struct OptionsScreenState {
   int row = 0;
 };
 
-void openOptionsScreen();
-bool optionsScreenOpen();
-// One frame of the screen; it closes itself when the player backs out.
-void updateOptionsScreen();
-void drawOptionsScreen();
-// Closed, cursor on the first row (tests).
-void resetOptionsScreen();
-int optionsScreenRow();
+class ClientApp;
+
+// One frame of the client's screen while it is open; it closes itself when the player backs out.
+void updateOptionsScreen(ClientApp& client);
+void drawOptionsScreen(ClientApp& client);
 
 // One text of the screen, centred on (x, y), drawn at scale × scale with font fontKey.
 struct OptionsLabel {
@@ -40,4 +37,4 @@ struct OptionsLabel {
   plat::Color colour;
 };
 // Everything the screen shows this frame, in drawing order.
-std::vector<OptionsLabel> optionsScreenLabels();
+std::vector<OptionsLabel> optionsScreenLabels(ClientApp& client);

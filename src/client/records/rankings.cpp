@@ -195,7 +195,7 @@ void recordGame() {
     game.pickaxe = std::max(game.pickaxe, p->pickTier);
     game.armour = std::max(game.armour, p->armourTier);
   }
-  game.time = scenes().gameFrames;
+  game.time = clientApp().scenes().gameFrames;
   recordFinishedGame(game);
 }
 

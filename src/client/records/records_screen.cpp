@@ -13,6 +13,7 @@
 #include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/objects/equipment.hpp"
+#include "client/objects/player.hpp"
 #include "client/records/rankings.hpp"
 #include "client/world/map_draw.hpp"
 
@@ -52,8 +53,8 @@ std::string recordDepthOrTimeText(const RankingEntry& entry, int endRow) {
   return tr(TextId::RecordsTime, {std::to_string(minutes), std::to_string(seconds)});
 }
 
-void updateRecordsScreen() {
-  RankingState& r = rankings();
+void updateRecordsScreen(ClientApp& client) {
+  RankingState& r = client.rankings();
   // Difficulty by presses; a held Up or Down scrolls on its first frame and then every fourth.
   if (menuPressed(kActionLeft) && r.shownDifficulty > 0) r.shownDifficulty -= 1;
   if (menuPressed(kActionRight) && r.shownDifficulty < 3) r.shownDifficulty += 1;
@@ -64,13 +65,13 @@ void updateRecordsScreen() {
   if (menuRepeating(kActionUp, 4) && table.firstShown > 0) table.firstShown -= 1;
   if (menuRepeating(kActionDown, 4) && table.firstShown < count - kRankingRowsShown) table.firstShown += 1;
   // The wheel scrolls a row a step, within the same bounds.
-  const int wheel = menuMouse().wheel;
+  const int wheel = client.menuMouse().mouse.wheel;
   if (wheel != 0 && count > kRankingRowsShown)
     table.firstShown = std::clamp(table.firstShown - wheel, 0, count - kRankingRowsShown);
 }
 
-void drawRecordsScreen() {
-  const RankingState& r = rankings();
+void drawRecordsScreen(ClientApp& client) {
+  const RankingState& r = client.rankings();
   if (r.shownDifficulty < 0 || r.shownDifficulty > 3) return;
   const RankingTable& table = r.tables[r.shownDifficulty];
   // The board stands on a dark backing: the game under it (a defeated miner, its HUD) stays
@@ -80,7 +81,7 @@ void drawRecordsScreen() {
   plat::setBlend(plat::Blend::None, 255);
   drawText(400, 40, kWhite, fontHandle(2), 0, 1.0, 1.0, tr(TextId::RecordsTitle, {difficultyName(r.shownDifficulty)}));
 
-  int endRow = clientApp().game().map.endRow;
+  int endRow = client.game().map.endRow;
   bool markNewest = r.shownDifficulty == r.lastRecordedDifficulty;
   int first = std::max(0, table.firstShown);
   int count = static_cast<int>(table.entries.size());
@@ -107,7 +108,7 @@ void drawRecordsScreen() {
   }
   if (count == 0) drawText(400, 250, kLabelGrey, fontHandle(1), 0, 0.7, 0.7, tr(TextId::RecordsEmpty));
   // Opened from the title there is nothing to play again: the screen only goes back.
-  const bool afterGame = gamePlayedInWorld();
+  const bool afterGame = gamePlayedInWorld(client.scenes(), joinedCount(client.game()));
   if (afterGame) drawText(400, 540, kWhite, fontHandle(0), 0, 0.9, 0.9, tr(TextId::RecordsRestart));
   drawKeyHints({tr(TextId::HintDifficulty, {leftRightKeys()}), tr(TextId::HintScroll, {upDownKeys()}),
                 afterGame ? tr(TextId::HintPlayAgain, {menuKeyHint(kActionOk)}) : okBackHint()});

@@ -10,5 +10,8 @@ std::string ordinalText(int n);
 // "524 m" for a game that ended above the bottom, else the play time as "2分0秒" ("2 min 0 s").
 std::string recordDepthOrTimeText(const RankingEntry& entry, int endRow);
 
-void updateRecordsScreen();
-void drawRecordsScreen();
+class ClientApp;
+
+// One frame of the client's leaderboard, and its picture.
+void updateRecordsScreen(ClientApp& client);
+void drawRecordsScreen(ClientApp& client);

@@ -3,9 +3,15 @@
 #pragma once
 #include "client/core/scene_machine.hpp"
 
+class ClientApp;
+
+// A screen is built over the client it belongs to and reaches everything it uses through it.
 class Screen {
  public:
+  explicit Screen(ClientApp& client) : client_(client) {}
   virtual ~Screen() = default;
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
 
   // On every change to this screen's scene, also from the scene itself (an online game that
   // restarts changes to Playing again); from is the scene before. Out of a game, presence shows
@@ -15,4 +21,7 @@ class Screen {
   virtual void draw() = 0;
   // When the scene changes to another one.
   virtual void leave() {}
+
+ protected:
+  ClientApp& client_;
 };

@@ -8,54 +8,59 @@
 #include "client/core/title_scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
+#include "client/objects/player.hpp"
 #include "client/online/online_client.hpp"
+#include "client/options/options_screen.hpp"
 #include "client/records/rankings.hpp"
 #include "client/records/records_screen.hpp"
 #include "common/clock.hpp"
 
-void Screen::enter(Scene) { scenes().presenceStart = 0; }
+void Screen::enter(Scene) { client_.scenes().presenceStart = 0; }
 
 namespace {
 
 class TitleScreen final : public Screen {
  public:
-  Transition update() override { return stepMainMenu(); }
-  void draw() override { drawMainMenu(); }
+  using Screen::Screen;
+  Transition update() override { return stepMainMenu(client_); }
+  void draw() override { drawMainMenu(client_); }
 };
 
 class LobbyScreen final : public Screen {
  public:
-  Transition update() override { return stepLobby(); }
-  void draw() override { drawLobby(); }
+  using Screen::Screen;
+  Transition update() override { return stepLobby(client_); }
+  void draw() override { drawLobby(client_); }
 };
 
 class PlayingScreen final : public Screen {
  public:
+  using Screen::Screen;
   void enter(Scene from) override {
-    SceneState& s = scenes();
+    SceneState& s = client_.scenes();
     // A local game starts when the first miner joins in the lobby: from here on a finished game
     // is recorded afresh, and the mark of the game recorded before no longer means "just played".
     if (from == Lobby && !s.online) {
       clearRecordGuard();
-      rankings().lastRecordedDifficulty = -1;
+      client_.rankings().lastRecordedDifficulty = -1;
     }
     s.presenceStart = processClock().unixSeconds();
   }
   Transition update() override {
-    updatePlaying();
+    updatePlaying(client_);
     return Transition::stay();
   }
-  void draw() override { drawPlaying(); }
+  void draw() override { drawPlaying(client_); }
 };
 
 // Defeat (kind 1) and the world's end (kind 2).
 class EndScreen final : public Screen {
  public:
-  explicit EndScreen(int kind) : kind_(kind) {}
+  EndScreen(ClientApp& client, int kind) : Screen(client), kind_(kind) {}
   // The game's start time stays on presence while its end is shown.
   void enter(Scene) override {}
-  Transition update() override { return stepEndScreen(kind_); }
-  void draw() override { drawEndScreen(kind_); }
+  Transition update() override { return stepEndScreen(client_, kind_); }
+  void draw() override { drawEndScreen(client_, kind_); }
 
  private:
   int kind_;
@@ -63,38 +68,52 @@ class EndScreen final : public Screen {
 
 class RecordsScreen final : public Screen {
  public:
+  using Screen::Screen;
   Transition update() override {
-    updateRecordsScreen();
-    SceneState& s = scenes();
-    if (s.sceneFrame > 30 && (anyStartPressed() || menuKeyCount(kActionNg) == 1)) {
+    updateRecordsScreen(client_);
+    SceneState& s = client_.scenes();
+    if (s.sceneFrame > 30 && (anyStartPressed(client_.game(), client_.menuMouse()) || menuKeyCount(kActionNg) == 1)) {
       s.sceneFrame = 0;
       // After any game, counted frames or not, the way on passes through a fresh world: a game
       // nobody descended in still left its miners joined, defeated and lying on the grass.
-      if (gamePlayedInWorld()) return Transition::to(Restart);
-      return Transition::to(app().exhibitionMode ? Lobby : MainMenu);
+      if (gamePlayedInWorld(s, joinedCount(client_.game()))) return Transition::to(Restart);
+      return Transition::to(client_.app().exhibitionMode ? Lobby : MainMenu);
     }
     return Transition::stay();
   }
   void draw() override {
-    drawRecordsScreen();
+    drawRecordsScreen(client_);
     drawVersionLabel();
   }
 };
 
-// The configuration, with the options screen it opens in its place.
+// The configuration; it opens the options page over itself.
 class ConfigScreen final : public Screen {
  public:
-  Transition update() override { return updateConfigScreen() ? Transition::to(MainMenu) : Transition::stay(); }
-  void draw() override { drawConfigScreen(); }
+  using Screen::Screen;
+  Transition update() override { return updateConfigScreen(client_); }
+  void draw() override { drawConfigScreen(client_); }
+};
+
+// The options: volumes, full screen and language, until the player backs out.
+class OptionsPage final : public Screen {
+ public:
+  explicit OptionsPage(ClientApp& client) : Screen(client) { client_.optionsScreen() = OptionsScreenState{true, 0}; }
+  Transition update() override {
+    updateOptionsScreen(client_);
+    return client_.optionsScreen().open ? Transition::stay() : Transition::pop();
+  }
+  void draw() override { drawOptionsScreen(client_); }
 };
 
 // The online menu, and in its place the server list or the offer to reconnect.
 class OnlineScreen final : public Screen {
  public:
+  using Screen::Screen;
   Transition update() override {
     if (!clientApp().online().updateMenu()) return Transition::stay();
     // Closed by a join the game is on; closed without one, back to the title in a fresh world.
-    return scenes().online ? Transition::to(Playing) : Transition::newWorld(true);
+    return client_.scenes().online ? Transition::to(Playing) : Transition::newWorld(true);
   }
   void draw() override { clientApp().online().drawMenu(); }
 };
@@ -102,23 +121,31 @@ class OnlineScreen final : public Screen {
 // The frame between two games: the world is made anew and the next game starts.
 class RestartScreen final : public Screen {
  public:
+  using Screen::Screen;
   Transition update() override { return Transition::newWorld(false); }
   void draw() override {}
 };
 
 }  // namespace
 
-std::unique_ptr<Screen> makeScreen(Scene s) {
+std::unique_ptr<Screen> makeScreen(Scene s, ClientApp& client) {
   switch (s) {
-    case MainMenu: return std::make_unique<TitleScreen>();
-    case Lobby: return std::make_unique<LobbyScreen>();
-    case Playing: return std::make_unique<PlayingScreen>();
-    case Defeat: return std::make_unique<EndScreen>(1);
-    case WorldEnd: return std::make_unique<EndScreen>(2);
-    case Leaderboard: return std::make_unique<RecordsScreen>();
-    case Config: return std::make_unique<ConfigScreen>();
-    case OnlineMenu: return std::make_unique<OnlineScreen>();
-    case Restart: return std::make_unique<RestartScreen>();
+    case MainMenu: return std::make_unique<TitleScreen>(client);
+    case Lobby: return std::make_unique<LobbyScreen>(client);
+    case Playing: return std::make_unique<PlayingScreen>(client);
+    case Defeat: return std::make_unique<EndScreen>(client, 1);
+    case WorldEnd: return std::make_unique<EndScreen>(client, 2);
+    case Leaderboard: return std::make_unique<RecordsScreen>(client);
+    case Config: return std::make_unique<ConfigScreen>(client);
+    case OnlineMenu: return std::make_unique<OnlineScreen>(client);
+    case Restart: return std::make_unique<RestartScreen>(client);
   }
-  return std::make_unique<TitleScreen>();
+  return std::make_unique<TitleScreen>(client);
+}
+
+std::unique_ptr<Screen> makePage(Page page, ClientApp& client) {
+  switch (page) {
+    case Page::Options: return std::make_unique<OptionsPage>(client);
+  }
+  return std::make_unique<OptionsPage>(client);
 }

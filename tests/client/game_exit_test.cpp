@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/scene.hpp"
@@ -48,7 +49,7 @@ class GameExitTest : public testing::Test {
     resetInput();
     assignDevices(0, false);
     applyKeyboardLayouts();
-    resetSounds();
+    currentPresentation().resetSounds();
     resetRankings();
     rankings().folder = dir.string();
     clock.setUnixBase(1'700'000'000);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/input/config_screen.hpp"
@@ -24,13 +25,13 @@ class OptionsScreenTest : public testing::Test {
     assignDevices(0, false);
     resetConfigScreen();
     resetPreferences();
-    resetSounds();
+    currentPresentation().resetSounds();
     options().parse("");
   }
   void TearDown() override {
     resetPreferences();
     applySoundLevels();
-    resetSounds();
+    currentPresentation().resetSounds();
   }
   bool frame(std::initializer_list<int> keys) {
     uint8_t down[kKeyCodes] = {};
@@ -65,22 +66,22 @@ TEST_F(OptionsScreenTest, OpenedByItsKeyFromTheTopMenuOnly) {
 }
 
 TEST_F(OptionsScreenTest, VolumesMoveInStepsOfFiveAndTheEffectIsHeardAtOnce) {
-  soundRegistry().effects["menu_change"] = -1;  // a known name: an instance is made, silently
+  currentPresentation().soundRegistry().effects["menu_change"] = -1;  // a known name: an instance is made, silently
   tap(kTab);
   tap(kLeft);
   EXPECT_EQ(preferences().musicVolume, 95);
-  EXPECT_TRUE(soundInstances().empty());
+  EXPECT_TRUE(currentPresentation().effectInstances().empty());
   tap(kDown);
   ASSERT_EQ(optionsScreenRow(), 1);
   tap(kLeft);
   tap(kLeft);
   EXPECT_EQ(preferences().effectVolume, 90);
-  EXPECT_EQ(soundInstances().size(), 2u);
+  EXPECT_EQ(currentPresentation().effectInstances().size(), 2u);
   tap(kRight);
   tap(kRight);
   tap(kRight);  // already at the top: no change, no sound
   EXPECT_EQ(preferences().effectVolume, 100);
-  EXPECT_EQ(soundInstances().size(), 4u);
+  EXPECT_EQ(currentPresentation().effectInstances().size(), 4u);
   EXPECT_EQ(options().get("music_volume"), "95");
   EXPECT_EQ(options().get("effect_volume"), "100");
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/scene.hpp"
@@ -56,9 +57,9 @@ class EndScreenTest : public testing::Test {
     resetSceneState();
     resetInput();
     assignDevices(0, false);
-    resetSounds();
-    soundRegistry().effects["gameover01"] = 1;
-    soundRegistry().effects["gameclear01"] = 2;
+    currentPresentation().resetSounds();
+    currentPresentation().soundRegistry().effects["gameover01"] = 1;
+    currentPresentation().soundRegistry().effects["gameclear01"] = 2;
     resetRankings();
     dir = fs::path(testing::TempDir()) / "dolvek_end_screen";
     fs::remove_all(dir);
@@ -72,7 +73,7 @@ class EndScreenTest : public testing::Test {
     if (!playersCreated()) createPlayers();
   }
   void TearDown() override {
-    resetSounds();
+    currentPresentation().resetSounds();
     resetRankings();
     fs::remove_all(dir);
     worldMap().deepestRow = -1;
@@ -101,11 +102,11 @@ TEST_F(EndScreenTest, RecordsOnceJinglesAtSixtyAndWaitsBeforeLeaving) {
     frame(1);
     EXPECT_EQ(scenes().scene, Defeat) << f;
     if (f < 60) {
-      EXPECT_TRUE(soundInstances().empty()) << f;
+      EXPECT_TRUE(currentPresentation().effectInstances().empty()) << f;
     }
   }
-  ASSERT_EQ(soundInstances().size(), 1u);
-  EXPECT_DOUBLE_EQ(soundInstances()[0].volume, 1.0);
+  ASSERT_EQ(currentPresentation().effectInstances().size(), 1u);
+  EXPECT_DOUBLE_EQ(currentPresentation().effectInstances()[0].volume, 1.0);
 
   const RankingTable& t = rankings().tables[2];
   ASSERT_EQ(t.entries.size(), 1u) << "recorded at frame 1 and only then";
@@ -123,8 +124,8 @@ TEST_F(EndScreenTest, RecordsOnceJinglesAtSixtyAndWaitsBeforeLeaving) {
 TEST_F(EndScreenTest, WorldEndJingleAndOnlineGamesAreNotRecorded) {
   scenes().scene = WorldEnd;
   for (int f = 0; f <= 60; ++f) frame(2);
-  ASSERT_EQ(soundInstances().size(), 1u);
-  EXPECT_DOUBLE_EQ(soundInstances()[0].volume, 1.5);
+  ASSERT_EQ(currentPresentation().effectInstances().size(), 1u);
+  EXPECT_DOUBLE_EQ(currentPresentation().effectInstances()[0].volume, 1.5);
   EXPECT_EQ(rankings().tables[2].entries.size(), 1u);
 
   resetRankings();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/scene.hpp"
@@ -22,13 +23,13 @@ class TitleSceneTest : public testing::Test {
     resetSceneState();
     resetTitleState();
     resetInput();
-    resetSounds();
+    currentPresentation().resetSounds();
     assignDevices(1, false);  // source 0 the first pad, sources 1 and 2 the two keyboard layouts
-    soundRegistry().effects["menu_change"] = 1;
+    currentPresentation().soundRegistry().effects["menu_change"] = 1;
     worldMap().difficulty = 1;
   }
   void TearDown() override {
-    resetSounds();
+    currentPresentation().resetSounds();
     resetInput();
     worldMap().difficulty = 1;
   }
@@ -127,15 +128,15 @@ TEST_F(TitleSceneTest, LobbyDifficultyStopsAtTheEndsWithoutSound) {
   scenes().scene = Lobby;
   press(updateLobby, 1, kActionLeft);
   EXPECT_EQ(worldMap().difficulty, 0);
-  ASSERT_EQ(soundInstances().size(), 1u);
-  EXPECT_DOUBLE_EQ(soundInstances()[0].volume, 0.5);
+  ASSERT_EQ(currentPresentation().effectInstances().size(), 1u);
+  EXPECT_DOUBLE_EQ(currentPresentation().effectInstances()[0].volume, 0.5);
   press(updateLobby, 1, kActionLeft);
   EXPECT_EQ(worldMap().difficulty, 0) << "Easy is the lowest";
-  EXPECT_EQ(soundInstances().size(), 1u) << "no sound at the bound";
+  EXPECT_EQ(currentPresentation().effectInstances().size(), 1u) << "no sound at the bound";
 
   for (int i = 0; i < 5; ++i) press(updateLobby, 2, kActionRight);
   EXPECT_EQ(worldMap().difficulty, 3);
-  EXPECT_EQ(soundInstances().size(), 4u) << "three steps up, silence at Expert";
+  EXPECT_EQ(currentPresentation().effectInstances().size(), 4u) << "three steps up, silence at Expert";
   EXPECT_EQ(scenes().scene, Lobby);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "client/assets/presentation.hpp"
 #include "client/lang/texts.hpp"
 #include "online_fixture.hpp"
 
@@ -121,14 +122,14 @@ TEST_F(OnlineTest, AVoteStartedInTheChatIsAnsweredAndCarriedOut) {
 
 TEST(VotePanel, KeysAnswerOnceAndSoundsFollowTheCounts) {
   resetInput();
-  resetSounds();
+  currentPresentation().resetSounds();
   clearVote();
   // Only the sounds registered play, so each check can tell which one it was.
   auto playsOf = [](std::initializer_list<const char*> names, auto step) {
-    resetSounds();
-    for (const char* n : names) soundRegistry().effects[n] = 1;
+    currentPresentation().resetSounds();
+    for (const char* n : names) currentPresentation().soundRegistry().effects[n] = 1;
     step();
-    return soundInstances().size();
+    return currentPresentation().effectInstances().size();
   };
   const int ok = input().hotKeys.voteok, ng = input().hotKeys.voteng;
   EXPECT_EQ(stepVote(false), -1) << "no vote, no answer";
@@ -180,7 +181,7 @@ TEST(VotePanel, KeysAnswerOnceAndSoundsFollowTheCounts) {
             1u);
   for (int i = 0; i < 300; ++i) stepVote(false);
   EXPECT_EQ(voteView().kind, 0);
-  resetSounds();
+  currentPresentation().resetSounds();
 }
 
 TEST(VoteTexts, EveryKindAndRefusalHasItsText) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/game_view.hpp"
@@ -87,7 +88,7 @@ class OnlineTest : public testing::Test {
     resetInput();
     assignDevices(0, false);
     applyKeyboardLayouts();
-    resetSounds();
+    currentPresentation().resetSounds();
     seedRandom(7);
     clock.setUnixBase(1'750'000'000);
     setProcessClock(&clock);

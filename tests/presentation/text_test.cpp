@@ -6,8 +6,8 @@
 #include <regex>
 #include <sstream>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/text.hpp"
-#include "client/world/map_draw.hpp"
 #include "game_texts.hpp"
 #include "platform/text.hpp"
 #include "test_support.hpp"
@@ -43,7 +43,7 @@ InkBox inkOfBackBuffer() {
 class TextTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (fontTable().empty()) {
+    if (currentPresentation().fontTable().empty()) {
       ASSERT_TRUE(registerFonts(fontResourceRoot()));
     }
   }
@@ -56,16 +56,16 @@ class TextTest : public ::testing::Test {
 
 TEST_F(TextTest, SixFontsAndAMissingFileCreatesNone) {
   for (int key = 0; key < kFontCount; ++key) EXPECT_GT(fontHandle(key), 0) << key;
-  EXPECT_EQ(fontTable().size(), 6u);
+  EXPECT_EQ(currentPresentation().fontTable().size(), 6u);
   EXPECT_EQ(fontHandle(6), 0);  // an unknown key yields the invalid font
   EXPECT_EQ(drawText(10, 10, plat::rgb(255, 255, 255), fontHandle(6), -1, 1.0, 1.0, "x"), -1);
 
-  FontTable saved = fontTable();
-  resetFontTable();
+  FontTable saved = currentPresentation().fontTable();
+  currentPresentation().resetFontTable();
   TempDir empty;
   EXPECT_FALSE(registerFonts(empty.str()));
-  EXPECT_TRUE(fontTable().empty());
-  fontTable() = saved;
+  EXPECT_TRUE(currentPresentation().fontTable().empty());
+  currentPresentation().fontTable() = saved;
 }
 
 TEST_F(TextTest, DrawTextAlignsTheScaledWidthAndCentresVertically) {
@@ -121,10 +121,8 @@ TEST_F(TextTest, RedrawingALabelUsesTheCache) {
   for (int i = 0; i < 10; ++i) drawText(400, 300, plat::rgb(0, 255, 0), fontHandle(1), 0, 1.0, 1.0, "cached label");
   EXPECT_EQ(plat::textCacheSize(), after);
   // Far outside the picture draws nothing and does not fail.
-  worldMap().camX = 0;
-  worldMap().camY = 0;
-  EXPECT_EQ(drawTextInWorld(-1e12, -1e12, plat::rgb(255, 255, 255), fontHandle(0), 0, 1.0, 1.0, "far"), 0);
-  EXPECT_EQ(drawTextInWorld(-5000.7, 20.0, plat::rgb(255, 255, 255), fontHandle(0), 0, 1.0, 1.0, "far"), 0);
+  EXPECT_EQ(drawTextInWorld(-1e12, -1e12, 0, 0, plat::rgb(255, 255, 255), fontHandle(0), 0, 1.0, 1.0, "far"), 0);
+  EXPECT_EQ(drawTextInWorld(-5000.7, 20.0, 0, 0, plat::rgb(255, 255, 255), fontHandle(0), 0, 1.0, 1.0, "far"), 0);
 }
 
 TEST_F(TextTest, VersionLabelSitsAtTheBottomRight) {

@@ -3,6 +3,7 @@
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/core/presence.hpp"
 #include "client/core/scene.hpp"
@@ -55,7 +56,7 @@ void ClientApp::frame() {
   if (state.lateCount == 0) drawFrame();
 
   refreshPresence();
-  updateSounds();
+  updateSounds(game().map.camX, game().map.camY);
   stepMusicFade();
 
   state.frameCount += 1;

@@ -103,7 +103,8 @@ void ScreenCanvas::scaled(const char* name, double cx, double cy, double scale, 
 void ScreenCanvas::text(const HudText& t, const HudLook& look) {
   beginPiece(look);
   if (t.world) {
-    drawTextInWorld(t.x, t.y, t.colour, fontHandle(t.font), t.align, t.scale, t.scale, t.text);
+    const CMapDraw& map = clientApp().game().map;
+    drawTextInWorld(t.x, t.y, map.camX, map.camY, t.colour, fontHandle(t.font), t.align, t.scale, t.scale, t.text);
   } else {
     drawText(static_cast<int>(t.x), static_cast<int>(t.y), t.colour, fontHandle(t.font), t.align, t.scale, t.scale,
              t.text);

@@ -21,31 +21,31 @@ namespace {
 
 // Marks every part of the current client's shell with `mark`, so another client's can be told apart.
 void markShell(int mark) {
-  app().screenWidth = mark;
+  clientApp().app().screenWidth = mark;
   scenes().sceneFrame = mark;
   titleState().cursor = mark;
   input().hotKeys.info = mark;
   configScreen().target = mark;
-  options().parse("mark=" + std::to_string(mark));
+  clientApp().options().parse("mark=" + std::to_string(mark));
   openOptionsScreen();
-  rankings().shownDifficulty = mark;
+  clientApp().rankings().shownDifficulty = mark;
   presence().updates = mark;
   plat::MouseState pointer;
   pointer.x = mark;
-  countMouse(pointer);
+  clientApp().menuMouse().count(pointer, clientApp().app().textInputActive);
 }
 
 void expectShell(int mark) {
-  EXPECT_EQ(app().screenWidth, mark);
+  EXPECT_EQ(clientApp().app().screenWidth, mark);
   EXPECT_EQ(scenes().sceneFrame, mark);
   EXPECT_EQ(titleState().cursor, mark);
   EXPECT_EQ(input().hotKeys.info, mark);
   EXPECT_EQ(configScreen().target, mark);
-  EXPECT_EQ(options().get("mark"), std::to_string(mark));
+  EXPECT_EQ(clientApp().options().get("mark"), std::to_string(mark));
   EXPECT_TRUE(optionsScreenOpen());
-  EXPECT_EQ(rankings().shownDifficulty, mark);
+  EXPECT_EQ(clientApp().rankings().shownDifficulty, mark);
   EXPECT_EQ(presence().updates, mark);
-  EXPECT_EQ(menuMouse().x, mark);
+  EXPECT_EQ(clientApp().menuMouse().mouse.x, mark);
 }
 
 }  // namespace
@@ -55,19 +55,19 @@ TEST(ClientApp, AFreshClientHasItsOwnShell) {
   markShell(3);
   {
     FreshClientApp second;
-    EXPECT_EQ(app().screenWidth, 800);
+    EXPECT_EQ(clientApp().app().screenWidth, 800);
     EXPECT_EQ(scenes().scene, MainMenu);
     EXPECT_EQ(scenes().sceneFrame, 0);
     EXPECT_EQ(titleState().cursor, 0);
     EXPECT_EQ(input().layouts[0], kDefaultLayout0) << "the layouts exist before the file is read";
     EXPECT_EQ(input().hotKeys.info, HotKeys{}.info);
     EXPECT_EQ(configScreen().target, 0);
-    EXPECT_FALSE(options().get("mark"));
+    EXPECT_FALSE(clientApp().options().get("mark"));
     EXPECT_FALSE(optionsScreenOpen());
-    EXPECT_EQ(preferences().musicVolume, kVolumeMax);
-    EXPECT_EQ(rankings().shownDifficulty, 1);
+    EXPECT_EQ(clientApp().preferences().musicVolume, kVolumeMax);
+    EXPECT_EQ(clientApp().rankings().shownDifficulty, 1);
     EXPECT_EQ(presence().updates, 0);
-    EXPECT_EQ(menuMouse().x, -1);
+    EXPECT_EQ(clientApp().menuMouse().mouse.x, -1);
     markShell(5);
     expectShell(5);
   }

@@ -10,6 +10,7 @@
 #include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
@@ -43,15 +44,15 @@ class GameExitTest : public testing::Test {
     dir = fs::path(testing::TempDir()) / ("dolvek_exit_" + std::string(info->name()) + "_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    resetAppState();
+    clientApp().app() = AppState{};
     resetSceneState();
     resetTitleState();
     resetInput();
     assignDevices(0, false);
     applyKeyboardLayouts();
     currentPresentation().resetSounds();
-    resetRankings();
-    rankings().folder = dir.string();
+    clientApp().rankings() = RankingState{};
+    clientApp().rankings().folder = dir.string();
     clock.setUnixBase(1'700'000'000);
     setProcessClock(&clock);
     seedRandom(11);
@@ -63,7 +64,7 @@ class GameExitTest : public testing::Test {
   }
   void TearDown() override {
     deleteAllObjects();
-    resetRankings();
+    clientApp().rankings() = RankingState{};
     resetInput();
     resetSceneState();
     worldMap().difficulty = 1;
@@ -171,8 +172,8 @@ TEST_F(GameExitTest, EveryWayOutOfAnEndScreenLeavesAFreshGame) {
                  (c.depthRow >= 0 ? ", frames counted" : ", no frames counted"));
     resetSceneState();
     scenes().lateCount = 1;
-    resetRankings();
-    rankings().folder = dir.string();
+    clientApp().rankings() = RankingState{};
+    clientApp().rankings().folder = dir.string();
     resetAllPlayers();
     newWorldMap();
     changeScene(Lobby);
@@ -189,9 +190,10 @@ TEST_F(GameExitTest, EveryWayOutOfAnEndScreenLeavesAFreshGame) {
     const CMapDraw& map = worldMap();
     EXPECT_EQ(map.deepestRow, -1);
     EXPECT_NE(map.getBlock(12, 0), kBlockAdamantite) << "a new world";
-    EXPECT_FALSE(rankings().recordedThisGame);
+    EXPECT_FALSE(clientApp().rankings().recordedThisGame);
     EXPECT_EQ(scenes().gameFrames, 0);
-    EXPECT_EQ(rankings().tables[1].entries.size(), c.depthRow >= 0 ? 1u : 0u) << "only a played game is ranked";
+    EXPECT_EQ(clientApp().rankings().tables[1].entries.size(), c.depthRow >= 0 ? 1u : 0u)
+        << "only a played game is ranked";
   }
 }
 
@@ -200,8 +202,8 @@ TEST_F(GameExitTest, TheNextGameOnTheSameDifficultyIsRecordedAndMarkedNew) {
     SCOPED_TRACE(wayName(way));
     resetSceneState();
     scenes().lateCount = 1;
-    resetRankings();
-    rankings().folder = dir.string();
+    clientApp().rankings() = RankingState{};
+    clientApp().rankings().folder = dir.string();
     resetAllPlayers();
     newWorldMap();
     changeScene(Lobby);
@@ -212,11 +214,11 @@ TEST_F(GameExitTest, TheNextGameOnTheSameDifficultyIsRecordedAndMarkedNew) {
     playUntilDefeat(90, Defeat);
     for (int i = 0; i < 3; ++i) frame(false);
 
-    const RankingTable& t = rankings().tables[1];
+    const RankingTable& t = clientApp().rankings().tables[1];
     ASSERT_EQ(t.entries.size(), 2u) << "the second game is recorded too";
     ASSERT_GE(t.newestIndex, 0);
     EXPECT_EQ(t.entries[static_cast<size_t>(t.newestIndex)].depth, 90) << "the new mark is on the second game";
-    EXPECT_EQ(rankings().lastRecordedDifficulty, 1);
+    EXPECT_EQ(clientApp().rankings().lastRecordedDifficulty, 1);
   }
 }
 
@@ -227,6 +229,6 @@ TEST_F(GameExitTest, AGameNobodyPlayedTakesTheNewMarkOffTheLastRecord) {
   ASSERT_EQ(scenes().scene, Lobby);
   playUntilDefeat(-1, Defeat);
   for (int i = 0; i < 3; ++i) frame(false);
-  EXPECT_EQ(rankings().tables[1].entries.size(), 1u);
-  EXPECT_EQ(rankings().lastRecordedDifficulty, -1) << "no entry stands for the game just played";
+  EXPECT_EQ(clientApp().rankings().tables[1].entries.size(), 1u);
+  EXPECT_EQ(clientApp().rankings().lastRecordedDifficulty, -1) << "no entry stands for the game just played";
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/input/key_config.hpp"
 #include "client/online/online_menu.hpp"
@@ -52,7 +53,7 @@ std::vector<SavedFile> savedFiles() {
        [](const std::string& folder) {
          resetInput();
          assignDevices(0, false);
-         loadKeyConfig(folder + "/keyconf.ini");
+         loadKeyConfig(clientApp().keyConfig(), clientApp().input(), folder + "/keyconf.ini");
        },
        [] {
          const InputState& in = input();
@@ -60,22 +61,24 @@ std::vector<SavedFile> savedFiles() {
          for (const auto& src : in.sources) s += join(src.buttons);
          return s;
        },
-       [](const std::string& folder) { return saveKeyConfig(folder + "/keyconf.ini"); }},
+       [](const std::string& folder) {
+         return saveKeyConfig(clientApp().keyConfig(), clientApp().input(), folder + "/keyconf.ini");
+       }},
       {"ranking_121_1.dat", "1<>523<>4<>3<>7210<>\n2<>100<>\n",
        [](const std::string& folder) {
-         resetRankings();
-         rankings().folder = folder;
-         loadRankings();
+         clientApp().rankings() = RankingState{};
+         clientApp().rankings().folder = folder;
+         clientApp().rankings().loadRankings();
        },
        [] {
          std::string s;
-         for (const auto& t : rankings().tables)
+         for (const auto& t : clientApp().rankings().tables)
            for (const auto& e : t.entries) s += std::to_string(t.difficulty) + ":" + formatRankingLine(e) + "\n";
          return s;
        },
        [](const std::string&) {
-         for (const auto& t : rankings().tables)
-           if (!saveRanking(t)) return false;
+         for (const auto& t : clientApp().rankings().tables)
+           if (!clientApp().rankings().saveRanking(t)) return false;
          return true;
        },
        true},
@@ -189,7 +192,7 @@ class HostileFiles : public testing::Test {
       fs::remove_all(dir);
     }
     resetInput();
-    resetRankings();
+    clientApp().rankings() = RankingState{};
     resetOnlineMenu();
   }
   fs::path dir;

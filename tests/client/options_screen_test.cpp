@@ -7,6 +7,7 @@
 #include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/language.hpp"
@@ -20,17 +21,17 @@ constexpr int kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kOk = 44, kNg =
 class OptionsScreenTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetAppState();
+    clientApp().app() = AppState{};
     resetInput();
     assignDevices(0, false);
     resetConfigScreen();
-    resetPreferences();
+    clientApp().preferences() = Preferences{};
     currentPresentation().resetSounds();
-    options().parse("");
+    clientApp().options().parse("");
   }
   void TearDown() override {
-    resetPreferences();
-    applySoundLevels();
+    clientApp().preferences() = Preferences{};
+    clientApp().preferences().applySoundLevels();
     currentPresentation().resetSounds();
   }
   bool frame(std::initializer_list<int> keys) {
@@ -69,26 +70,26 @@ TEST_F(OptionsScreenTest, VolumesMoveInStepsOfFiveAndTheEffectIsHeardAtOnce) {
   currentPresentation().soundRegistry().effects["menu_change"] = -1;  // a known name: an instance is made, silently
   tap(kTab);
   tap(kLeft);
-  EXPECT_EQ(preferences().musicVolume, 95);
+  EXPECT_EQ(clientApp().preferences().musicVolume, 95);
   EXPECT_TRUE(currentPresentation().effectInstances().empty());
   tap(kDown);
   ASSERT_EQ(optionsScreenRow(), 1);
   tap(kLeft);
   tap(kLeft);
-  EXPECT_EQ(preferences().effectVolume, 90);
+  EXPECT_EQ(clientApp().preferences().effectVolume, 90);
   EXPECT_EQ(currentPresentation().effectInstances().size(), 2u);
   tap(kRight);
   tap(kRight);
   tap(kRight);  // already at the top: no change, no sound
-  EXPECT_EQ(preferences().effectVolume, 100);
+  EXPECT_EQ(clientApp().preferences().effectVolume, 100);
   EXPECT_EQ(currentPresentation().effectInstances().size(), 4u);
-  EXPECT_EQ(options().get("music_volume"), "95");
-  EXPECT_EQ(options().get("effect_volume"), "100");
+  EXPECT_EQ(clientApp().options().get("music_volume"), "95");
+  EXPECT_EQ(clientApp().options().get("effect_volume"), "100");
 
   // Held, the value steps on frames 1, 9, 17 … like the other menus.
   tap(kUp);
   for (int i = 0; i < 17; ++i) frame({kLeft});
-  EXPECT_EQ(preferences().musicVolume, 80);
+  EXPECT_EQ(clientApp().preferences().musicVolume, 80);
 }
 
 TEST_F(OptionsScreenTest, BackRowClosesAndTheRowsWrap) {
@@ -112,12 +113,12 @@ TEST_F(OptionsScreenTest, TheLanguageRowSwitchesAtOnceAndIsWrittenDown) {
   EXPECT_EQ(optionsScreenLabels()[8].text, "日本語");
   tap(kRight);
   EXPECT_EQ(currentLanguage(), Language::English);
-  EXPECT_EQ(options().get("language"), "en");
+  EXPECT_EQ(clientApp().options().get("language"), "en");
   EXPECT_EQ(optionsScreenLabels().front().text, "Sound, display and language");
   EXPECT_EQ(optionsScreenLabels()[8].text, "English") << "each language is named in its own words";
   tap(kOk);
   EXPECT_EQ(currentLanguage(), Language::Japanese);
-  EXPECT_EQ(options().get("language"), "ja");
+  EXPECT_EQ(clientApp().options().get("language"), "ja");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/clock.hpp"
@@ -14,7 +15,7 @@ class SceneTest : public testing::Test {
  protected:
   void SetUp() override {
     resetSceneState();
-    resetAppState();
+    clientApp().app() = AppState{};
     resetInput();
     clock.setUnixBase(1'700'000'000);
     setProcessClock(&clock);
@@ -88,7 +89,7 @@ TEST_F(SceneTest, EscapeFiresOnceAtExactlyNinetyFrames) {
 TEST_F(SceneTest, EscapeIgnoredWhileTextInputIsActive) {
   scenes().scene = Leaderboard;
   scenes().lateCount = 1;
-  app().textInputActive = true;
+  clientApp().app().textInputActive = true;
   for (int held = 1; held <= 100; ++held) {
     input().keyCounts[input().hotKeys.superend] = held;
     runFrame();

@@ -11,6 +11,7 @@
 #include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
@@ -53,18 +54,18 @@ namespace {
 class EndScreenTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetAppState();
+    clientApp().app() = AppState{};
     resetSceneState();
     resetInput();
     assignDevices(0, false);
     currentPresentation().resetSounds();
     currentPresentation().soundRegistry().effects["gameover01"] = 1;
     currentPresentation().soundRegistry().effects["gameclear01"] = 2;
-    resetRankings();
+    clientApp().rankings() = RankingState{};
     dir = fs::path(testing::TempDir()) / "dolvek_end_screen";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    rankings().folder = dir.string();
+    clientApp().rankings().folder = dir.string();
     CMapDraw& map = worldMap();
     map.deepestRow = 522;
     map.deepestY = 522 * 32.0;
@@ -74,7 +75,7 @@ class EndScreenTest : public testing::Test {
   }
   void TearDown() override {
     currentPresentation().resetSounds();
-    resetRankings();
+    clientApp().rankings() = RankingState{};
     fs::remove_all(dir);
     worldMap().deepestRow = -1;
     worldMap().difficulty = 1;
@@ -108,7 +109,7 @@ TEST_F(EndScreenTest, RecordsOnceJinglesAtSixtyAndWaitsBeforeLeaving) {
   ASSERT_EQ(currentPresentation().effectInstances().size(), 1u);
   EXPECT_DOUBLE_EQ(currentPresentation().effectInstances()[0].volume, 1.0);
 
-  const RankingTable& t = rankings().tables[2];
+  const RankingTable& t = clientApp().rankings().tables[2];
   ASSERT_EQ(t.entries.size(), 1u) << "recorded at frame 1 and only then";
   EXPECT_EQ(t.entries[0].depth, 522);
   EXPECT_EQ(t.entries[0].time, 7002) << "the view still counts frames 0 and 1 of the end screen";
@@ -126,16 +127,16 @@ TEST_F(EndScreenTest, WorldEndJingleAndOnlineGamesAreNotRecorded) {
   for (int f = 0; f <= 60; ++f) frame(2);
   ASSERT_EQ(currentPresentation().effectInstances().size(), 1u);
   EXPECT_DOUBLE_EQ(currentPresentation().effectInstances()[0].volume, 1.5);
-  EXPECT_EQ(rankings().tables[2].entries.size(), 1u);
+  EXPECT_EQ(clientApp().rankings().tables[2].entries.size(), 1u);
 
-  resetRankings();
-  rankings().folder = dir.string();
+  clientApp().rankings() = RankingState{};
+  clientApp().rankings().folder = dir.string();
   resetSceneState();
   scenes().scene = Defeat;
   scenes().online = true;
   input().keyCounts[kDefaultLayout0[kActionDig]] = 1;
   for (int f = 0; f <= 120; ++f) frame(1);
-  EXPECT_TRUE(rankings().tables[2].entries.empty());
+  EXPECT_TRUE(clientApp().rankings().tables[2].entries.empty());
   EXPECT_EQ(scenes().scene, Defeat) << "the server starts the next online game";
 }
 
@@ -150,8 +151,8 @@ TEST_F(EndScreenTest, OnlyAGameThatGotBelowTheSurfaceIsRecorded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deepestRow);
     EXPECT_EQ(worthRecording(c.deepestRow), c.file != nullptr);
-    resetRankings();
-    rankings().folder = dir.string();
+    clientApp().rankings() = RankingState{};
+    clientApp().rankings().folder = dir.string();
     fs::remove(dir / "ranking_121_2.dat");
     resetSceneState();
     worldMap().deepestRow = c.deepestRow;
@@ -160,14 +161,14 @@ TEST_F(EndScreenTest, OnlyAGameThatGotBelowTheSurfaceIsRecorded) {
     scenes().gameFrames = c.gameFrames;
     for (int f = 0; f <= 5; ++f) frame(1);
     const fs::path file = dir / "ranking_121_2.dat";
-    EXPECT_EQ(rankings().shownDifficulty, 2) << "the leaderboard opens on the game's difficulty either way";
+    EXPECT_EQ(clientApp().rankings().shownDifficulty, 2) << "the leaderboard opens on the game's difficulty either way";
     if (!c.file) {
-      EXPECT_TRUE(rankings().tables[2].entries.empty());
+      EXPECT_TRUE(clientApp().rankings().tables[2].entries.empty());
       EXPECT_FALSE(fs::exists(file));
-      EXPECT_FALSE(rankings().recordedThisGame);
+      EXPECT_FALSE(clientApp().rankings().recordedThisGame);
       continue;
     }
-    ASSERT_EQ(rankings().tables[2].entries.size(), 1u);
+    ASSERT_EQ(clientApp().rankings().tables[2].entries.size(), 1u);
     std::ifstream in(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, c.file);

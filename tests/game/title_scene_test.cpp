@@ -6,6 +6,7 @@
 #include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
@@ -19,7 +20,7 @@ namespace {
 class TitleSceneTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetAppState();
+    clientApp().app() = AppState{};
     resetSceneState();
     resetTitleState();
     resetInput();
@@ -121,7 +122,7 @@ TEST_F(TitleSceneTest, MenuItemsLeadToTheirScenesAndClearTheGameCounters) {
   scenes().scene = MainMenu;
   titleState().cursor = 4;
   press(updateMainMenu, 2, kActionDig);
-  EXPECT_TRUE(app().quitRequested);
+  EXPECT_TRUE(clientApp().app().quitRequested);
 }
 
 TEST_F(TitleSceneTest, LobbyDifficultyStopsAtTheEndsWithoutSound) {
@@ -147,7 +148,7 @@ TEST_F(TitleSceneTest, LobbyLeavesByPauseOrCancelExceptInExhibition) {
     EXPECT_EQ(scenes().scene, MainMenu) << action;
   }
 
-  app().exhibitionMode = true;
+  clientApp().app().exhibitionMode = true;
   scenes().scene = Lobby;
   press(updateLobby, 1, kActionJump);
   EXPECT_EQ(scenes().scene, Lobby) << "no way back to the menu in exhibition mode";
@@ -183,13 +184,13 @@ TEST_F(TitleSceneTest, EnterSpaceAndEscapeWorkInTheMenusBesidesTheBoundKeys) {
       input().layouts[1][kActionJump] = c.bindJumpTo;
       applyKeyboardLayouts();
     }
-    app().textInputActive = c.typing;
+    clientApp().app().textInputActive = c.typing;
     titleState().cursor = 0;
     scenes().scene = c.from;
     pressKey(c.from == Lobby ? updateLobby : updateMainMenu, c.key);
     EXPECT_EQ(scenes().scene, c.to) << c.what;
   }
-  app().textInputActive = false;
+  clientApp().app().textInputActive = false;
 }
 
 TEST_F(TitleSceneTest, LOnTheTitleSwitchesTheLanguage) {
@@ -225,7 +226,7 @@ TEST_F(TitleSceneTest, ThePointerHighlightsAndAClickChooses) {
     pointer.x = x;
     pointer.y = y;
     pointer.left = left;
-    countMouse(pointer);
+    clientApp().menuMouse().count(pointer, clientApp().app().textInputActive);
     updateMainMenu();
   };
   frame(400, 420, false);
@@ -247,7 +248,7 @@ TEST_F(TitleSceneTest, ThePointerHighlightsAndAClickChooses) {
   frame(420, 300, true);
   EXPECT_EQ(scenes().scene, MainMenu) << "a held button does not click again";
   EXPECT_EQ(titleState().cursor, 0) << "but the pointer still lights the item it moves onto";
-  resetMenuMouse();
+  clientApp().menuMouse() = MenuMouseState{};
 }
 
 // Where only joypads play, the lobby names no keyboard key.
@@ -256,7 +257,7 @@ TEST_F(TitleSceneTest, TheLobbyNamesTheDigKeyOnlyWhereKeyboardsPlay) {
   setLanguage(Language::English);
   const std::string key = layoutKeyName(0, kActionDig);
   EXPECT_EQ(pressDigToStartText(), "Press " + key + " to join");
-  app().exhibitionMode = true;
+  clientApp().app().exhibitionMode = true;
   EXPECT_EQ(pressDigToStartText().find(key), std::string::npos) << pressDigToStartText();
   EXPECT_EQ(pressDigToStartText(), "Press the dig button to join");
   setLanguage(saved);

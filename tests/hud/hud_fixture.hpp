@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
@@ -70,7 +71,7 @@ class HudTest : public testing::Test {
  protected:
   void SetUp() override {
     resetSceneState();
-    resetAppState();
+    clientApp().app() = AppState{};
     resetInput();
     assignDevices(0, false);
     applyKeyboardLayouts();

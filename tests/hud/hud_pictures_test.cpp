@@ -11,6 +11,7 @@
 #include "client/assets/sprite_sets.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
@@ -57,7 +58,7 @@ class HudPictures : public testing::Test {
   void SetUp() override {
     if (root.empty()) GTEST_SKIP() << "the game's resources have not been built";
     resetSceneState();
-    resetAppState();
+    clientApp().app() = AppState{};
     resetInput();
     assignDevices(0, false);
     applyKeyboardLayouts();
@@ -210,7 +211,7 @@ TEST_F(HudPictures, FourLocalMiners) {
 TEST_F(HudPictures, OnlineEdgeLinesForEightPlayers) {
   scenes().online = true;
   setOnlineLink(nullptr, 2);
-  app().overlayVisible = true;
+  clientApp().app().overlayVisible = true;
   const char* names[] = {"ほりすけ", "Digger", "ぼく", "Mole_Z", "あかね", "Wait", "Rocky", "ねむい"};
   const int rows[] = {40, 12, 14, 300, 16, 10, 13, 70};
   for (int s = 0; s < kPlayerSlots; ++s) {
@@ -301,6 +302,6 @@ TEST_F(HudPictures, OresAtTheGlintPeak) {
       map.setBlock(x, y, ores[i++ % std::size(ores)]);
       map.setLight(x, y, CMap::kMaxLight);
     }
-  app().loopFrame = 10;  // the shine's middle picture
+  clientApp().app().loopFrame = 10;  // the shine's middle picture
   drawGameFrame(top * 32, "world_ores_at_glint_peak.png");
 }

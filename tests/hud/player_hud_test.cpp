@@ -2,6 +2,7 @@
 // experience, bombs, frenzy, dig cursor) and the online edge lines.
 #include <cmath>
 
+#include "client/core/client_app.hpp"
 #include "client/lang/texts.hpp"
 #include "hud_fixture.hpp"
 
@@ -376,7 +377,7 @@ TEST_F(HudTest, EdgeLinesOfEightOnlinePlayers) {
   EXPECT_EQ(colourOf(depth), static_cast<int>(plat::rgb(255, 205, 155))) << "redder the deeper";
   EXPECT_TRUE(canvas.named("87").empty()) << "ping only with the overlay";
 
-  app().overlayVisible = true;
+  clientApp().app().overlayVisible = true;
   right.y = 1000 - 2000;
   draw(right);
   const Piece ping = canvas.textOf("87");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
 #include "client/options/options_file.hpp"
@@ -16,7 +17,7 @@ constexpr int kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kOk = 44, kNg =
 class ConfigScreenTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetAppState();
+    clientApp().app() = AppState{};
     resetInput();
     assignDevices(0, false);
     resetConfigScreen();
@@ -219,11 +220,11 @@ TEST_F(ConfigScreenTest, BindingScreenLabels) {
 }
 
 TEST_F(ConfigScreenTest, TheLanguageKeySwitchesAtOnceAndIsSaved) {
-  options().parse("");
+  clientApp().options().parse("");
   setLanguage(Language::Japanese);
   tap(kLanguageSwitchKey);
   EXPECT_EQ(currentLanguage(), Language::English);
-  EXPECT_EQ(options().get("language"), "en");
+  EXPECT_EQ(clientApp().options().get("language"), "en");
   auto labels = configScreenLabels();
   EXPECT_EQ(labels[0].text, "Settings");
   EXPECT_EQ(labels[4].text, "L: 日本語");
@@ -235,13 +236,13 @@ TEST_F(ConfigScreenTest, TheLanguageKeySwitchesAtOnceAndIsSaved) {
   tap(kLanguageSwitchKey);
   EXPECT_EQ(currentLanguage(), Language::English);
   tap(kNg);
-  app().textInputActive = true;
+  clientApp().app().textInputActive = true;
   tap(kLanguageSwitchKey);
   EXPECT_EQ(currentLanguage(), Language::English);
-  app().textInputActive = false;
+  clientApp().app().textInputActive = false;
 
   tap(kLanguageSwitchKey);
   EXPECT_EQ(currentLanguage(), Language::Japanese);
-  EXPECT_EQ(options().get("language"), "ja");
-  options().parse("");
+  EXPECT_EQ(clientApp().options().get("language"), "ja");
+  clientApp().options().parse("");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "platform/input.hpp"
 #include "platform/system.hpp"
 
@@ -12,11 +13,11 @@ namespace {
 class InputTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetAppState();
+    clientApp().app() = AppState{};
     resetInput();
     assignDevices(0, false);
   }
-  void TearDown() override { resetAppState(); }
+  void TearDown() override { clientApp().app() = AppState{}; }
 
   // One frame with exactly the given keys down.
   void frame(std::initializer_list<int> keys, bool active = true) {
@@ -71,13 +72,13 @@ TEST_F(InputTest, TextInputSilencesKeyboardActionsButNotPads) {
   ASSERT_EQ(input().sources[1].deviceType, kDeviceKeyboard);
   frame({45});
   countPad(0, padWith(-1, 0, 0, 1u << 6));
-  app().textInputActive = true;
+  clientApp().app().textInputActive = true;
   frame({45});
   countPad(0, padWith(-1, 0, 0, 1u << 6));
   EXPECT_EQ(keyCount(45), 2) << "the key counter keeps counting";
   EXPECT_EQ(actionCount(input().sources[1], kActionJump), 0);
   EXPECT_EQ(actionCount(input().sources[0], kActionJump), 2);
-  app().textInputActive = false;
+  clientApp().app().textInputActive = false;
   EXPECT_EQ(actionCount(input().sources[1], kActionJump), 2);
 }
 
@@ -245,7 +246,7 @@ TEST(ScriptedDevices, UpdateInputCountsAndFollowsPadsComingAndGoing) {
   o.headless = true;
   o.scripted = true;
   ASSERT_EQ(plat::init(o), 0);
-  resetAppState();
+  clientApp().app() = AppState{};
   resetInput();
   plat::setScriptedPadCount(0);
   assignDevices(plat::padCount(), false);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "common/file_io.hpp"
 
@@ -42,7 +43,7 @@ const char* const kDefaultFile =
 class KeyConfigTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetAppState();
+    clientApp().app() = AppState{};
     resetInput();
     assignDevices(0, false);
     dir = fs::temp_directory_path() / ("keyconf_test_" + std::to_string(::getpid()));
@@ -53,7 +54,7 @@ class KeyConfigTest : public testing::Test {
 
   void load(const std::string& text) {
     ASSERT_TRUE(writeWholeFile(path, text));
-    loadKeyConfig(path);
+    loadKeyConfig(clientApp().keyConfig(), clientApp().input(), path);
   }
 
   fs::path dir;
@@ -70,15 +71,15 @@ std::vector<std::string> lines(const std::string& text) {
 }  // namespace
 
 TEST_F(KeyConfigTest, DefaultsRoundTripLineByLine) {
-  ASSERT_TRUE(saveKeyConfig(path));
+  ASSERT_TRUE(saveKeyConfig(clientApp().keyConfig(), clientApp().input(), path));
   auto written = readWholeFile(path);
   ASSERT_TRUE(written);
   EXPECT_EQ(lines(*written).size(), 20u);
   EXPECT_EQ(lines(*written), lines(kDefaultFile));
   EXPECT_EQ(*written, kDefaultFile);
 
-  loadKeyConfig(path);
-  ASSERT_TRUE(saveKeyConfig(path));
+  loadKeyConfig(clientApp().keyConfig(), clientApp().input(), path);
+  ASSERT_TRUE(saveKeyConfig(clientApp().keyConfig(), clientApp().input(), path));
   EXPECT_EQ(*readWholeFile(path), kDefaultFile);
   EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
@@ -94,7 +95,7 @@ TEST_F(KeyConfigTest, LoadedValuesReachTheSourcesAndTheFile) {
   EXPECT_EQ(input().sources[1].keys, (std::array<int, 8>{17, 31, 30, 32, 57, 28, 54, 15}))
       << "layout 1 is copied into the second keyboard source";
   EXPECT_EQ(input().sources[2].buttons, (std::array<int, 8>{3, 0, 1, 2, 5, 4, 7, -1}));
-  ASSERT_TRUE(saveKeyConfig(path));
+  ASSERT_TRUE(saveKeyConfig(clientApp().keyConfig(), clientApp().input(), path));
   auto out = lines(*readWholeFile(path));
   EXPECT_EQ(out[4], "superend=16");
   EXPECT_EQ(out[12], "1=17,31,30,32,57,28,54,15,");
@@ -172,7 +173,7 @@ TEST_F(KeyConfigTest, GarbageAndMissingFilesKeepDefaults) {
   }
   resetInput();
   input().layouts[0][4] = 57;  // a change not yet in any layout's source
-  loadKeyConfig((dir / "missing.ini").string());
+  loadKeyConfig(clientApp().keyConfig(), clientApp().input(), (dir / "missing.ini").string());
   EXPECT_EQ(input().sources[0].keys[4], 57) << "layouts are applied even without a file";
 }
 
@@ -183,7 +184,8 @@ TEST_F(KeyConfigTest, WindowsLineEndsAreLineEnds) {
 }
 
 TEST_F(KeyConfigTest, SaveReportsAFolderThatCannotBeWritten) {
-  EXPECT_FALSE(saveKeyConfig((dir / "no_such_folder" / "keyconf.ini").string()));
+  EXPECT_FALSE(
+      saveKeyConfig(clientApp().keyConfig(), clientApp().input(), (dir / "no_such_folder" / "keyconf.ini").string()));
 }
 
 // A layout or source key that is no number used to read as 0 and overwrite the first layout or
@@ -208,9 +210,9 @@ TEST_F(KeyConfigTest, NonNumericLayoutAndSourceKeysAreSkipped) {
 TEST_F(KeyConfigTest, AFileThatCannotBeReadKeepsItsBytes) {
   fs::create_directory(path);  // a folder where the file should be
   testing::internal::CaptureStderr();
-  loadKeyConfig(path);
+  loadKeyConfig(clientApp().keyConfig(), clientApp().input(), path);
   input().layouts[0][0] = 17;  // rebound during the run
-  EXPECT_FALSE(saveKeyConfig(path));
+  EXPECT_FALSE(saveKeyConfig(clientApp().keyConfig(), clientApp().input(), path));
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(fs::is_directory(path));
   EXPECT_EQ(input().layouts[1], kDefaultLayout1);
@@ -218,8 +220,8 @@ TEST_F(KeyConfigTest, AFileThatCannotBeReadKeepsItsBytes) {
 
   // Another file, or the same one once it reads again, is written as usual.
   const std::string other = (dir / "other.ini").string();
-  EXPECT_TRUE(saveKeyConfig(other));
+  EXPECT_TRUE(saveKeyConfig(clientApp().keyConfig(), clientApp().input(), other));
   fs::remove(path);
-  loadKeyConfig(path);
-  EXPECT_TRUE(saveKeyConfig(path));
+  loadKeyConfig(clientApp().keyConfig(), clientApp().input(), path);
+  EXPECT_TRUE(saveKeyConfig(clientApp().keyConfig(), clientApp().input(), path));
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
 #include "client/objects/object_list.hpp"
@@ -28,7 +29,7 @@ class ObjectsTest : public testing::Test {
  protected:
   void SetUp() override {
     resetSceneState();
-    resetAppState();
+    clientApp().app() = AppState{};
     resetInput();
     assignDevices(0, false);
     applyKeyboardLayouts();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/assets/presentation.hpp"
+#include "client/core/client_app.hpp"
 #include "client/lang/texts.hpp"
 #include "online_fixture.hpp"
 
@@ -16,11 +17,11 @@ TEST_F(OnlineTest, ALineTypedInTheChatComesBackFromTheServerAndIsLogged) {
   tap(chatKey);
   frames(1);
   ASSERT_TRUE(chatBoxOpen());
-  EXPECT_TRUE(app().textInputActive);
+  EXPECT_TRUE(clientApp().app().textInputActive);
   plat::typeIntoActiveBox("掘るぞ\n");
   frames(3);
   EXPECT_FALSE(chatBoxOpen());
-  EXPECT_FALSE(app().textInputActive);
+  EXPECT_FALSE(clientApp().app().textInputActive);
   ASSERT_EQ(chat().entries.size(), 1u);
   EXPECT_EQ(chat().entries[0].kind, kChatLine);
   EXPECT_EQ(chat().entries[0].name, "Alice");

@@ -16,6 +16,7 @@
 #include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/game_view.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
@@ -83,7 +84,7 @@ class OnlineTest : public testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
 
-    resetAppState();
+    clientApp().app() = AppState{};
     resetSceneState();
     resetInput();
     assignDevices(0, false);
@@ -165,7 +166,7 @@ class OnlineTest : public testing::Test {
       runFrame();
       for (int code : taps) input().keyCounts[static_cast<size_t>(code)] = 0;
       taps.clear();
-      app().loopFrame += 1;
+      clientApp().app().loopFrame += 1;
       for (auto& p : peers) p->link.receiveStep();
       clock.advance(step++ % 3 == 0 ? 16 : 17);
     }

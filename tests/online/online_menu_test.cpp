@@ -2,6 +2,7 @@
 // online.ini it remembers them in.
 #include <gtest/gtest.h>
 
+#include "client/core/client_app.hpp"
 #include "online_fixture.hpp"
 
 TEST_F(OnlineTest, TheMenuEditsTheFieldsAndConnects) {
@@ -15,13 +16,13 @@ TEST_F(OnlineTest, TheMenuEditsTheFieldsAndConnects) {
   tap(keyOf(kActionDig));
   frames(1);
   ASSERT_TRUE(onlineMenu().editing);
-  EXPECT_TRUE(app().textInputActive) << "typed letters do not steer anything else";
+  EXPECT_TRUE(clientApp().app().textInputActive) << "typed letters do not steer anything else";
   plat::typeIntoActiveBox("xyz");
   EXPECT_EQ(onlineMenu().nameField.text(), "Alicexyz");
   plat::typeIntoActiveBox("\x1b");
   frames(1);
   EXPECT_FALSE(onlineMenu().editing);
-  EXPECT_FALSE(app().textInputActive);
+  EXPECT_FALSE(clientApp().app().textInputActive);
   EXPECT_EQ(onlineMenu().name, "Alice");
   EXPECT_EQ(onlineMenu().nameField.text(), "Alice");
 

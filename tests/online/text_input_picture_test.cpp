@@ -13,6 +13,7 @@
 #include "client/assets/presentation.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/online/chat.hpp"
 #include "client/online/online.hpp"
 #include "client/online/online_menu.hpp"
@@ -49,7 +50,7 @@ class TextInputPicture : public testing::Test {
   }
   void SetUp() override {
     if (root.empty()) GTEST_SKIP() << "the game's resources have not been built";
-    resetAppState();
+    clientApp().app() = AppState{};
     resetChat();
   }
   void TearDown() override {
@@ -83,7 +84,7 @@ class TextInputPicture : public testing::Test {
 
 TEST_F(TextInputPicture, TypedTextHasItsTopLeftCornerAt96And458) {
   const std::string typed = "Ｈｅｌｌｏ 坑道 Mg";
-  app().loopFrame = 30;  // the caret blinks off in this frame
+  clientApp().app().loopFrame = 30;  // the caret blinks off in this frame
   chat().open = true;
   chat().input.setText("");
   plat::clearTarget(0);
@@ -107,7 +108,7 @@ TEST_F(TextInputPicture, TypedTextHasItsTopLeftCornerAt96And458) {
 
 TEST_F(TextInputPicture, EditedNameStartsAtTheLeftOfItsBox) {
   const std::string typed = "ほりすけ Mg";
-  app().loopFrame = 30;  // the caret blinks off in this frame
+  clientApp().app().loopFrame = 30;  // the caret blinks off in this frame
   resetOnlineMenu();
   openOnlineMenu(kMenuEditing);
   OnlineMenuScreen& menu = onlineMenu();
@@ -135,7 +136,7 @@ TEST_F(TextInputPicture, EditedNameStartsAtTheLeftOfItsBox) {
 }
 
 TEST_F(TextInputPicture, ALongNameScrollsAndStaysInsideItsBox) {
-  app().loopFrame = 0;  // caret on
+  clientApp().app().loopFrame = 0;  // caret on
   resetOnlineMenu();
   openOnlineMenu(kMenuEditing);
   OnlineMenuScreen& menu = onlineMenu();

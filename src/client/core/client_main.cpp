@@ -47,23 +47,23 @@ constexpr char kKeyConfigPath[] = "./save/keyconf.ini";
 // The player's options are read before the window opens: they choose its size and full screen.
 void loadPlayerOptions() {
   ensureDirectory("./save");
-  options().load(kOptionsPath);
-  loadPreferences(options());
-  applySoundLevels();
+  clientApp().options().load(kOptionsPath);
+  clientApp().preferences() = readPreferences(clientApp().options());
+  clientApp().preferences().applySoundLevels();
 }
 
 void initialiseOnce() {
-  const std::string& resRoot = app().resRoot;
+  const std::string& resRoot = clientApp().app().resRoot;
   ensureDirectory("./save");
   ensureDirectory("./log");
-  startLanguage(options(), processEnvironment());
-  loadRankings();
+  startLanguage(clientApp().options(), processEnvironment());
+  clientApp().rankings().loadRankings();
   loadOnlineSettings();
   if (!loadMusic(resRoot)) showError("音楽の初期化に失敗しました！");
   if (!loadSounds(resRoot)) showError("効果音の初期化に失敗しました！");
-  assignDevices(plat::padCount(), app().exhibitionMode);
-  loadKeyConfig(kKeyConfigPath);
-  app().textInputActive = false;
+  assignDevices(plat::padCount(), clientApp().app().exhibitionMode);
+  loadKeyConfig(clientApp().keyConfig(), clientApp().input(), kKeyConfigPath);
+  clientApp().app().textInputActive = false;
   if (!registerFonts(resRoot)) plat::diagLog("フォント読み込み失敗");
   loadImages(resRoot);
   makeSpriteSets();
@@ -72,18 +72,18 @@ void initialiseOnce() {
   createPlayers();
   markChatBoxNotCreated();
   playMusic("forest01", true);
-  if (app().exhibitionMode) scenes().scene = Lobby;
+  if (clientApp().app().exhibitionMode) scenes().scene = Lobby;
   connectPresence();
 }
 
 // What the run leaves behind before its client is torn down: the server told, files written.
 void leaveAndSave() {
   leaveSession();  // also a join still waiting for its answer, so the server frees the slot
-  saveRankings();
+  clientApp().rankings().saveRankings();
   saveOnlineSettings();
-  saveKeyConfig(kKeyConfigPath);
+  saveKeyConfig(clientApp().keyConfig(), clientApp().input(), kKeyConfigPath);
   closePresence();
-  rememberWindowSize();
+  clientApp().preferences().rememberWindowSize(clientApp().options(), clientApp().app().exhibitionMode);
 }
 
 // Frame-work figures for --stats: the time of update and drawing, without the pacing wait.
@@ -151,18 +151,18 @@ int runClient(int argc, char** argv) {
   // Started without ./res (from the desktop menu), the game keeps its files in the player's
   // data folder; paths given on the command line still mean what they meant where it started.
   DataFolders folders = clientDataFolders(currentPlace());
-  app().resRoot = folders.resRoot;
+  clientApp().app().resRoot = folders.resRoot;
   for (auto& shot : opts.shots) shot.second = std::filesystem::absolute(shot.second).string();
   enterWorkFolder(folders);
   loadPlayerOptions();
 
-  app().exhibitionMode = exhibitionModeFromEnv(std::getenv("HALVIC"));
-  app().windowed = !app().exhibitionMode;
+  clientApp().app().exhibitionMode = exhibitionModeFromEnv(std::getenv("HALVIC"));
+  clientApp().app().windowed = !clientApp().app().exhibitionMode;
 
   plat::RunOptions ro;
   ro.headless = opts.headless;
   ro.scripted = !opts.inputFile.empty();
-  ro.fullScreen = (!app().windowed || preferences().fullScreen) && !opts.headless;
+  ro.fullScreen = (!clientApp().app().windowed || clientApp().preferences().fullScreen) && !opts.headless;
   if (plat::init(ro) != 0) {
     plat::diagLog("DXライブラリ の初期化に失敗しました！");
     plat::messageBox("Error!!", "DXライブラリ の初期化に失敗しました！", false);
@@ -170,12 +170,12 @@ int runClient(int argc, char** argv) {
   }
   if (ro.scripted) plat::setScriptedPadCount(script.padCount());
   plat::WindowConfig wc;
-  wc.width = app().screenWidth;
-  wc.height = app().screenHeight;
+  wc.width = clientApp().app().screenWidth;
+  wc.height = clientApp().app().screenHeight;
   wc.title = "Dolvek Ver" + versionText();
   wc.fullScreen = ro.fullScreen;
-  wc.windowWidth = preferences().windowWidth;
-  wc.windowHeight = preferences().windowHeight;
+  wc.windowWidth = clientApp().preferences().windowWidth;
+  wc.windowHeight = clientApp().preferences().windowHeight;
   wc.minWidth = kMinWindowWidth;
   wc.minHeight = kMinWindowHeight;
   if (plat::openWindow(wc) != 0) {
@@ -185,7 +185,7 @@ int runClient(int argc, char** argv) {
     return -1;
   }
 
-  app().loopFrame = 0;
+  clientApp().app().loopFrame = 0;
   initialiseOnce();
 
   FramePacer pacer(processClock());
@@ -196,19 +196,19 @@ int runClient(int argc, char** argv) {
     auto workStart = Steady::now();
     if (ro.scripted) {
       std::string typed;
-      script.apply(app().loopFrame, &typed);
+      script.apply(clientApp().app().loopFrame, &typed);
       if (!typed.empty()) plat::typeIntoActiveBox(typed);
     }
     updateInput();
-    handleWindowKeys();
+    clientApp().preferences().handleWindowKeys(clientApp().options(), clientApp().app().exhibitionMode);
     // A frame asked for as a screenshot is always drawn, even when it would have been skipped.
     bool shotHere = std::any_of(opts.shots.begin(), opts.shots.end(),
-                                [](const auto& shot) { return shot.first == app().loopFrame; });
+                                [](const auto& shot) { return shot.first == clientApp().app().loopFrame; });
     if (shotHere) scenes().lateCount = 0;
     runFrame();
     bool drawn = scenes().lateCount == 0;
     for (const auto& [frame, path] : opts.shots) {
-      if (frame == app().loopFrame && plat::saveBackBufferPng(path) != 0) {
+      if (frame == clientApp().app().loopFrame && plat::saveBackBufferPng(path) != 0) {
         plat::diagLog("could not save " + path);
       }
     }
@@ -224,18 +224,19 @@ int runClient(int argc, char** argv) {
 
     pacer.pace(opts.fast);
     scenes().lateCount = pacer.lateCount();
-    app().shownFps = pacer.shownFps();
+    clientApp().app().shownFps = pacer.shownFps();
 
     const HotKeys& hot = input().hotKeys;
-    if (!app().textInputActive && keyCount(hot.info) == 1) app().overlayVisible = !app().overlayVisible;
-    if (app().exhibitionMode) {
-      if (!app().textInputActive && keyCount(hot.superend) == 1) break;
+    if (!clientApp().app().textInputActive && keyCount(hot.info) == 1)
+      clientApp().app().overlayVisible = !clientApp().app().overlayVisible;
+    if (clientApp().app().exhibitionMode) {
+      if (!clientApp().app().textInputActive && keyCount(hot.superend) == 1) break;
       if (padButtonCount(0, 12) >= 30 && padButtonCount(0, 13) >= 30) break;
     }
-    if (app().quitRequested) break;
+    if (clientApp().app().quitRequested) break;
     if (plat::processMessages() == -1) break;
-    app().loopFrame += 1;
-    if (opts.frames >= 0 && app().loopFrame >= opts.frames) break;
+    clientApp().app().loopFrame += 1;
+    if (opts.frames >= 0 && clientApp().app().loopFrame >= opts.frames) break;
   }
 
   leaveAndSave();

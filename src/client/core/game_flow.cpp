@@ -8,6 +8,8 @@
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
+#include "client/core/game_record.hpp"
 #include "client/core/game_view.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/core/scene.hpp"
@@ -34,9 +36,9 @@ bool pausePressed() { return menuActionCount(kActionPause) == 1; }
 void recordOrShowDifficulty() {
   const CMapDraw& map = worldMap();
   if (worthRecording(map.deepestRow)) {
-    recordGame();
+    recordGame(clientApp().rankings());
   } else if (map.difficulty >= 0 && map.difficulty <= 3) {
-    rankings().shownDifficulty = map.difficulty;
+    clientApp().rankings().shownDifficulty = map.difficulty;
   }
 }
 
@@ -105,7 +107,7 @@ void drawPlaying() {
     }
   }
   if (scenes().prevPauseState != 0) {
-    int strength = static_cast<int>(std::floor(std::sin(app().loopFrame * 0.25) * 50.0 + 200.0));
+    int strength = static_cast<int>(std::floor(std::sin(clientApp().app().loopFrame * 0.25) * 50.0 + 200.0));
     plat::setBlend(plat::Blend::Alpha, strength);
     drawText(400, 300, kWhite, fontHandle(2), 0, 1.2, 1.2, tr(TextId::Paused));
     plat::setBlend(plat::Blend::None, 255);

@@ -119,7 +119,7 @@ void updateGameView() {
   bool crossFade = true;
   if (s.online) {
     crossFade = !updateOnlineView(map);
-  } else if (stepLocalCamera(map, map.camX, map.camY, app().exhibitionMode)) {
+  } else if (stepLocalCamera(map, map.camX, map.camY, clientApp().app().exhibitionMode)) {
     s.gameFrames += 1;
   }
   if ((s.frameCount & 127) == 127) playMusic(depthTrack(map.camY), crossFade);

@@ -131,7 +131,7 @@ PresenceRecord& presence() { return presenceState().record; }
 
 std::string presenceAppId() {
   if (const char* env = std::getenv("DOLVEK_DISCORD_APP_ID")) return env;
-  if (auto fromOptions = options().get("presence_app_id")) return *fromOptions;
+  if (auto fromOptions = clientApp().options().get("presence_app_id")) return *fromOptions;
   return kDefaultAppId;
 }
 

@@ -13,7 +13,7 @@ void resetSceneState() { scenes() = SceneState{}; }
 bool gamePlayedInWorld() { return scenes().gameFrames > 0 || joinedCount() > 0; }
 
 bool anyStartPressed() {
-  if (menuKeyCount(kActionOk) == 1 || menuMouse().clicked) return true;
+  if (menuKeyCount(kActionOk) == 1 || clientApp().menuMouse().mouse.clicked) return true;
   for (int slot = 0; slot < 8; ++slot) {
     const InputSource& src = playerInputSource(slot);
     for (int action : {kActionDig, kActionBomb, kActionJump}) {

@@ -58,7 +58,7 @@ void SceneMachine::newWorld(bool toMainMenu) {
   stopMusic();
   resetAllPlayers();
   // Every way out of a game lands here, so the next game is recorded whatever way this one ended.
-  clearRecordGuard();
+  clientApp().rankings().clearRecordGuard();
   if (state_.online) {
     clearWorldMap();
     restartOnlineGame();
@@ -81,7 +81,7 @@ void SceneMachine::escapeToTitle() {
   leaveSession();
   state_.online = false;
   deactivateTextBoxes();
-  app().textInputActive = false;
+  clientApp().app().textInputActive = false;
   newWorld(false);
   change(MainMenu);
 }

@@ -5,6 +5,7 @@
 
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 
 namespace {
@@ -17,7 +18,7 @@ std::string figure(const char* label, double value, const char* unit) {
 
 void drawStatusOverlay() {
   const plat::Color white = plat::rgb(255, 255, 255);
-  drawDefaultText(0, 584, figure("FPS : ", app().shownFps, ""), white);
+  drawDefaultText(0, 584, figure("FPS : ", clientApp().app().shownFps, ""), white);
   if (scenes().online) {
     drawDefaultText(0, 568, figure("SEND : ", scenes().sentPerSecond / 1024.0, " KiB/s"), white);
     drawDefaultText(0, 552, figure("RECV : ", scenes().recvPerSecond / 1024.0, " KiB/s"), white);

@@ -32,7 +32,7 @@ Transition chooseMenuItem(int item) {
     case 1: openOnlineMenuFromTitle(); return Transition::to(OnlineMenu);
     case 2: resetConfigScreen(); return Transition::to(Config);
     case 3: return Transition::to(Leaderboard);
-    case 4: app().quitRequested = true; break;
+    case 4: clientApp().app().quitRequested = true; break;
   }
   return Transition::stay();
 }
@@ -58,11 +58,13 @@ Transition stepMainMenu() {
   playMusic("forest01", true);
   if (pressed(kActionUp) && --state.cursor < 0) state.cursor = kMainMenuItems - 1;
   if (pressed(kActionDown) && ++state.cursor >= kMainMenuItems) state.cursor = 0;
-  const bool clicked = pointAndClick(&state.cursor, menuColumn(400, 300, 60, kMainMenuItems, 160, 26));
+  const bool clicked =
+      clientApp().menuMouse().pointAndClick(&state.cursor, menuColumn(400, 300, 60, kMainMenuItems, 160, 26));
   if (pressed(kActionOk) || clicked) return chooseMenuItem(state.cursor);
-  if (!app().textInputActive && !boundInLayouts(kLanguageSwitchKey) && keyCount(kLanguageSwitchKey) == 1) {
+  if (!clientApp().app().textInputActive && !boundInLayouts(kLanguageSwitchKey) && keyCount(kLanguageSwitchKey) == 1) {
     // The language can be switched where a player who cannot read the menu first looks.
-    chooseLanguage(options(), currentLanguage() == Language::English ? Language::Japanese : Language::English);
+    chooseLanguage(clientApp().options(),
+                   currentLanguage() == Language::English ? Language::Japanese : Language::English);
   }
   return Transition::stay();
 }
@@ -72,7 +74,7 @@ Transition stepLobby() {
   scenes().gameFrames = 0;
   playMusic("forest01", true);
   Transition next = Transition::stay();
-  if (app().exhibitionMode) {
+  if (clientApp().app().exhibitionMode) {
     if (pressed(kActionPause)) next = Transition::to(Leaderboard);
   } else if (pressed(kActionPause) || pressed(kActionNg)) {
     next = Transition::to(MainMenu);
@@ -88,7 +90,7 @@ void updateLobby() { applyTransition(stepLobby()); }
 
 std::string pressDigToStartText() {
   // In exhibition only joypads play: a keyboard key would name nothing the players hold.
-  if (app().exhibitionMode) return tr(TextId::PressDigButtonToStart);
+  if (clientApp().app().exhibitionMode) return tr(TextId::PressDigButtonToStart);
   return tr(TextId::PressDigToStart, {layoutKeyName(0, kActionDig)});
 }
 
@@ -112,7 +114,7 @@ void drawLobby() {
   drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, lobbyStartText());
   drawText(400, 480, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::LobbyDifficultyHint));
   drawText(400, 512, kWhite, fontHandle(1), 0, 0.6, 0.6, difficultyName(worldMap().difficulty));
-  if (app().exhibitionMode)
+  if (clientApp().app().exhibitionMode)
     drawKeyHints({tr(TextId::HintStart, {menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys()})});
   else
     drawKeyHints(

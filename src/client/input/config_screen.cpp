@@ -25,13 +25,14 @@ int targetCount() { return configScreen().menuIndex == 0 ? kKeyboardLayouts : kI
 void updateTopMenu() {
   ConfigScreenState& screen = configScreen();
   // The options screen has its own key, named under the menu, so the menu's items stay as they are.
-  if (!app().textInputActive && keyCount(kOptionsScreenKey) == 1) {
+  if (!clientApp().app().textInputActive && keyCount(kOptionsScreenKey) == 1) {
     openOptionsScreen();
     return;
   }
   if (menuPressed(kActionUp)) screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
   if (menuPressed(kActionDown)) screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
-  const bool clicked = pointAndClick(&screen.menuIndex, menuColumn(400, 240, 60, kMenuItems, 160, 26));
+  const bool clicked =
+      clientApp().menuMouse().pointAndClick(&screen.menuIndex, menuColumn(400, 240, 60, kMenuItems, 160, 26));
   if (menuPressed(kActionOk) || clicked) {
     if (screen.menuIndex == 2) {
       screen.leave = true;
@@ -43,9 +44,9 @@ void updateTopMenu() {
   } else if (menuPressed(kActionNg)) {
     screen.leave = true;
   }
-  if (!app().textInputActive && keyCount(kLanguageSwitchKey) == 1) {
+  if (!clientApp().app().textInputActive && keyCount(kLanguageSwitchKey) == 1) {
     const bool english = currentLanguage() == Language::English;
-    chooseLanguage(options(), english ? Language::Japanese : Language::English);
+    chooseLanguage(clientApp().options(), english ? Language::Japanese : Language::English);
   }
 }
 
@@ -55,11 +56,11 @@ void updateChoosing() {
   if (menuRepeating(kActionDown, 8)) screen.actionIndex = wrap(screen.actionIndex + 1, kBackRow + 1);
   if (menuPressed(kActionLeft)) screen.target = wrap(screen.target - 1, targetCount());
   if (menuPressed(kActionRight)) screen.target = wrap(screen.target + 1, targetCount());
-  const int wheel = menuMouse().wheel;
+  const int wheel = clientApp().menuMouse().mouse.wheel;
   if (wheel != 0) screen.actionIndex = wrap(screen.actionIndex - wheel, kBackRow + 1);
   std::vector<ItemBox> rows = menuColumn(400, 210, 30, kActionCount, 200, 14);
   rows.push_back({400, 540, 120, 20});
-  const bool clicked = pointAndClick(&screen.actionIndex, rows);
+  const bool clicked = clientApp().menuMouse().pointAndClick(&screen.actionIndex, rows);
   if (menuPressed(kActionOk) || clicked) {
     screen.step = screen.actionIndex == kBackRow ? 0 : 2;
   } else if (menuPressed(kActionNg)) {
@@ -70,7 +71,7 @@ void updateChoosing() {
 // The first key pressed this frame becomes the binding; the exit key cancels instead.
 void waitForKey() {
   ConfigScreenState& screen = configScreen();
-  if (app().textInputActive) return;
+  if (clientApp().app().textInputActive) return;
   InputState& in = input();
   for (int code = 0; code < kKeyCodes; ++code) {
     if (keyCount(code) != 1) continue;
@@ -86,7 +87,7 @@ void waitForKey() {
 // The pad read is the one numbered like the source, so a source without a pad can only cancel.
 void waitForButton() {
   ConfigScreenState& screen = configScreen();
-  if (!app().textInputActive && keyCount(input().hotKeys.superend) > 0) screen.step = 1;
+  if (!clientApp().app().textInputActive && keyCount(input().hotKeys.superend) > 0) screen.step = 1;
   for (int b = 0; b < kPadButtons; ++b) {
     if (padButtonCount(screen.target, b) != 1) continue;
     input().sources[screen.target].buttons[screen.actionIndex] = b;

@@ -79,7 +79,7 @@ bool inSector(int button, int a) {
 InputState& input() { return clientApp().input(); }
 void resetInput() {
   input() = defaultInputState();
-  resetMenuMouse();
+  clientApp().menuMouse() = MenuMouseState{};
 }
 
 void assignDevices(int padCount, bool exhibitionMode) {
@@ -142,7 +142,7 @@ int updateInput() {
   }
   plat::MouseState pointer;
   if (plat::readMouse(&pointer) != 0 || !plat::windowActive()) pointer = plat::MouseState{};
-  countMouse(pointer);
+  clientApp().menuMouse().count(pointer, clientApp().app().textInputActive);
   return 0;
 }
 
@@ -174,7 +174,7 @@ bool firstLayoutSource(const InputSource& source) {
 }
 
 int menuKeyCount(int action) {
-  if (app().textInputActive) return 0;
+  if (clientApp().app().textInputActive) return 0;
   if (action == kActionOk) return std::max(unboundKeyCount(kKeyEnter), unboundKeyCount(kKeySpace));
   if (action == kActionNg) return unboundKeyCount(kKeyEscape);
   return 0;
@@ -189,7 +189,7 @@ int actionCount(const InputSource& source, int action) {
   if (action < 0 || action >= kActionCount) return 0;
   switch (source.deviceType) {
     case kDeviceKeyboard: {
-      if (app().textInputActive) return 0;
+      if (clientApp().app().textInputActive) return 0;
       int count = keyCount(source.keys[action]);
       if (action == kActionDig && firstLayoutSource(source)) count = std::max(count, unboundKeyCount(kKeySpace));
       return count;
@@ -244,7 +244,8 @@ std::string menuKeyHint(int action) {
 
 int joinCount(const InputSource& source) {
   int count = actionCount(source, kActionDig);
-  if (firstLayoutSource(source) && !app().textInputActive) count = std::max(count, unboundKeyCount(kKeyEnter));
+  if (firstLayoutSource(source) && !clientApp().app().textInputActive)
+    count = std::max(count, unboundKeyCount(kKeyEnter));
   return count;
 }
 

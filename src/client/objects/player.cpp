@@ -150,7 +150,8 @@ void CPlayer::update() {
   const GameStage stage = clientApp().game().host().stage();
   if (stage == GameStage::Records || absent()) return;
   if (!joined) {
-    const bool lobbyClick = stage == GameStage::Lobby && firstLayoutSource(*input) && menuMouse().clicked;
+    const bool lobbyClick =
+        stage == GameStage::Lobby && firstLayoutSource(*input) && clientApp().menuMouse().mouse.clicked;
     const bool mayJoin = stage == GameStage::Lobby || stage == GameStage::Playing;
     if (!isOnlineGame() && mayJoin && (joinCount(*input) == 1 || lobbyClick)) join();
     return;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/lang/texts.hpp"
 #include "client/objects/equipment.hpp"
 #include "client/objects/object_list.hpp"
@@ -98,7 +99,7 @@ void drawEdgeLine(const CPlayer& p) {
 
   if (!p.defeated) drawEquipmentAndDepth(c, p, o);
 
-  if (app().overlayVisible) {
+  if (clientApp().app().overlayVisible) {
     HudLook faint;
     faint.alpha = 100;
     c.text({static_cast<double>(o.x - 128 * o.align), static_cast<double>(o.y), false, kWhite, 0, -o.align, 0.9,

@@ -132,7 +132,7 @@ void addChatEntry(ChatState& chat, int frame, int kind, const std::string& text,
 }
 
 void addChatEntry(int kind, const std::string& text, const std::string& name) {
-  addChatEntry(chat(), app().loopFrame, kind, text, name);
+  addChatEntry(chat(), clientApp().app().loopFrame, kind, text, name);
 }
 
 void receiveChat(ChatState& chat, int frame, const Chat& m) { addChatEntry(chat, frame, kChatLine, m.text, m.name); }
@@ -189,7 +189,7 @@ void drawChatList(int alwaysShown) {
   int index = 0;
   for (const ChatEntry& e : state.entries) {
     int alpha = 255;
-    if (index >= alwaysShown) alpha = chatEntryAlpha(app().loopFrame - e.born);
+    if (index >= alwaysShown) alpha = chatEntryAlpha(clientApp().app().loopFrame - e.born);
     ++index;
     if (alpha < 0) continue;
     plat::setBlend(plat::Blend::Alpha, alpha);
@@ -207,5 +207,5 @@ void drawChatInput() {
   // The input's top-left corner is at (96, 458); the field places its text by the vertical centre.
   int dx = 0, dy = 0;
   textOffsets(font, -1, 1.0, 1.0, "", &dx, &dy);
-  state.input.drawInBox(kInputX, kInputTop + dy, kInputWidth, font, 1.0, app().loopFrame);
+  state.input.drawInBox(kInputX, kInputTop + dy, kInputWidth, font, 1.0, clientApp().app().loopFrame);
 }

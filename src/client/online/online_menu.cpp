@@ -46,7 +46,7 @@ void activate(ServerLink& link) {
       fieldAt(menu.cursor).activate();
       menu.editing = fieldAt(menu.cursor).exists();
       // Typing must not also steer the menu or toggle the overlay.
-      app().textInputActive = menu.editing;
+      clientApp().app().textInputActive = menu.editing;
       break;
     case kItemConnect:
       menu.fromList = false;
@@ -69,7 +69,7 @@ void stepEditing(ServerLink& link) {
     else
       field.setText(storedAt(menu.cursor));
     menu.editing = false;
-    app().textInputActive = false;
+    clientApp().app().textInputActive = false;
     TextField::releaseKeyboard();
     return;
   }
@@ -77,7 +77,7 @@ void stepEditing(ServerLink& link) {
   if (pressed(kActionDown)) menu.cursor = (menu.cursor + 1) % kOnlineMenuItems;
   std::vector<ItemBox> items;
   for (int i = 0; i < kOnlineMenuItems; ++i) items.push_back({400, kItemY[i] + (i < kItemConnect ? 15 : 0), 200, 30});
-  const bool clicked = pointAndClick(&menu.cursor, items);
+  const bool clicked = clientApp().menuMouse().pointAndClick(&menu.cursor, items);
   if (pressed(kActionOk) || keyCount(input().hotKeys.chat) == 1 || clicked) {
     activate(link);
   } else if (pressed(kActionNg)) {
@@ -111,7 +111,7 @@ void drawEditing() {
     const plat::Color colour = menu.editing && i != menu.cursor ? kGrey : kWhite;
     drawText(400, kItemY[i], colour, font, 0, scale, scale, tr(kItemLabels[i]));
   }
-  const int frame = app().loopFrame;
+  const int frame = clientApp().app().loopFrame;
   if (menu.editing && menu.cursor == kItemName) {
     menu.nameField.drawInBox(kFieldLeft, 270, kFieldWidth, font, 1.0, frame);
   } else {
@@ -174,7 +174,7 @@ void closeOnlineMenuFields() {
   OnlineMenuScreen& menu = onlineMenu();
   if (menu.editing) {
     TextField::releaseKeyboard();
-    app().textInputActive = false;
+    clientApp().app().textInputActive = false;
   }
   menu.editing = false;
   menu.nameField.destroy();

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "client/assets/text.hpp"
+#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
@@ -209,7 +210,7 @@ ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddre
   updateView();
   if (menuRepeating(kActionUp, 8)) moveCursor(-1);
   if (menuRepeating(kActionDown, 8)) moveCursor(1);
-  if (menuMouse().wheel != 0) moveCursor(-menuMouse().wheel);
+  if (clientApp().menuMouse().mouse.wheel != 0) moveCursor(-clientApp().menuMouse().mouse.wheel);
   if (menuPressed(kActionRight)) addServer(currentAddress);
   if (menuPressed(kActionLeft)) removeServerAtCursor();
   if (menuPressed(kActionPause)) query_.refresh();

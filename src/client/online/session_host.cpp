@@ -3,6 +3,7 @@
 #include "client/online/session_host.hpp"
 
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/game_view.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
@@ -12,7 +13,7 @@
 #include "client/world/map_draw.hpp"
 #include "protocol/messages.hpp"
 
-int ClientSessionHost::frame() const { return app().loopFrame; }
+int ClientSessionHost::frame() const { return clientApp().app().loopFrame; }
 
 CMapDraw& ClientSessionHost::map() { return worldMap(); }
 

@@ -4,6 +4,7 @@
 
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
+#include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/input/input.hpp"
@@ -34,26 +35,36 @@ struct Row {
 
 std::string volumeText(int v) { return std::to_string(v); }
 
-void changeMusic(int d) { setMusicVolume(preferences().musicVolume + d * kVolumeStep); }
+void changeMusic(int d) {
+  clientApp().preferences().setMusicVolume(clientApp().options(),
+                                           clientApp().preferences().musicVolume + d * kVolumeStep);
+}
 void changeEffects(int d) {
-  int before = preferences().effectVolume;
-  setEffectVolume(before + d * kVolumeStep);
+  int before = clientApp().preferences().effectVolume;
+  clientApp().preferences().setEffectVolume(clientApp().options(), before + d * kVolumeStep);
   // The player hears the new level at once.
-  if (preferences().effectVolume != before) playSound("menu_change", 1.0, 1.0, 0);
+  if (clientApp().preferences().effectVolume != before) playSound("menu_change", 1.0, 1.0, 0);
 }
 // Each language is named in its own words, so a player can find theirs whatever is shown.
 std::string languageText() { return currentLanguage() == Language::Japanese ? "日本語" : "English"; }
 void flipLanguage() {
-  chooseLanguage(options(), currentLanguage() == Language::Japanese ? Language::English : Language::Japanese);
+  chooseLanguage(clientApp().options(),
+                 currentLanguage() == Language::Japanese ? Language::English : Language::Japanese);
 }
 void flipLanguageBy(int) { flipLanguage(); }
-void flipFullScreen(int) { toggleFullScreen(); }
-void flipFullScreenOk() { toggleFullScreen(); }
+void flipFullScreen(int) {
+  clientApp().preferences().toggleFullScreen(clientApp().options(), clientApp().app().exhibitionMode);
+}
+void flipFullScreenOk() {
+  clientApp().preferences().toggleFullScreen(clientApp().options(), clientApp().app().exhibitionMode);
+}
 void leave() { clientApp().optionsScreen().open = false; }
 
 const Row kRows[] = {
-    {TextId::OptionsMusicVolume, [] { return volumeText(preferences().musicVolume); }, changeMusic, nullptr},
-    {TextId::OptionsEffectVolume, [] { return volumeText(preferences().effectVolume); }, changeEffects, nullptr},
+    {TextId::OptionsMusicVolume, [] { return volumeText(clientApp().preferences().musicVolume); }, changeMusic,
+     nullptr},
+    {TextId::OptionsEffectVolume, [] { return volumeText(clientApp().preferences().effectVolume); }, changeEffects,
+     nullptr},
     {TextId::OptionsFullScreen, [] { return tr(plat::fullScreen() ? TextId::OptionsOn : TextId::OptionsOff); },
      flipFullScreen, flipFullScreenOk},
     {TextId::OptionsLanguage, languageText, flipLanguageBy, flipLanguage},
@@ -77,14 +88,15 @@ void updateOptionsScreen() {
   if (!screen.open) return;
   if (menuRepeating(kActionUp, 8)) screen.row = wrap(screen.row - 1, kRowCount);
   if (menuRepeating(kActionDown, 8)) screen.row = wrap(screen.row + 1, kRowCount);
-  const bool clicked = pointAndClick(&screen.row, menuColumn(400, 240, 60, kRowCount, 240, 26));
+  const bool clicked = clientApp().menuMouse().pointAndClick(&screen.row, menuColumn(400, 240, 60, kRowCount, 240, 26));
   const Row& row = kRows[screen.row];
   if (row.change) {
     if (menuRepeating(kActionLeft, 8)) row.change(-1);
     if (menuRepeating(kActionRight, 8)) row.change(+1);
     // The wheel over a value turns it, a click on it steps it up.
-    if (menuMouse().wheel != 0 && itemUnderPointer(menuColumn(400, 240, 60, kRowCount, 240, 26)) == screen.row)
-      row.change(menuMouse().wheel > 0 ? +1 : -1);
+    if (clientApp().menuMouse().mouse.wheel != 0 &&
+        clientApp().menuMouse().itemUnderPointer(menuColumn(400, 240, 60, kRowCount, 240, 26)) == screen.row)
+      row.change(clientApp().menuMouse().mouse.wheel > 0 ? +1 : -1);
     if (clicked && !row.confirm) row.change(+1);
   }
   if (menuPressed(kActionOk) || (clicked && row.confirm)) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "client/assets/text.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/core/scene.hpp"
 #include "client/core/title_scene.hpp"
@@ -51,7 +52,7 @@ std::string recordDepthOrTimeText(const RankingEntry& entry, int endRow) {
 }
 
 void updateRecordsScreen() {
-  RankingState& r = rankings();
+  RankingState& r = clientApp().rankings();
   // Difficulty by presses; a held Up or Down scrolls on its first frame and then every fourth.
   if (menuPressed(kActionLeft) && r.shownDifficulty > 0) r.shownDifficulty -= 1;
   if (menuPressed(kActionRight) && r.shownDifficulty < 3) r.shownDifficulty += 1;
@@ -62,13 +63,13 @@ void updateRecordsScreen() {
   if (menuRepeating(kActionUp, 4) && table.firstShown > 0) table.firstShown -= 1;
   if (menuRepeating(kActionDown, 4) && table.firstShown < count - kRankingRowsShown) table.firstShown += 1;
   // The wheel scrolls a row a step, within the same bounds.
-  const int wheel = menuMouse().wheel;
+  const int wheel = clientApp().menuMouse().mouse.wheel;
   if (wheel != 0 && count > kRankingRowsShown)
     table.firstShown = std::clamp(table.firstShown - wheel, 0, count - kRankingRowsShown);
 }
 
 void drawRecordsScreen() {
-  const RankingState& r = rankings();
+  const RankingState& r = clientApp().rankings();
   if (r.shownDifficulty < 0 || r.shownDifficulty > 3) return;
   const RankingTable& table = r.tables[r.shownDifficulty];
   // The board stands on a dark backing: the game under it (a defeated miner, its HUD) stays

@@ -3,6 +3,7 @@
 
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/game_flow.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/config_screen.hpp"
@@ -35,8 +36,8 @@ class PlayingScreen final : public Screen {
     // A local game starts when the first miner joins in the lobby: from here on a finished game
     // is recorded afresh, and the mark of the game recorded before no longer means "just played".
     if (from == Lobby && !s.online) {
-      clearRecordGuard();
-      rankings().lastRecordedDifficulty = -1;
+      clientApp().rankings().clearRecordGuard();
+      clientApp().rankings().lastRecordedDifficulty = -1;
     }
     s.presenceStart = processClock().unixSeconds();
   }
@@ -70,7 +71,7 @@ class RecordsScreen final : public Screen {
       // After any game, counted frames or not, the way on passes through a fresh world: a game
       // nobody descended in still left its miners joined, defeated and lying on the grass.
       if (gamePlayedInWorld()) return Transition::to(Restart);
-      return Transition::to(app().exhibitionMode ? Lobby : MainMenu);
+      return Transition::to(clientApp().app().exhibitionMode ? Lobby : MainMenu);
     }
     return Transition::stay();
   }

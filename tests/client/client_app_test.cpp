@@ -24,7 +24,7 @@ void markShell(int mark) {
   clientApp().app().screenWidth = mark;
   scenes().sceneFrame = mark;
   titleState().cursor = mark;
-  input().hotKeys.info = mark;
+  clientApp().input().hotKeys.info = mark;
   configScreen().target = mark;
   clientApp().options().parse("mark=" + std::to_string(mark));
   openOptionsScreen();
@@ -39,7 +39,7 @@ void expectShell(int mark) {
   EXPECT_EQ(clientApp().app().screenWidth, mark);
   EXPECT_EQ(scenes().sceneFrame, mark);
   EXPECT_EQ(titleState().cursor, mark);
-  EXPECT_EQ(input().hotKeys.info, mark);
+  EXPECT_EQ(clientApp().input().hotKeys.info, mark);
   EXPECT_EQ(configScreen().target, mark);
   EXPECT_EQ(clientApp().options().get("mark"), std::to_string(mark));
   EXPECT_TRUE(optionsScreenOpen());
@@ -59,8 +59,8 @@ TEST(ClientApp, AFreshClientHasItsOwnShell) {
     EXPECT_EQ(scenes().scene, MainMenu);
     EXPECT_EQ(scenes().sceneFrame, 0);
     EXPECT_EQ(titleState().cursor, 0);
-    EXPECT_EQ(input().layouts[0], kDefaultLayout0) << "the layouts exist before the file is read";
-    EXPECT_EQ(input().hotKeys.info, HotKeys{}.info);
+    EXPECT_EQ(clientApp().input().layouts[0], kDefaultLayout0) << "the layouts exist before the file is read";
+    EXPECT_EQ(clientApp().input().hotKeys.info, HotKeys{}.info);
     EXPECT_EQ(configScreen().target, 0);
     EXPECT_FALSE(clientApp().options().get("mark"));
     EXPECT_FALSE(optionsScreenOpen());

@@ -14,6 +14,7 @@
 #include "client/core/scene.hpp"
 #include "client/core/title_scene.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/records/rankings.hpp"
@@ -47,9 +48,10 @@ class GameExitTest : public testing::Test {
     clientApp().app() = AppState{};
     resetSceneState();
     resetTitleState();
-    resetInput();
-    assignDevices(0, false);
-    applyKeyboardLayouts();
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
+    clientApp().input().assignDevices(0, false);
+    clientApp().input().applyKeyboardLayouts();
     currentPresentation().resetSounds();
     clientApp().rankings() = RankingState{};
     clientApp().rankings().folder = dir.string();
@@ -65,20 +67,21 @@ class GameExitTest : public testing::Test {
   void TearDown() override {
     deleteAllObjects();
     clientApp().rankings() = RankingState{};
-    resetInput();
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
     resetSceneState();
     worldMap().difficulty = 1;
     setProcessClock(nullptr);
     fs::remove_all(dir);
   }
 
-  int digKey() const { return input().sources[0].keys[kActionDig]; }
+  int digKey() const { return clientApp().input().sources[0].keys[kActionDig]; }
 
   // One frame of the main loop as far as the game goes: the hold counts, then the frame.
   void frame(bool dig, bool escape = false) {
-    int& d = input().keyCounts[digKey()];
+    int& d = clientApp().input().keyCounts[digKey()];
     d = dig ? d + 1 : 0;
-    int& e = input().keyCounts[input().hotKeys.superend];
+    int& e = clientApp().input().keyCounts[clientApp().input().hotKeys.superend];
     e = escape ? e + 1 : 0;
     runFrame();
     scenes().lateCount = 1;

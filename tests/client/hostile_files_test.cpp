@@ -14,6 +14,7 @@
 #include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/input/key_config.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/options/options_file.hpp"
 #include "client/records/rankings.hpp"
@@ -51,12 +52,13 @@ std::vector<SavedFile> savedFiles() {
   return {
       {"keyconf.ini", "[Version]\nsaved=1210\n[Global]\ninfo=62\n[Keyboard]\n1=17,31,30,32,57,28,54,15,\n",
        [](const std::string& folder) {
-         resetInput();
-         assignDevices(0, false);
+         clientApp().input() = defaultInputState();
+         clientApp().menuMouse() = MenuMouseState{};
+         clientApp().input().assignDevices(0, false);
          loadKeyConfig(clientApp().keyConfig(), clientApp().input(), folder + "/keyconf.ini");
        },
        [] {
-         const InputState& in = input();
+         const InputState& in = clientApp().input();
          std::string s = join(in.layouts[0]) + join(in.layouts[1]) + std::to_string(in.hotKeys.info);
          for (const auto& src : in.sources) s += join(src.buttons);
          return s;
@@ -191,7 +193,8 @@ class HostileFiles : public testing::Test {
         if (!e.is_symlink()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
       fs::remove_all(dir);
     }
-    resetInput();
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
     clientApp().rankings() = RankingState{};
     resetOnlineMenu();
   }

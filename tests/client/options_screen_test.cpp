@@ -10,6 +10,7 @@
 #include "client/core/client_app.hpp"
 #include "client/input/config_screen.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/language.hpp"
 #include "client/options/options_file.hpp"
 #include "client/options/preferences.hpp"
@@ -22,8 +23,9 @@ class OptionsScreenTest : public testing::Test {
  protected:
   void SetUp() override {
     clientApp().app() = AppState{};
-    resetInput();
-    assignDevices(0, false);
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
+    clientApp().input().assignDevices(0, false);
     resetConfigScreen();
     clientApp().preferences() = Preferences{};
     currentPresentation().resetSounds();
@@ -37,7 +39,7 @@ class OptionsScreenTest : public testing::Test {
   bool frame(std::initializer_list<int> keys) {
     uint8_t down[kKeyCodes] = {};
     for (int k : keys) down[k] = 1;
-    countKeys(down, true);
+    clientApp().input().countKeys(down, true);
     return updateConfigScreen();
   }
   void tap(int key) {
@@ -63,7 +65,7 @@ TEST_F(OptionsScreenTest, OpenedByItsKeyFromTheTopMenuOnly) {
   ASSERT_EQ(configScreen().step, 2);
   tap(kTab);
   EXPECT_FALSE(optionsScreenOpen());
-  EXPECT_EQ(input().layouts[0][0], kTab);
+  EXPECT_EQ(clientApp().input().layouts[0][0], kTab);
 }
 
 TEST_F(OptionsScreenTest, VolumesMoveInStepsOfFiveAndTheEffectIsHeardAtOnce) {

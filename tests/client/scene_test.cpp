@@ -6,6 +6,7 @@
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/clock.hpp"
 
@@ -16,7 +17,8 @@ class SceneTest : public testing::Test {
   void SetUp() override {
     resetSceneState();
     clientApp().app() = AppState{};
-    resetInput();
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
     clock.setUnixBase(1'700'000'000);
     setProcessClock(&clock);
   }
@@ -76,7 +78,7 @@ TEST_F(SceneTest, EscapeFiresOnceAtExactlyNinetyFrames) {
   scenes().lateCount = 1;  // no drawing in this test
   int escapes = 0;
   for (int held = 1; held <= 120; ++held) {
-    input().keyCounts[input().hotKeys.superend] = held;
+    clientApp().input().keyCounts[clientApp().input().hotKeys.superend] = held;
     int before = scenes().sceneFrame;
     runFrame();
     if (scenes().scene == MainMenu && scenes().sceneFrame == 0 && before != 0) ++escapes;
@@ -91,19 +93,19 @@ TEST_F(SceneTest, EscapeIgnoredWhileTextInputIsActive) {
   scenes().lateCount = 1;
   clientApp().app().textInputActive = true;
   for (int held = 1; held <= 100; ++held) {
-    input().keyCounts[input().hotKeys.superend] = held;
+    clientApp().input().keyCounts[clientApp().input().hotKeys.superend] = held;
     runFrame();
   }
   EXPECT_EQ(scenes().scene, Leaderboard);
 }
 
 TEST_F(SceneTest, LeaderboardNeedsThirtyOneFramesBeforeAPress) {
-  assignDevices(0, false);
+  clientApp().input().assignDevices(0, false);
   scenes().scene = Leaderboard;
   scenes().lateCount = 1;
-  int digKey = input().sources[0].keys[kActionDig];
+  int digKey = clientApp().input().sources[0].keys[kActionDig];
   for (int f = 0; f < 40; ++f) {
-    input().keyCounts[digKey] = scenes().sceneFrame == 30 || scenes().sceneFrame == 31 ? 1 : 0;
+    clientApp().input().keyCounts[digKey] = scenes().sceneFrame == 30 || scenes().sceneFrame == 31 ? 1 : 0;
     bool expectLeave = scenes().sceneFrame == 31;
     runFrame();
     if (expectLeave) {

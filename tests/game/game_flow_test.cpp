@@ -14,6 +14,7 @@
 #include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/records/rankings.hpp"
 #include "client/world/map_draw.hpp"
@@ -56,8 +57,9 @@ class EndScreenTest : public testing::Test {
   void SetUp() override {
     clientApp().app() = AppState{};
     resetSceneState();
-    resetInput();
-    assignDevices(0, false);
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
+    clientApp().input().assignDevices(0, false);
     currentPresentation().resetSounds();
     currentPresentation().soundRegistry().effects["gameover01"] = 1;
     currentPresentation().soundRegistry().effects["gameclear01"] = 2;
@@ -99,7 +101,7 @@ TEST_F(EndScreenTest, RecordsOnceJinglesAtSixtyAndWaitsBeforeLeaving) {
   scenes().gameFrames = 7000;
   int dig = kDefaultLayout0[kActionDig];
   for (int f = 0; f <= 90; ++f) {
-    input().keyCounts[dig] = f % 2;  // pressing all the time is ignored until frame 91
+    clientApp().input().keyCounts[dig] = f % 2;  // pressing all the time is ignored until frame 91
     frame(1);
     EXPECT_EQ(scenes().scene, Defeat) << f;
     if (f < 60) {
@@ -116,7 +118,7 @@ TEST_F(EndScreenTest, RecordsOnceJinglesAtSixtyAndWaitsBeforeLeaving) {
   EXPECT_EQ(t.newestIndex, 0);
   EXPECT_TRUE(fs::exists(dir / "ranking_121_2.dat"));
 
-  input().keyCounts[dig] = 1;
+  clientApp().input().keyCounts[dig] = 1;
   frame(1);
   EXPECT_EQ(scenes().scene, Leaderboard);
   EXPECT_EQ(scenes().sceneFrame, 1);
@@ -134,7 +136,7 @@ TEST_F(EndScreenTest, WorldEndJingleAndOnlineGamesAreNotRecorded) {
   resetSceneState();
   scenes().scene = Defeat;
   scenes().online = true;
-  input().keyCounts[kDefaultLayout0[kActionDig]] = 1;
+  clientApp().input().keyCounts[kDefaultLayout0[kActionDig]] = 1;
   for (int f = 0; f <= 120; ++f) frame(1);
   EXPECT_TRUE(clientApp().rankings().tables[2].entries.empty());
   EXPECT_EQ(scenes().scene, Defeat) << "the server starts the next online game";

@@ -23,31 +23,33 @@ class TitleSceneTest : public testing::Test {
     clientApp().app() = AppState{};
     resetSceneState();
     resetTitleState();
-    resetInput();
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
     currentPresentation().resetSounds();
-    assignDevices(1, false);  // source 0 the first pad, sources 1 and 2 the two keyboard layouts
+    clientApp().input().assignDevices(1, false);  // source 0 the first pad, sources 1 and 2 the two keyboard layouts
     currentPresentation().soundRegistry().effects["menu_change"] = 1;
     worldMap().difficulty = 1;
   }
   void TearDown() override {
     currentPresentation().resetSounds();
-    resetInput();
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
     worldMap().difficulty = 1;
   }
 
   // Sets the hold count of an action on one source (0 pad, 1 and 2 keyboards).
   void setHeld(int source, int action, int count) {
-    const InputSource& s = input().sources[source];
+    const InputSource& s = clientApp().input().sources[source];
     if (s.deviceType == kDevicePad)
-      input().padCounts[s.padIndex][s.buttons[action]] = count;
+      clientApp().input().padCounts[s.padIndex][s.buttons[action]] = count;
     else
-      input().keyCounts[s.keys[action]] = count;
+      clientApp().input().keyCounts[s.keys[action]] = count;
   }
   // One frame of an update with a key pressed, released afterwards.
   void pressKey(void (*update)(), int code) {
-    input().keyCounts[static_cast<size_t>(code)] = 1;
+    clientApp().input().keyCounts[static_cast<size_t>(code)] = 1;
     update();
-    input().keyCounts[static_cast<size_t>(code)] = 0;
+    clientApp().input().keyCounts[static_cast<size_t>(code)] = 0;
   }
   // One frame of an update with the action pressed on a source, released afterwards.
   void press(void (*update)(), int source, int action) {
@@ -178,11 +180,12 @@ TEST_F(TitleSceneTest, EnterSpaceAndEscapeWorkInTheMenusBesidesTheBoundKeys) {
       {"a text box takes Escape", Lobby, kKeyEscape, 0, true, Lobby},
   };
   for (const Case& c : cases) {
-    resetInput();
-    assignDevices(1, false);
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
+    clientApp().input().assignDevices(1, false);
     if (c.bindJumpTo) {
-      input().layouts[1][kActionJump] = c.bindJumpTo;
-      applyKeyboardLayouts();
+      clientApp().input().layouts[1][kActionJump] = c.bindJumpTo;
+      clientApp().input().applyKeyboardLayouts();
     }
     clientApp().app().textInputActive = c.typing;
     titleState().cursor = 0;
@@ -210,7 +213,7 @@ TEST_F(TitleSceneTest, TheLobbySaysWhatStartsTheGame) {
   const Language before = currentLanguage();
   setLanguage(Language::English);
   EXPECT_EQ(lobbyStartText(), "Press Z / Enter to start");
-  input().layouts[0][kActionDig] = kKeyEnter;
+  clientApp().input().layouts[0][kActionDig] = kKeyEnter;
   EXPECT_EQ(lobbyStartText(), "Press Enter to start") << "Enter is named once when it is the dig key";
   setLanguage(Language::Japanese);
   EXPECT_EQ(lobbyStartText(), "掘りボタンを押してスタート");
@@ -255,7 +258,7 @@ TEST_F(TitleSceneTest, ThePointerHighlightsAndAClickChooses) {
 TEST_F(TitleSceneTest, TheLobbyNamesTheDigKeyOnlyWhereKeyboardsPlay) {
   const Language saved = currentLanguage();
   setLanguage(Language::English);
-  const std::string key = layoutKeyName(0, kActionDig);
+  const std::string key = clientApp().input().layoutKeyName(0, kActionDig);
   EXPECT_EQ(pressDigToStartText(), "Press " + key + " to join");
   clientApp().app().exhibitionMode = true;
   EXPECT_EQ(pressDigToStartText().find(key), std::string::npos) << pressDigToStartText();

@@ -11,6 +11,7 @@
 #include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
@@ -72,9 +73,10 @@ class HudTest : public testing::Test {
   void SetUp() override {
     resetSceneState();
     clientApp().app() = AppState{};
-    resetInput();
-    assignDevices(0, false);
-    applyKeyboardLayouts();
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
+    clientApp().input().assignDevices(0, false);
+    clientApp().input().applyKeyboardLayouts();
     map = std::make_unique<CMap>();
     map->setupTable();
     scenes().scene = Playing;
@@ -93,7 +95,7 @@ class HudTest : public testing::Test {
   // open air well inside the view, past the bounce of its name label.
   CPlayer& miner(int slot) {
     CPlayer& p = player(slot);
-    p.setInputSource(&input().sources[static_cast<size_t>(slot)]);
+    p.setInputSource(&clientApp().input().sources[static_cast<size_t>(slot)]);
     p.joined = true;
     p.nameBounce = 0;
     p.x = 100 + slot * 160;

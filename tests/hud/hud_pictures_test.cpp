@@ -14,6 +14,7 @@
 #include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
@@ -59,9 +60,10 @@ class HudPictures : public testing::Test {
     if (root.empty()) GTEST_SKIP() << "the game's resources have not been built";
     resetSceneState();
     clientApp().app() = AppState{};
-    resetInput();
-    assignDevices(0, false);
-    applyKeyboardLayouts();
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
+    clientApp().input().assignDevices(0, false);
+    clientApp().input().applyKeyboardLayouts();
     seedRandom(1234);
     newWorldMap();
     scenes().scene = Playing;
@@ -77,7 +79,7 @@ class HudPictures : public testing::Test {
   // A miner of a local game steered by source `slot`, standing in a lit pocket of the world.
   CPlayer& miner(int slot, int column, int row) {
     CPlayer& p = player(slot);
-    p.setInputSource(&input().sources[static_cast<size_t>(slot % 4)]);
+    p.setInputSource(&clientApp().input().sources[static_cast<size_t>(slot % 4)]);
     p.joined = true;
     p.nameBounce = 0;
     p.invulnerable = 0;
@@ -228,7 +230,7 @@ TEST_F(HudPictures, OnlineEdgeLinesForEightPlayers) {
     standIn(p, 4 + 2 * s, rows[s]);
   }
   CPlayer& local = player(2);
-  local.setInputSource(&input().sources[0]);
+  local.setInputSource(&clientApp().input().sources[0]);
   local.pickExp = 17;
   local.bombs = 7;
   local.aim = kAimRight;
@@ -250,7 +252,7 @@ TEST_F(HudPictures, MinerDeepInTheWorld) {
     newWorldMap();
     generateDownTo(d.row);
     CPlayer& p = player(0);
-    p.setInputSource(&input().sources[0]);
+    p.setInputSource(&clientApp().input().sources[0]);
     p.joined = true;
     p.nameBounce = 0;
     p.invulnerable = 0;

@@ -6,6 +6,7 @@
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/options/options_file.hpp"
 #include "platform/input.hpp"
@@ -18,8 +19,9 @@ class ConfigScreenTest : public testing::Test {
  protected:
   void SetUp() override {
     clientApp().app() = AppState{};
-    resetInput();
-    assignDevices(0, false);
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
+    clientApp().input().assignDevices(0, false);
     resetConfigScreen();
   }
 
@@ -27,10 +29,10 @@ class ConfigScreenTest : public testing::Test {
   bool frame(std::initializer_list<int> keys, uint32_t pad0Buttons = 0) {
     uint8_t down[kKeyCodes] = {};
     for (int k : keys) down[k] = 1;
-    countKeys(down, true);
+    clientApp().input().countKeys(down, true);
     plat::PadState pad;
     pad.buttons = pad0Buttons;
-    countPad(0, pad);
+    clientApp().input().countPad(0, pad);
     return updateConfigScreen();
   }
   void tap(int key) {
@@ -50,11 +52,13 @@ TEST_F(ConfigScreenTest, RebindingJumpToSpaceWorksAtOnce) {
   ASSERT_EQ(configScreen().step, 2);
   frame({kSpace});
   EXPECT_EQ(configScreen().step, 1);
-  EXPECT_EQ(input().layouts[0][kActionJump], 57);
-  EXPECT_EQ(input().sources[0].keys[kActionJump], 57);
+  EXPECT_EQ(clientApp().input().layouts[0][kActionJump], 57);
+  EXPECT_EQ(clientApp().input().sources[0].keys[kActionJump], 57);
   frame({kSpace});
-  EXPECT_EQ(actionCount(input().sources[0], kActionJump), 2);
-  EXPECT_EQ(input().layouts[1], kDefaultLayout1);
+  EXPECT_EQ(
+      clientApp().input().actionCount(clientApp().input().sources[0], kActionJump, clientApp().app().textInputActive),
+      2);
+  EXPECT_EQ(clientApp().input().layouts[1], kDefaultLayout1);
 }
 
 TEST_F(ConfigScreenTest, ExitKeyCancelsAKeyAndOnlyItLeavesAPadlessSource) {
@@ -63,7 +67,7 @@ TEST_F(ConfigScreenTest, ExitKeyCancelsAKeyAndOnlyItLeavesAPadlessSource) {
   ASSERT_EQ(configScreen().step, 2);
   tap(kEscape);
   EXPECT_EQ(configScreen().step, 1);
-  EXPECT_EQ(input().layouts[0], kDefaultLayout0);
+  EXPECT_EQ(clientApp().input().layouts[0], kDefaultLayout0);
 
   // Controller screen, source 2 (no pad): pad 0's buttons do not count, Escape leaves.
   resetConfigScreen();
@@ -79,7 +83,7 @@ TEST_F(ConfigScreenTest, ExitKeyCancelsAKeyAndOnlyItLeavesAPadlessSource) {
   EXPECT_EQ(configScreen().step, 2);
   frame({kEscape});
   EXPECT_EQ(configScreen().step, 1);
-  EXPECT_EQ(input().sources[2].buttons, kDefaultPadButtons);
+  EXPECT_EQ(clientApp().input().sources[2].buttons, kDefaultPadButtons);
 }
 
 TEST_F(ConfigScreenTest, PadButtonIsStoredForTheSourceOfThatNumber) {
@@ -90,8 +94,8 @@ TEST_F(ConfigScreenTest, PadButtonIsStoredForTheSourceOfThatNumber) {
   ASSERT_EQ(configScreen().step, 2);
   frame({}, 1u << 9);
   EXPECT_EQ(configScreen().step, 1);
-  EXPECT_EQ(input().sources[0].buttons[kActionDig], 9);
-  EXPECT_EQ(input().sources[1].buttons, kDefaultPadButtons);
+  EXPECT_EQ(clientApp().input().sources[0].buttons[kActionDig], 9);
+  EXPECT_EQ(clientApp().input().sources[1].buttons, kDefaultPadButtons);
 }
 
 TEST_F(ConfigScreenTest, HeldDownRepeatsEveryEighthFrame) {
@@ -209,7 +213,7 @@ TEST_F(ConfigScreenTest, BindingScreenLabels) {
   s.step = 1;
   s.actionIndex = 8;
   s.target = 3;
-  input().sources[3].buttons[7] = -1;
+  clientApp().input().sources[3].buttons[7] = -1;
   labels = configScreenLabels();
   EXPECT_EQ(labels[0].text, "コントローラ コンフィグ");
   EXPECT_EQ(labels[1].text, "プレイヤー 4");

@@ -114,11 +114,11 @@ TEST_F(ObjectListTest, EightPlayersInSlotOrderWithOwnSources) {
     EXPECT_EQ(characterList().pending()[static_cast<size_t>(slot)], &player(slot));
     EXPECT_EQ(player(slot).slot, slot);
   }
-  EXPECT_EQ(&playerInputSource(0), &input().sources[0]);
-  EXPECT_EQ(&playerInputSource(1), &input().sources[1]);
+  EXPECT_EQ(&playerInputSource(0), &clientApp().input().sources[0]);
+  EXPECT_EQ(&playerInputSource(1), &clientApp().input().sources[1]);
   // Sources 2 and 3 have no device without pads, so those slots are nobody's.
-  EXPECT_EQ(&playerInputSource(2), &input().emptySource);
-  EXPECT_EQ(&playerInputSource(6), &input().emptySource);
+  EXPECT_EQ(&playerInputSource(2), &clientApp().input().emptySource);
+  EXPECT_EQ(&playerInputSource(6), &clientApp().input().emptySource);
   EXPECT_TRUE(player(2).absent());
   EXPECT_FALSE(player(1).absent());
 }

@@ -11,6 +11,7 @@
 #include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/world_access.hpp"
@@ -30,9 +31,10 @@ class ObjectsTest : public testing::Test {
   void SetUp() override {
     resetSceneState();
     clientApp().app() = AppState{};
-    resetInput();
-    assignDevices(0, false);
-    applyKeyboardLayouts();
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
+    clientApp().input().assignDevices(0, false);
+    clientApp().input().applyKeyboardLayouts();
     seedRandom(7);
     clock.setUnixBase(1'700'000'000);
     setProcessClock(&clock);
@@ -67,16 +69,16 @@ class ObjectsTest : public testing::Test {
     return p;
   }
 
-  int keyOf(int action) const { return input().sources[0].keys[static_cast<size_t>(action)]; }
+  int keyOf(int action) const { return clientApp().input().sources[0].keys[static_cast<size_t>(action)]; }
   void hold(int action) { held.insert(keyOf(action)); }
   void release(int action) {
     held.erase(keyOf(action));
-    input().keyCounts[static_cast<size_t>(keyOf(action))] = 0;
+    clientApp().input().keyCounts[static_cast<size_t>(keyOf(action))] = 0;
   }
   // One frame: held keys count up as the input sampling would, then the objects update.
   void step(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
-      for (int code : held) input().keyCounts[static_cast<size_t>(code)] += 1;
+      for (int code : held) clientApp().input().keyCounts[static_cast<size_t>(code)] += 1;
       updateObjects();
     }
   }

@@ -132,7 +132,7 @@ TEST_F(PlayerItemsTest, JoiningFromTheLobbyAndLateJoins) {
   scenes().scene = Lobby;
   scenes().sceneFrame = 50;
   CPlayer& first = player(0);
-  input().keyCounts[static_cast<size_t>(keyOf(kActionDig))] = 1;
+  clientApp().input().keyCounts[static_cast<size_t>(keyOf(kActionDig))] = 1;
   updateObjects();
   EXPECT_TRUE(first.joined);
   EXPECT_EQ(scenes().scene, Playing);
@@ -216,11 +216,11 @@ TEST_F(PlayerItemsTest, JoinAndEndGoToTheGamesHost) {
   Host& host = *owned;
   own->game().setHost(std::move(owned));
   scenes().scene = Lobby;
-  assignDevices(0, false);
-  applyKeyboardLayouts();
+  clientApp().input().assignDevices(0, false);
+  clientApp().input().applyKeyboardLayouts();
   createPlayers(map.get(), &camX, &camY);
 
-  input().keyCounts[static_cast<size_t>(keyOf(kActionDig))] = 1;
+  clientApp().input().keyCounts[static_cast<size_t>(keyOf(kActionDig))] = 1;
   updateObjects();
   EXPECT_TRUE(player(0).joined);
   EXPECT_EQ(host.joins, 1);

@@ -6,13 +6,14 @@
 
 #include "client/assets/presentation.hpp"
 #include "client/core/client_app.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "online_fixture.hpp"
 
 TEST_F(OnlineTest, ALineTypedInTheChatComesBackFromTheServerAndIsLogged) {
   joinDirectly("Alice");
   pressStart();
-  const int chatKey = input().hotKeys.chat;
+  const int chatKey = clientApp().input().hotKeys.chat;
 
   tap(chatKey);
   frames(1);
@@ -85,7 +86,7 @@ TEST_F(OnlineTest, AVoteStartedInTheChatIsAnsweredAndCarriedOut) {
   Peer& bob = addPeer("Bob");
   frames(30);
 
-  tap(input().hotKeys.chat);
+  tap(clientApp().input().hotKeys.chat);
   frames(1);
   plat::typeIntoActiveBox("/restart\n");
   frames(3);
@@ -98,10 +99,10 @@ TEST_F(OnlineTest, AVoteStartedInTheChatIsAnsweredAndCarriedOut) {
   EXPECT_EQ(voteQuestionText(v), "ゲームをリスタートしますか？");
 
   // Both keys in one frame: only the yes goes out, and only once.
-  tap(input().hotKeys.voteok);
-  tap(input().hotKeys.voteng);
+  tap(clientApp().input().hotKeys.voteok);
+  tap(clientApp().input().hotKeys.voteng);
   frames(2);
-  tap(input().hotKeys.voteng);
+  tap(clientApp().input().hotKeys.voteng);
   frames(2);
   EXPECT_EQ(v.answered, 1);
   EXPECT_EQ(v.yes, 1);
@@ -122,7 +123,8 @@ TEST_F(OnlineTest, AVoteStartedInTheChatIsAnsweredAndCarriedOut) {
 }
 
 TEST(VotePanel, KeysAnswerOnceAndSoundsFollowTheCounts) {
-  resetInput();
+  clientApp().input() = defaultInputState();
+  clientApp().menuMouse() = MenuMouseState{};
   currentPresentation().resetSounds();
   clearVote();
   // Only the sounds registered play, so each check can tell which one it was.
@@ -132,7 +134,7 @@ TEST(VotePanel, KeysAnswerOnceAndSoundsFollowTheCounts) {
     step();
     return currentPresentation().effectInstances().size();
   };
-  const int ok = input().hotKeys.voteok, ng = input().hotKeys.voteng;
+  const int ok = clientApp().input().hotKeys.voteok, ng = clientApp().input().hotKeys.voteng;
   EXPECT_EQ(stepVote(false), -1) << "no vote, no answer";
 
   EXPECT_EQ(playsOf({"vote_open"},
@@ -141,12 +143,12 @@ TEST(VotePanel, KeysAnswerOnceAndSoundsFollowTheCounts) {
                       stepVote(false);
                     }),
             1u);
-  input().keyCounts[static_cast<size_t>(ok)] = 1;
-  input().keyCounts[static_cast<size_t>(ng)] = 1;
+  clientApp().input().keyCounts[static_cast<size_t>(ok)] = 1;
+  clientApp().input().keyCounts[static_cast<size_t>(ng)] = 1;
   EXPECT_EQ(stepVote(true), -1) << "the keys type into an open chat";
   EXPECT_EQ(stepVote(false), 1) << "both keys at once: yes";
   EXPECT_EQ(stepVote(false), -1) << "one answer per vote";
-  input().keyCounts[static_cast<size_t>(ok)] = input().keyCounts[static_cast<size_t>(ng)] = 0;
+  clientApp().input().keyCounts[static_cast<size_t>(ok)] = clientApp().input().keyCounts[static_cast<size_t>(ng)] = 0;
 
   EXPECT_EQ(playsOf({"vote_ok", "vote_ng"},
                     [] {

@@ -20,6 +20,7 @@
 #include "client/core/game_view.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/chat.hpp"
@@ -86,9 +87,10 @@ class OnlineTest : public testing::Test {
 
     clientApp().app() = AppState{};
     resetSceneState();
-    resetInput();
-    assignDevices(0, false);
-    applyKeyboardLayouts();
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
+    clientApp().input().assignDevices(0, false);
+    clientApp().input().applyKeyboardLayouts();
     currentPresentation().resetSounds();
     seedRandom(7);
     clock.setUnixBase(1'750'000'000);
@@ -154,17 +156,17 @@ class OnlineTest : public testing::Test {
 
   // Keys pressed (hold count 1) in the next frame only, and keys held until released.
   void tap(int code) { taps.insert(code); }
-  int keyOf(int action) const { return input().sources[0].keys[static_cast<size_t>(action)]; }
+  int keyOf(int action) const { return clientApp().input().sources[0].keys[static_cast<size_t>(action)]; }
 
   // One frame everywhere: the server, this client's whole frame (without drawing), the peers;
   // the clock moves a sixtieth of a second.
   void frames(int n = 1) {
     for (int i = 0; i < n; ++i) {
       if (serverRunning) server->frame();
-      for (int code : taps) input().keyCounts[static_cast<size_t>(code)] = 1;
+      for (int code : taps) clientApp().input().keyCounts[static_cast<size_t>(code)] = 1;
       scenes().lateCount = 1;
       runFrame();
-      for (int code : taps) input().keyCounts[static_cast<size_t>(code)] = 0;
+      for (int code : taps) clientApp().input().keyCounts[static_cast<size_t>(code)] = 0;
       taps.clear();
       clientApp().app().loopFrame += 1;
       for (auto& p : peers) p->link.receiveStep();

@@ -30,7 +30,7 @@ TEST_F(OnlineTest, TheMenuEditsTheFieldsAndConnects) {
   tap(keyOf(kActionDown));
   frames(1);
   EXPECT_EQ(onlineMenu().cursor, kItemAddress);
-  tap(input().hotKeys.chat);
+  tap(clientApp().input().hotKeys.chat);
   frames(1);
   ASSERT_TRUE(onlineMenu().editing);
   onlineMenu().addressField.setText("");
@@ -56,12 +56,12 @@ TEST_F(OnlineTest, TheMenuEditsTheFieldsAndConnects) {
   EXPECT_FALSE(onlineMenu().nameField.exists()) << "the game's start closed the menu's fields";
 
   // Holding Escape for a second and a half leaves the game for the title.
-  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 90;
+  clientApp().input().keyCounts[static_cast<size_t>(clientApp().input().hotKeys.superend)] = 90;
   frames(1);
   EXPECT_FALSE(scenes().online);
   EXPECT_EQ(scenes().scene, MainMenu);
   EXPECT_EQ(link().reason(), kReasonLeft);
-  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 0;
+  clientApp().input().keyCounts[static_cast<size_t>(clientApp().input().hotKeys.superend)] = 0;
   frames(1);
   EXPECT_EQ(server->slot(0).state, SlotState::Free);
 }
@@ -94,9 +94,9 @@ TEST_F(OnlineTest, LeavingTheMenuAbandonsNothingAndAnUnknownAddressFailsAtOnce) 
   tap(keyOf(kActionDig));
   serverRunning = false;
   frames(1);
-  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 90;
+  clientApp().input().keyCounts[static_cast<size_t>(clientApp().input().hotKeys.superend)] = 90;
   frames(1);
-  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 0;
+  clientApp().input().keyCounts[static_cast<size_t>(clientApp().input().hotKeys.superend)] = 0;
   EXPECT_EQ(link().state(), kLinkIdle);
   serverRunning = true;
   frames(3);

@@ -3,6 +3,7 @@
 // row; and the list's lines in online.ini.
 #include <gtest/gtest.h>
 
+#include "client/core/client_app.hpp"
 #include "online_fixture.hpp"
 
 namespace {
@@ -50,9 +51,9 @@ TEST_F(OnlineTest, TheListSortsByAColumnHidesByFiltersAndKeepsTheCursorOnItsServ
   serverList().setServers({a, b, c, d});
   serverList().open();
   auto step = [&](int key = -1) {
-    if (key >= 0) input().keyCounts[static_cast<size_t>(key)] = 1;
+    if (key >= 0) clientApp().input().keyCounts[static_cast<size_t>(key)] = 1;
     serverList().step("");
-    if (key >= 0) input().keyCounts[static_cast<size_t>(key)] = 0;
+    if (key >= 0) clientApp().input().keyCounts[static_cast<size_t>(key)] = 0;
     clock.advance(16);
     for (auto& r : servers) r->pump();
   };
@@ -170,18 +171,18 @@ TEST_F(OnlineTest, TheListIsWorkedByPadsAndBothKeyboardLayouts) {
   scenes().scene = OnlineMenu;
   openOnlineMenuFromTitle();
   // Layout 1 (the keypad) opens the list and moves; a pad confirms.
-  const auto& keypad = input().layouts[1];
+  const auto& keypad = clientApp().input().layouts[1];
   tap(keypad[kActionPause]);
   frames(1);
   ASSERT_TRUE(serverList().isOpen());
   tap(keypad[kActionDown]);
   frames(1);
   EXPECT_EQ(serverList().cursor(), 1);
-  assignDevices(1, false);
-  applyKeyboardLayouts();
-  input().padCounts[0][static_cast<size_t>(kDefaultPadButtons[kActionDig])] = 1;
+  clientApp().input().assignDevices(1, false);
+  clientApp().input().applyKeyboardLayouts();
+  clientApp().input().padCounts[0][static_cast<size_t>(kDefaultPadButtons[kActionDig])] = 1;
   frames(1);
-  input().padCounts[0][static_cast<size_t>(kDefaultPadButtons[kActionDig])] = 0;
+  clientApp().input().padCounts[0][static_cast<size_t>(kDefaultPadButtons[kActionDig])] = 0;
   EXPECT_EQ(onlineMenu().address, kServerText);
   frames(3);
   EXPECT_EQ(scenes().scene, Playing);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "client/core/client_app.hpp"
 #include "client/core/presence.hpp"
 #include "client/objects/equipment.hpp"
 #include "client/objects/online_link.hpp"
@@ -508,9 +509,9 @@ TEST_F(OnlineTest, PresenceTellsWatchingFromDiggingAndForgetsTheGameOnLeaving) {
   EXPECT_EQ(presence().partySize, 1);
 
   frames(1300);
-  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 90;
+  clientApp().input().keyCounts[static_cast<size_t>(clientApp().input().hotKeys.superend)] = 90;
   frames(1);
-  input().keyCounts[static_cast<size_t>(input().hotKeys.superend)] = 0;
+  clientApp().input().keyCounts[static_cast<size_t>(clientApp().input().hotKeys.superend)] = 0;
   frames(1);
   EXPECT_EQ(scenes().scene, MainMenu);
   EXPECT_EQ(presence().details, "Main Menu");

@@ -6,6 +6,7 @@
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "client/records/rankings.hpp"
 
@@ -15,8 +16,9 @@ class RecordsScreenTest : public testing::Test {
  protected:
   void SetUp() override {
     clientApp().app() = AppState{};
-    resetInput();
-    assignDevices(0, false);
+    clientApp().input() = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
+    clientApp().input().assignDevices(0, false);
     clientApp().rankings() = RankingState{};
   }
 
@@ -24,10 +26,10 @@ class RecordsScreenTest : public testing::Test {
   void hold(int action, int frames) {
     int key = kDefaultLayout0[action];
     for (int i = 0; i < frames; ++i) {
-      input().keyCounts[key] += 1;
+      clientApp().input().keyCounts[key] += 1;
       updateRecordsScreen();
     }
-    input().keyCounts[key] = 0;
+    clientApp().input().keyCounts[key] = 0;
   }
 };
 

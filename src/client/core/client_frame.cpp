@@ -63,7 +63,8 @@ void ClientApp::frame() {
   state.sceneFrame += 1;
   state.prevPauseState = state.pauseState;
 
-  if (!app().textInputActive && keyCount(input().hotKeys.superend) == kHoldToTitle) sceneMachine().escapeToTitle();
+  if (!app().textInputActive && input().keyCount(input().hotKeys.superend) == kHoldToTitle)
+    sceneMachine().escapeToTitle();
 }
 
 void ClientApp::drawFrame() {
@@ -85,6 +86,6 @@ void ClientApp::drawFrame() {
     drawConnectionNotice();
     plat::setFilter(plat::Filter::Nearest);
   }
-  if (!app().textInputActive) drawHoldToTitle(keyCount(input().hotKeys.superend));
+  if (!app().textInputActive) drawHoldToTitle(input(), input().keyCount(input().hotKeys.superend));
   if (app().overlayVisible) drawStatusOverlay();
 }

@@ -61,7 +61,7 @@ void initialiseOnce() {
   loadOnlineSettings();
   if (!loadMusic(resRoot)) showError("音楽の初期化に失敗しました！");
   if (!loadSounds(resRoot)) showError("効果音の初期化に失敗しました！");
-  assignDevices(plat::padCount(), clientApp().app().exhibitionMode);
+  clientApp().input().assignDevices(plat::padCount(), clientApp().app().exhibitionMode);
   loadKeyConfig(clientApp().keyConfig(), clientApp().input(), kKeyConfigPath);
   clientApp().app().textInputActive = false;
   if (!registerFonts(resRoot)) plat::diagLog("フォント読み込み失敗");
@@ -199,7 +199,7 @@ int runClient(int argc, char** argv) {
       script.apply(clientApp().app().loopFrame, &typed);
       if (!typed.empty()) plat::typeIntoActiveBox(typed);
     }
-    updateInput();
+    updateInput(clientApp().input(), clientApp().menuMouse(), clientApp().app().textInputActive);
     clientApp().preferences().handleWindowKeys(clientApp().options(), clientApp().app().exhibitionMode);
     // A frame asked for as a screenshot is always drawn, even when it would have been skipped.
     bool shotHere = std::any_of(opts.shots.begin(), opts.shots.end(),
@@ -226,12 +226,12 @@ int runClient(int argc, char** argv) {
     scenes().lateCount = pacer.lateCount();
     clientApp().app().shownFps = pacer.shownFps();
 
-    const HotKeys& hot = input().hotKeys;
-    if (!clientApp().app().textInputActive && keyCount(hot.info) == 1)
+    const HotKeys& hot = clientApp().input().hotKeys;
+    if (!clientApp().app().textInputActive && clientApp().input().keyCount(hot.info) == 1)
       clientApp().app().overlayVisible = !clientApp().app().overlayVisible;
     if (clientApp().app().exhibitionMode) {
-      if (!clientApp().app().textInputActive && keyCount(hot.superend) == 1) break;
-      if (padButtonCount(0, 12) >= 30 && padButtonCount(0, 13) >= 30) break;
+      if (!clientApp().app().textInputActive && clientApp().input().keyCount(hot.superend) == 1) break;
+      if (clientApp().input().padButtonCount(0, 12) >= 30 && clientApp().input().padButtonCount(0, 13) >= 30) break;
     }
     if (clientApp().app().quitRequested) break;
     if (plat::processMessages() == -1) break;

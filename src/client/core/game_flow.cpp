@@ -29,7 +29,9 @@ namespace {
 
 constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 
-bool pausePressed() { return menuActionCount(kActionPause) == 1; }
+bool pausePressed() {
+  return clientApp().input().menuActionCount(kActionPause, clientApp().app().textInputActive) == 1;
+}
 
 // A game worth ranking is recorded; one that is not still opens the leaderboard on its own
 // difficulty, as a recorded game would.
@@ -111,10 +113,10 @@ void drawPlaying() {
     plat::setBlend(plat::Blend::Alpha, strength);
     drawText(400, 300, kWhite, fontHandle(2), 0, 1.2, 1.2, tr(TextId::Paused));
     plat::setBlend(plat::Blend::None, 255);
-    drawKeyHintsAt(360, {tr(TextId::HintResume, {shortKeyName(input().layouts[0][kActionPause])}),
-                         tr(TextId::HoldToTitle, {shortKeyName(input().hotKeys.superend)})});
+    drawKeyHintsAt(360, {tr(TextId::HintResume, {shortKeyName(clientApp().input().layouts[0][kActionPause])}),
+                         tr(TextId::HoldToTitle, {shortKeyName(clientApp().input().hotKeys.superend)})});
   } else if (!scenes().online && scenes().sceneFrame < kControlsHintFrames) {
-    drawKeyHintsAt(kGameHintY, {controlsHint()});
+    drawKeyHintsAt(kGameHintY, {controlsHint(clientApp().input())});
   }
 }
 
@@ -132,7 +134,7 @@ void drawEndScreen(int kind) {
   plat::setBlend(plat::Blend::None, 255);
   drawDepthLabels();
   if (!scenes().online && scenes().sceneFrame > kEndScreenWaitFrames)
-    drawKeyHintsAt(kGameHintY, {tr(TextId::HintNext, {menuKeyHint(kActionOk)})});
+    drawKeyHintsAt(kGameHintY, {tr(TextId::HintNext, {clientApp().input().menuKeyHint(kActionOk)})});
 }
 
 void drawDepthLabels() {

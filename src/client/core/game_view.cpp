@@ -21,7 +21,7 @@ constexpr double kLocalLead = 384.0;
 
 int wrapSlot(int slot) { return ((slot % kPlayerSlots) + kPlayerSlots) % kPlayerSlots; }
 
-bool pressed(int action) { return menuActionCount(action) == 1; }
+bool pressed(int action) { return clientApp().input().menuActionCount(action, clientApp().app().textInputActive) == 1; }
 
 // Returns whether the watched player changed (a cut) this frame.
 bool updateOnlineView(CMapDraw& map) {

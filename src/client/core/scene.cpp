@@ -1,6 +1,7 @@
 // The scene state and what the rest of the client reads of it.
 #include "client/core/scene.hpp"
 
+#include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
@@ -13,11 +14,13 @@ void resetSceneState() { scenes() = SceneState{}; }
 bool gamePlayedInWorld() { return scenes().gameFrames > 0 || joinedCount() > 0; }
 
 bool anyStartPressed() {
-  if (menuKeyCount(kActionOk) == 1 || clientApp().menuMouse().mouse.clicked) return true;
+  if (clientApp().input().menuKeyCount(kActionOk, clientApp().app().textInputActive) == 1 ||
+      clientApp().menuMouse().mouse.clicked)
+    return true;
   for (int slot = 0; slot < 8; ++slot) {
     const InputSource& src = playerInputSource(slot);
     for (int action : {kActionDig, kActionBomb, kActionJump}) {
-      if (actionCount(src, action) == 1) return true;
+      if (clientApp().input().actionCount(src, action, clientApp().app().textInputActive) == 1) return true;
     }
   }
   return false;

@@ -24,7 +24,7 @@ constexpr TextId kMenuLabels[kMainMenuItems] = {TextId::MenuStart, TextId::MenuO
 
 // Menus count a press only when no source holds the action longer: one source holding a key
 // while another presses it moves nothing.
-bool pressed(int action) { return menuActionCount(action) == 1; }
+bool pressed(int action) { return clientApp().input().menuActionCount(action, clientApp().app().textInputActive) == 1; }
 
 Transition chooseMenuItem(int item) {
   switch (item) {
@@ -61,7 +61,8 @@ Transition stepMainMenu() {
   const bool clicked =
       clientApp().menuMouse().pointAndClick(&state.cursor, menuColumn(400, 300, 60, kMainMenuItems, 160, 26));
   if (pressed(kActionOk) || clicked) return chooseMenuItem(state.cursor);
-  if (!clientApp().app().textInputActive && !boundInLayouts(kLanguageSwitchKey) && keyCount(kLanguageSwitchKey) == 1) {
+  if (!clientApp().app().textInputActive && !clientApp().input().boundInLayouts(kLanguageSwitchKey) &&
+      clientApp().input().keyCount(kLanguageSwitchKey) == 1) {
     // The language can be switched where a player who cannot read the menu first looks.
     chooseLanguage(clientApp().options(),
                    currentLanguage() == Language::English ? Language::Japanese : Language::English);
@@ -91,10 +92,10 @@ void updateLobby() { applyTransition(stepLobby()); }
 std::string pressDigToStartText() {
   // In exhibition only joypads play: a keyboard key would name nothing the players hold.
   if (clientApp().app().exhibitionMode) return tr(TextId::PressDigButtonToStart);
-  return tr(TextId::PressDigToStart, {layoutKeyName(0, kActionDig)});
+  return tr(TextId::PressDigToStart, {clientApp().input().layoutKeyName(0, kActionDig)});
 }
 
-std::string lobbyStartText() { return tr(TextId::LobbyPressToStart, {menuKeyHint(kActionOk)}); }
+std::string lobbyStartText() { return tr(TextId::LobbyPressToStart, {clientApp().input().menuKeyHint(kActionOk)}); }
 
 std::string languageSwitchHint() { return tr(TextId::ConfigLanguageKey, {keyName(kLanguageSwitchKey)}); }
 
@@ -105,7 +106,7 @@ void drawMainMenu() {
     double scale = i == state.cursor ? 1.0 : 0.7;
     drawText(400, (i + 5) * 60, kWhite, fontHandle(1), 0, scale, scale, tr(kMenuLabels[i]));
   }
-  drawKeyHints({chooseHint(), okHint(), languageSwitchHint()});
+  drawKeyHints({chooseHint(clientApp().input()), okHint(clientApp().input()), languageSwitchHint()});
   drawVersionLabel();
 }
 
@@ -115,9 +116,10 @@ void drawLobby() {
   drawText(400, 480, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::LobbyDifficultyHint));
   drawText(400, 512, kWhite, fontHandle(1), 0, 0.6, 0.6, difficultyName(worldMap().difficulty));
   if (clientApp().app().exhibitionMode)
-    drawKeyHints({tr(TextId::HintStart, {menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys()})});
+    drawKeyHints({tr(TextId::HintStart, {clientApp().input().menuKeyHint(kActionOk)}),
+                  tr(TextId::HintDifficulty, {leftRightKeys(clientApp().input())})});
   else
-    drawKeyHints(
-        {tr(TextId::HintStart, {menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys()}), backHint()});
+    drawKeyHints({tr(TextId::HintStart, {clientApp().input().menuKeyHint(kActionOk)}),
+                  tr(TextId::HintDifficulty, {leftRightKeys(clientApp().input())}), backHint(clientApp().input())});
   drawVersionLabel();
 }

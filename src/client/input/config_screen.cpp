@@ -25,15 +25,17 @@ int targetCount() { return configScreen().menuIndex == 0 ? kKeyboardLayouts : kI
 void updateTopMenu() {
   ConfigScreenState& screen = configScreen();
   // The options screen has its own key, named under the menu, so the menu's items stay as they are.
-  if (!clientApp().app().textInputActive && keyCount(kOptionsScreenKey) == 1) {
+  if (!clientApp().app().textInputActive && clientApp().input().keyCount(kOptionsScreenKey) == 1) {
     openOptionsScreen();
     return;
   }
-  if (menuPressed(kActionUp)) screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
-  if (menuPressed(kActionDown)) screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
+  if (clientApp().input().menuPressed(kActionUp, clientApp().app().textInputActive))
+    screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
+  if (clientApp().input().menuPressed(kActionDown, clientApp().app().textInputActive))
+    screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
   const bool clicked =
       clientApp().menuMouse().pointAndClick(&screen.menuIndex, menuColumn(400, 240, 60, kMenuItems, 160, 26));
-  if (menuPressed(kActionOk) || clicked) {
+  if (clientApp().input().menuPressed(kActionOk, clientApp().app().textInputActive) || clicked) {
     if (screen.menuIndex == 2) {
       screen.leave = true;
     } else {
@@ -41,10 +43,10 @@ void updateTopMenu() {
       screen.actionIndex = 0;
       screen.target = 0;
     }
-  } else if (menuPressed(kActionNg)) {
+  } else if (clientApp().input().menuPressed(kActionNg, clientApp().app().textInputActive)) {
     screen.leave = true;
   }
-  if (!clientApp().app().textInputActive && keyCount(kLanguageSwitchKey) == 1) {
+  if (!clientApp().app().textInputActive && clientApp().input().keyCount(kLanguageSwitchKey) == 1) {
     const bool english = currentLanguage() == Language::English;
     chooseLanguage(clientApp().options(), english ? Language::Japanese : Language::English);
   }
@@ -52,18 +54,22 @@ void updateTopMenu() {
 
 void updateChoosing() {
   ConfigScreenState& screen = configScreen();
-  if (menuRepeating(kActionUp, 8)) screen.actionIndex = wrap(screen.actionIndex - 1, kBackRow + 1);
-  if (menuRepeating(kActionDown, 8)) screen.actionIndex = wrap(screen.actionIndex + 1, kBackRow + 1);
-  if (menuPressed(kActionLeft)) screen.target = wrap(screen.target - 1, targetCount());
-  if (menuPressed(kActionRight)) screen.target = wrap(screen.target + 1, targetCount());
+  if (clientApp().input().menuRepeating(kActionUp, 8, clientApp().app().textInputActive))
+    screen.actionIndex = wrap(screen.actionIndex - 1, kBackRow + 1);
+  if (clientApp().input().menuRepeating(kActionDown, 8, clientApp().app().textInputActive))
+    screen.actionIndex = wrap(screen.actionIndex + 1, kBackRow + 1);
+  if (clientApp().input().menuPressed(kActionLeft, clientApp().app().textInputActive))
+    screen.target = wrap(screen.target - 1, targetCount());
+  if (clientApp().input().menuPressed(kActionRight, clientApp().app().textInputActive))
+    screen.target = wrap(screen.target + 1, targetCount());
   const int wheel = clientApp().menuMouse().mouse.wheel;
   if (wheel != 0) screen.actionIndex = wrap(screen.actionIndex - wheel, kBackRow + 1);
   std::vector<ItemBox> rows = menuColumn(400, 210, 30, kActionCount, 200, 14);
   rows.push_back({400, 540, 120, 20});
   const bool clicked = clientApp().menuMouse().pointAndClick(&screen.actionIndex, rows);
-  if (menuPressed(kActionOk) || clicked) {
+  if (clientApp().input().menuPressed(kActionOk, clientApp().app().textInputActive) || clicked) {
     screen.step = screen.actionIndex == kBackRow ? 0 : 2;
-  } else if (menuPressed(kActionNg)) {
+  } else if (clientApp().input().menuPressed(kActionNg, clientApp().app().textInputActive)) {
     screen.step = 0;
   }
 }
@@ -72,12 +78,12 @@ void updateChoosing() {
 void waitForKey() {
   ConfigScreenState& screen = configScreen();
   if (clientApp().app().textInputActive) return;
-  InputState& in = input();
+  InputState& in = clientApp().input();
   for (int code = 0; code < kKeyCodes; ++code) {
-    if (keyCount(code) != 1) continue;
+    if (clientApp().input().keyCount(code) != 1) continue;
     if (code != in.hotKeys.superend) {
       in.layouts[screen.target][screen.actionIndex] = code;
-      applyKeyboardLayouts();
+      clientApp().input().applyKeyboardLayouts();
     }
     screen.step = 1;
     return;
@@ -87,10 +93,11 @@ void waitForKey() {
 // The pad read is the one numbered like the source, so a source without a pad can only cancel.
 void waitForButton() {
   ConfigScreenState& screen = configScreen();
-  if (!clientApp().app().textInputActive && keyCount(input().hotKeys.superend) > 0) screen.step = 1;
+  if (!clientApp().app().textInputActive && clientApp().input().keyCount(clientApp().input().hotKeys.superend) > 0)
+    screen.step = 1;
   for (int b = 0; b < kPadButtons; ++b) {
-    if (padButtonCount(screen.target, b) != 1) continue;
-    input().sources[screen.target].buttons[screen.actionIndex] = b;
+    if (clientApp().input().padButtonCount(screen.target, b) != 1) continue;
+    clientApp().input().sources[screen.target].buttons[screen.actionIndex] = b;
     screen.step = 1;
     return;
   }
@@ -111,7 +118,7 @@ void addTopMenu(std::vector<ConfigLabel>& out) {
 void addBindings(std::vector<ConfigLabel>& out) {
   const ConfigScreenState& screen = configScreen();
   bool keyboard = screen.menuIndex == 0;
-  const InputState& in = input();
+  const InputState& in = clientApp().input();
   out.push_back({tr(keyboard ? TextId::ConfigKeyboardTitle : TextId::ConfigControllerTitle), 400, 90, 2, 0.8, kWhite});
   out.push_back({tr(keyboard ? TextId::ConfigLayout : TextId::ConfigPlayer, {std::to_string(screen.target + 1)}), 400,
                  150, 1, 0.8, kWhite});
@@ -195,9 +202,11 @@ void drawConfigScreen() {
 std::vector<std::string> configScreenHints() {
   const ConfigScreenState& screen = configScreen();
   switch (screen.step) {
-    case 0: return {chooseHint(), okHint(), backHint()};
-    case 1: return {chooseHint(), tr(TextId::HintSwitch, {leftRightKeys()}), okHint(), backHint()};
+    case 0: return {chooseHint(clientApp().input()), okHint(clientApp().input()), backHint(clientApp().input())};
+    case 1:
+      return {chooseHint(clientApp().input()), tr(TextId::HintSwitch, {leftRightKeys(clientApp().input())}),
+              okHint(clientApp().input()), backHint(clientApp().input())};
   }
-  const std::string cancel = shortKeyName(input().hotKeys.superend);
+  const std::string cancel = shortKeyName(clientApp().input().hotKeys.superend);
   return {tr(screen.menuIndex == 0 ? TextId::HintPressKey : TextId::HintPressButton, {cancel})};
 }

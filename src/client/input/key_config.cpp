@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "common/file_io.hpp"
 #include "common/ini.hpp"
@@ -114,7 +113,7 @@ void loadKeyConfig(KeyConfigFile& config, InputState& input, const std::string& 
         },
         true);
   }
-  applyKeyboardLayouts();
+  input.applyKeyboardLayouts();
 }
 
 std::string keyConfigText(const InputState& in) {

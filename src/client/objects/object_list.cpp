@@ -147,7 +147,7 @@ void resetAllPlayers() {
 }
 
 const InputSource& playerInputSource(int slot) {
-  if (slot < 0 || slot >= kPlayerSlots) return input().emptySource;
+  if (slot < 0 || slot >= kPlayerSlots) return clientApp().input().emptySource;
   if (!playersCreated()) return startingInputSource(slot, false);
   return player(slot).inputSource();
 }

@@ -7,6 +7,7 @@
 
 #include "client/assets/images.hpp"
 #include "client/assets/sound.hpp"
+#include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
 #include "client/input/input.hpp"
@@ -51,7 +52,7 @@ PlayerColour playerColour(int slot, int shade) {
   }
 }
 
-CPlayer::CPlayer(int s) : slot(s), input(&::input().emptySource) {
+CPlayer::CPlayer(int s) : slot(s), input(&clientApp().input().emptySource) {
   kind = 1;
   touchSize = 4.0;
 }
@@ -98,20 +99,22 @@ const InputSource& startingInputSource(int slot, bool online) {
   // A local slot is steered by the input source of its number when that source has a device;
   // without one the slot stays absent, like the slots beyond four. Online the session hands the
   // local miner its source.
-  const InputSource& own = sourceForSlot(slot);
-  if (online || slot >= 4 || own.deviceType == kDeviceNone) return input().emptySource;
+  const InputSource& own = clientApp().input().sourceForSlot(slot);
+  if (online || slot >= 4 || own.deviceType == kDeviceNone) return clientApp().input().emptySource;
   return own;
 }
 
-void CPlayer::setInputSource(const InputSource* source) { input = source ? source : &::input().emptySource; }
+void CPlayer::setInputSource(const InputSource* source) { input = source ? source : &clientApp().input().emptySource; }
 
-bool CPlayer::absent() const { return !remote && input == &::input().emptySource; }
+bool CPlayer::absent() const { return !remote && input == &clientApp().input().emptySource; }
 
 bool CPlayer::isOnlineLocal() const { return isOnlineGame() && slot == onlineLocalSlot(); }
 
 bool CPlayer::isLocal() const { return !isOnlineGame() || slot == onlineLocalSlot(); }
 
-int CPlayer::held(int action) const { return actionCount(*input, action); }
+int CPlayer::held(int action) const {
+  return clientApp().input().actionCount(*input, action, clientApp().app().textInputActive);
+}
 
 bool CPlayer::buttonDown(int action) const {
   if (held(action) > 0) return true;
@@ -150,10 +153,12 @@ void CPlayer::update() {
   const GameStage stage = clientApp().game().host().stage();
   if (stage == GameStage::Records || absent()) return;
   if (!joined) {
-    const bool lobbyClick =
-        stage == GameStage::Lobby && firstLayoutSource(*input) && clientApp().menuMouse().mouse.clicked;
+    const bool lobbyClick = stage == GameStage::Lobby && clientApp().input().firstLayoutSource(*input) &&
+                            clientApp().menuMouse().mouse.clicked;
     const bool mayJoin = stage == GameStage::Lobby || stage == GameStage::Playing;
-    if (!isOnlineGame() && mayJoin && (joinCount(*input) == 1 || lobbyClick)) join();
+    if (!isOnlineGame() && mayJoin &&
+        (clientApp().input().joinCount(*input, clientApp().app().textInputActive) == 1 || lobbyClick))
+      join();
     return;
   }
   if (hazardCooldown > 0) hazardCooldown -= 1;

@@ -43,7 +43,7 @@ plat::Color colourOf(const PlayerColour& c) { return plat::rgb(c.r, c.g, c.b); }
 
 bool drawsHud(const CPlayer& p, bool online) {
   if (online) return p.isOnlineLocal() || p.remote;
-  return &p.inputSource() != &input().emptySource;
+  return &p.inputSource() != &clientApp().input().emptySource;
 }
 
 // A free slot of a local game: a blinking slot label over the waiting miner and, during play,

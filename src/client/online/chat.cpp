@@ -144,7 +144,7 @@ void writeChatLog(const std::string& text) { chat().log.write(text); }
 
 std::string stepChatInput() {
   ChatState& state = chat();
-  if (!state.open && keyCount(input().hotKeys.chat) == 1) {
+  if (!state.open && clientApp().input().keyCount(clientApp().input().hotKeys.chat) == 1) {
     if (state.cooldown > 0) {
       state.cooldown -= 1;
     } else {

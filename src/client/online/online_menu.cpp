@@ -27,7 +27,7 @@ constexpr plat::Color kHintColour = plat::rgb(200, 200, 200);
 constexpr int kFieldLeft = 200;
 constexpr int kFieldWidth = 400;
 
-bool pressed(int action) { return menuActionCount(action) == 1; }
+bool pressed(int action) { return clientApp().input().menuActionCount(action, clientApp().app().textInputActive) == 1; }
 
 TextField& fieldAt(int item) { return item == kItemName ? onlineMenu().nameField : onlineMenu().addressField; }
 std::string& storedAt(int item) { return item == kItemName ? onlineMenu().name : onlineMenu().address; }
@@ -78,7 +78,7 @@ void stepEditing(ServerLink& link) {
   std::vector<ItemBox> items;
   for (int i = 0; i < kOnlineMenuItems; ++i) items.push_back({400, kItemY[i] + (i < kItemConnect ? 15 : 0), 200, 30});
   const bool clicked = clientApp().menuMouse().pointAndClick(&menu.cursor, items);
-  if (pressed(kActionOk) || keyCount(input().hotKeys.chat) == 1 || clicked) {
+  if (pressed(kActionOk) || clientApp().input().keyCount(clientApp().input().hotKeys.chat) == 1 || clicked) {
     activate(link);
   } else if (pressed(kActionNg)) {
     finish();
@@ -125,8 +125,9 @@ void drawEditing() {
   if (!menu.editing) {
     // The key that opens the server list, named under the items.
     drawText(400, 556, kHintColour, fontHandle(0), 0, 1.0, 1.0,
-             tr(TextId::OnlineServerListKey, {layoutKeyName(0, kActionPause), layoutKeyName(1, kActionPause)}));
-    drawKeyHints({chooseHint(), okHint(), backHint()});
+             tr(TextId::OnlineServerListKey, {clientApp().input().layoutKeyName(0, kActionPause),
+                                              clientApp().input().layoutKeyName(1, kActionPause)}));
+    drawKeyHints({chooseHint(clientApp().input()), okHint(clientApp().input()), backHint(clientApp().input())});
   } else {
     drawKeyHints({tr(TextId::HintOk, {shortKeyName(kKeyEnter)}), tr(TextId::HintBack, {shortKeyName(kKeyEscape)})});
   }
@@ -245,7 +246,7 @@ void drawOnlineMenuScreen(const ServerLink& link) {
     case kMenuWaiting:
       drawTitle(tr(TextId::OnlineConnecting, {menu.address}));
       drawLine(300, 0.7, white, tr(link.lookingUp() ? TextId::OnlineLookingUp : TextId::OnlineWaiting));
-      drawKeys(tr(TextId::OnlineCancelKey, {layoutKeyName(0, kActionJump)}));
+      drawKeys(tr(TextId::OnlineCancelKey, {clientApp().input().layoutKeyName(0, kActionJump)}));
       break;
     case kMenuFailed:
       drawTitle(tr(TextId::OnlineCouldNotJoin, {menu.address}));
@@ -258,15 +259,17 @@ void drawOnlineMenuScreen(const ServerLink& link) {
                  tr(TextId::OnlineServerVersion, {std::to_string(link.serverVersion())}));
       }
       if (menu.frames > kReasonScreenFrames)
-        drawKeys(tr(menu.fromList ? TextId::FailedListKeys : TextId::FailedBackKeys,
-                    {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump)}));
+        drawKeys(
+            tr(menu.fromList ? TextId::FailedListKeys : TextId::FailedBackKeys,
+               {clientApp().input().layoutKeyName(0, kActionDig), clientApp().input().layoutKeyName(0, kActionJump)}));
       break;
     case kMenuCut:
       drawTitle(tr(TextId::OnlineTitle));
       drawLine(300, 0.7, kFailure, tr(TextId::OnlineCut));
       drawLine(360, 0.7, white, cutGameText(link.reason()));
       if (menu.frames > kReasonScreenFrames)
-        drawKeys(tr(TextId::CutListKeys, {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump)}));
+        drawKeys(tr(TextId::CutListKeys, {clientApp().input().layoutKeyName(0, kActionDig),
+                                          clientApp().input().layoutKeyName(0, kActionJump)}));
       break;
     default: break;
   }

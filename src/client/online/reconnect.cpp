@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "client/assets/text.hpp"
+#include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
 #include "client/online/online_menu.hpp"
@@ -96,22 +98,22 @@ ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
   const bool ready = frames_ > kGuardFrames;
   switch (phase_) {
     case kChecking:
-      if (ready && menuPressed(kActionNg)) {
+      if (ready && clientApp().input().menuPressed(kActionNg, clientApp().app().textInputActive)) {
         probe_.stop();
         return kLeave;
       }
       stepCheck();
       break;
     case kOffered:
-      if (ready && menuPressed(kActionOk))
+      if (ready && clientApp().input().menuPressed(kActionOk, clientApp().app().textInputActive))
         begin(link);
-      else if (ready && menuPressed(kActionPause))
+      else if (ready && clientApp().input().menuPressed(kActionPause, clientApp().app().textInputActive))
         return kToServerList;
-      else if (ready && menuPressed(kActionNg))
+      else if (ready && clientApp().input().menuPressed(kActionNg, clientApp().app().textInputActive))
         return kLeave;
       break;
     case kTrying:
-      if (menuPressed(kActionNg)) {
+      if (clientApp().input().menuPressed(kActionNg, clientApp().app().textInputActive)) {
         cancel(link);
       } else if (link.state() == kLinkIdle && isRefusal(link.reason())) {
         refusal_ = link.reason();
@@ -125,8 +127,10 @@ ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
       break;
     case kRefused:
     case kRemoved:
-      if (ready && (menuPressed(kActionOk) || menuPressed(kActionPause))) return kToServerList;
-      if (ready && menuPressed(kActionNg)) return kLeave;
+      if (ready && (clientApp().input().menuPressed(kActionOk, clientApp().app().textInputActive) ||
+                    clientApp().input().menuPressed(kActionPause, clientApp().app().textInputActive)))
+        return kToServerList;
+      if (ready && clientApp().input().menuPressed(kActionNg, clientApp().app().textInputActive)) return kLeave;
       break;
     case kHidden: return kLeave;
   }
@@ -135,8 +139,9 @@ ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link) {
 
 void ReconnectScreen::draw(const ServerLink& link) const {
   const int big = fontHandle(2);
-  const std::string ok = layoutKeyName(0, kActionDig), back = layoutKeyName(0, kActionJump),
-                    list = layoutKeyName(0, kActionPause);
+  const std::string ok = clientApp().input().layoutKeyName(0, kActionDig),
+                    back = clientApp().input().layoutKeyName(0, kActionJump),
+                    list = clientApp().input().layoutKeyName(0, kActionPause);
   switch (phase_) {
     case kChecking:
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::OnlineTitle));

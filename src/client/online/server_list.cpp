@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "client/assets/text.hpp"
+#include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
@@ -208,21 +209,21 @@ void ServerListScreen::moveCursor(int delta) {
 ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddress) {
   if (!open_) return kBack;
   updateView();
-  if (menuRepeating(kActionUp, 8)) moveCursor(-1);
-  if (menuRepeating(kActionDown, 8)) moveCursor(1);
+  if (clientApp().input().menuRepeating(kActionUp, 8, clientApp().app().textInputActive)) moveCursor(-1);
+  if (clientApp().input().menuRepeating(kActionDown, 8, clientApp().app().textInputActive)) moveCursor(1);
   if (clientApp().menuMouse().mouse.wheel != 0) moveCursor(-clientApp().menuMouse().mouse.wheel);
-  if (menuPressed(kActionRight)) addServer(currentAddress);
-  if (menuPressed(kActionLeft)) removeServerAtCursor();
-  if (menuPressed(kActionPause)) query_.refresh();
-  if (keyCount(kSortKey) == 1) setSort(static_cast<Sort>((sort_ + 1) % kSortCount));
+  if (clientApp().input().menuPressed(kActionRight, clientApp().app().textInputActive)) addServer(currentAddress);
+  if (clientApp().input().menuPressed(kActionLeft, clientApp().app().textInputActive)) removeServerAtCursor();
+  if (clientApp().input().menuPressed(kActionPause, clientApp().app().textInputActive)) query_.refresh();
+  if (clientApp().input().keyCount(kSortKey) == 1) setSort(static_cast<Sort>((sort_ + 1) % kSortCount));
   for (size_t i = 0; i < std::size(kFilterKeys); ++i)
-    if (keyCount(kFilterKeys[i]) == 1) toggleFilter(kFilterOfKey[i]);
-  if (menuPressed(kActionOk) && rowAtCursor() != nullptr) {
+    if (clientApp().input().keyCount(kFilterKeys[i]) == 1) toggleFilter(kFilterOfKey[i]);
+  if (clientApp().input().menuPressed(kActionOk, clientApp().app().textInputActive) && rowAtCursor() != nullptr) {
     chosen_ = rowAtCursor()->address;
     close();
     return kJoin;
   }
-  if (menuPressed(kActionNg)) {
+  if (clientApp().input().menuPressed(kActionNg, clientApp().app().textInputActive)) {
     close();
     return kBack;
   }
@@ -311,10 +312,11 @@ void ServerListScreen::draw(const std::string& currentAddress) const {
   const size_t hidden = rows.size() - view_.size();
   if (hidden > 0) drawText(765, 475, kGrey, small, 1, 1.0, 1.0, tr(TextId::ServerListHidden, {std::to_string(hidden)}));
   drawText(400, 505, kDim, small, 0, 1.0, 1.0, tr(TextId::ServerListCurrentAddress, {currentAddress}));
-  const std::string keys1 = tr(TextId::ServerListKeys, {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump),
-                                                        layoutKeyName(0, kActionPause)});
-  const std::string keys2 =
-      tr(TextId::ServerListEditKeys, {layoutKeyName(0, kActionRight), layoutKeyName(0, kActionLeft)});
+  const std::string keys1 = tr(TextId::ServerListKeys, {clientApp().input().layoutKeyName(0, kActionDig),
+                                                        clientApp().input().layoutKeyName(0, kActionJump),
+                                                        clientApp().input().layoutKeyName(0, kActionPause)});
+  const std::string keys2 = tr(TextId::ServerListEditKeys, {clientApp().input().layoutKeyName(0, kActionRight),
+                                                            clientApp().input().layoutKeyName(0, kActionLeft)});
   drawText(400, 545, kWhite, small, 0, 1.0, 1.0, keys1);
   drawText(400, 572, kWhite, small, 0, 1.0, 1.0, keys2);
 }

@@ -54,8 +54,8 @@ void ClientSessionHost::followServerScene(int heartbeatCode) {
 
 const InputSource* ClientSessionHost::digPressed() {
   const InputSource* chosen = nullptr;
-  for (const InputSource& src : input().sources)
-    if (actionCount(src, kActionDig) == 1) chosen = &src;
+  for (const InputSource& src : clientApp().input().sources)
+    if (clientApp().input().actionCount(src, kActionDig, clientApp().app().textInputActive) == 1) chosen = &src;
   return chosen;
 }
 

@@ -68,11 +68,11 @@ int stepVote(bool chatOpen) {
   VoteView& view = voteView();
   if (view.kind == 0) return -1;
   int answer = -1;
-  const HotKeys& hot = input().hotKeys;
+  const HotKeys& hot = clientApp().input().hotKeys;
   if (!chatOpen && view.answered == 0) {
-    if (keyCount(hot.voteok) == 1)
+    if (clientApp().input().keyCount(hot.voteok) == 1)
       answer = 1;
-    else if (keyCount(hot.voteng) == 1)
+    else if (clientApp().input().keyCount(hot.voteng) == 1)
       answer = 0;
     if (answer >= 0) view.answered = 1;
   }
@@ -131,7 +131,7 @@ void drawVotePanel() {
   if (view.kind == 0) return;
   const int font0 = fontHandle(0);
   if (view.result == 0 || view.phase >= -kVoteQuestionAfterResult) {
-    const HotKeys& hot = input().hotKeys;
+    const HotKeys& hot = clientApp().input().hotKeys;
     drawText(40, kPanelY, kWhite, fontHandle(1), -1, 0.7, 0.7, voteStarterText(view));
     drawText(60, 210, kWhite, font0, -1, 1.0, 1.0, voteQuestionText(view));
     const std::string how =

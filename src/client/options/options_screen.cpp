@@ -86,22 +86,24 @@ int optionsScreenRow() { return clientApp().optionsScreen().row; }
 void updateOptionsScreen() {
   OptionsScreenState& screen = clientApp().optionsScreen();
   if (!screen.open) return;
-  if (menuRepeating(kActionUp, 8)) screen.row = wrap(screen.row - 1, kRowCount);
-  if (menuRepeating(kActionDown, 8)) screen.row = wrap(screen.row + 1, kRowCount);
+  if (clientApp().input().menuRepeating(kActionUp, 8, clientApp().app().textInputActive))
+    screen.row = wrap(screen.row - 1, kRowCount);
+  if (clientApp().input().menuRepeating(kActionDown, 8, clientApp().app().textInputActive))
+    screen.row = wrap(screen.row + 1, kRowCount);
   const bool clicked = clientApp().menuMouse().pointAndClick(&screen.row, menuColumn(400, 240, 60, kRowCount, 240, 26));
   const Row& row = kRows[screen.row];
   if (row.change) {
-    if (menuRepeating(kActionLeft, 8)) row.change(-1);
-    if (menuRepeating(kActionRight, 8)) row.change(+1);
+    if (clientApp().input().menuRepeating(kActionLeft, 8, clientApp().app().textInputActive)) row.change(-1);
+    if (clientApp().input().menuRepeating(kActionRight, 8, clientApp().app().textInputActive)) row.change(+1);
     // The wheel over a value turns it, a click on it steps it up.
     if (clientApp().menuMouse().mouse.wheel != 0 &&
         clientApp().menuMouse().itemUnderPointer(menuColumn(400, 240, 60, kRowCount, 240, 26)) == screen.row)
       row.change(clientApp().menuMouse().mouse.wheel > 0 ? +1 : -1);
     if (clicked && !row.confirm) row.change(+1);
   }
-  if (menuPressed(kActionOk) || (clicked && row.confirm)) {
+  if (clientApp().input().menuPressed(kActionOk, clientApp().app().textInputActive) || (clicked && row.confirm)) {
     if (row.confirm) row.confirm();
-  } else if (menuPressed(kActionNg)) {
+  } else if (clientApp().input().menuPressed(kActionNg, clientApp().app().textInputActive)) {
     leave();
   }
 }
@@ -129,5 +131,5 @@ void drawOptionsScreen() {
   for (const auto& l : optionsScreenLabels()) {
     drawText(l.x, l.y, l.colour, fontHandle(l.fontKey), 0, l.scale, l.scale, l.text);
   }
-  drawKeyHints({chooseHint(), changeHint(), backHint()});
+  drawKeyHints({chooseHint(clientApp().input()), changeHint(clientApp().input()), backHint(clientApp().input())});
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "client/assets/text.hpp"
+#include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/core/scene.hpp"
@@ -54,14 +55,19 @@ std::string recordDepthOrTimeText(const RankingEntry& entry, int endRow) {
 void updateRecordsScreen() {
   RankingState& r = clientApp().rankings();
   // Difficulty by presses; a held Up or Down scrolls on its first frame and then every fourth.
-  if (menuPressed(kActionLeft) && r.shownDifficulty > 0) r.shownDifficulty -= 1;
-  if (menuPressed(kActionRight) && r.shownDifficulty < 3) r.shownDifficulty += 1;
+  if (clientApp().input().menuPressed(kActionLeft, clientApp().app().textInputActive) && r.shownDifficulty > 0)
+    r.shownDifficulty -= 1;
+  if (clientApp().input().menuPressed(kActionRight, clientApp().app().textInputActive) && r.shownDifficulty < 3)
+    r.shownDifficulty += 1;
   if (r.shownDifficulty < 0 || r.shownDifficulty > 3) return;
 
   RankingTable& table = r.tables[r.shownDifficulty];
   int count = static_cast<int>(table.entries.size());
-  if (menuRepeating(kActionUp, 4) && table.firstShown > 0) table.firstShown -= 1;
-  if (menuRepeating(kActionDown, 4) && table.firstShown < count - kRankingRowsShown) table.firstShown += 1;
+  if (clientApp().input().menuRepeating(kActionUp, 4, clientApp().app().textInputActive) && table.firstShown > 0)
+    table.firstShown -= 1;
+  if (clientApp().input().menuRepeating(kActionDown, 4, clientApp().app().textInputActive) &&
+      table.firstShown < count - kRankingRowsShown)
+    table.firstShown += 1;
   // The wheel scrolls a row a step, within the same bounds.
   const int wheel = clientApp().menuMouse().mouse.wheel;
   if (wheel != 0 && count > kRankingRowsShown)
@@ -108,6 +114,8 @@ void drawRecordsScreen() {
   // Opened from the title there is nothing to play again: the screen only goes back.
   const bool afterGame = gamePlayedInWorld();
   if (afterGame) drawText(400, 540, kWhite, fontHandle(0), 0, 0.9, 0.9, tr(TextId::RecordsRestart));
-  drawKeyHints({tr(TextId::HintDifficulty, {leftRightKeys()}), tr(TextId::HintScroll, {upDownKeys()}),
-                afterGame ? tr(TextId::HintPlayAgain, {menuKeyHint(kActionOk)}) : okBackHint()});
+  drawKeyHints({tr(TextId::HintDifficulty, {leftRightKeys(clientApp().input())}),
+                tr(TextId::HintScroll, {upDownKeys(clientApp().input())}),
+                afterGame ? tr(TextId::HintPlayAgain, {clientApp().input().menuKeyHint(kActionOk)})
+                          : okBackHint(clientApp().input())});
 }

@@ -66,7 +66,8 @@ class RecordsScreen final : public Screen {
   Transition update() override {
     updateRecordsScreen();
     SceneState& s = scenes();
-    if (s.sceneFrame > 30 && (anyStartPressed() || menuKeyCount(kActionNg) == 1)) {
+    if (s.sceneFrame > 30 &&
+        (anyStartPressed() || clientApp().input().menuKeyCount(kActionNg, clientApp().app().textInputActive) == 1)) {
       s.sceneFrame = 0;
       // After any game, counted frames or not, the way on passes through a fresh world: a game
       // nobody descended in still left its miners joined, defeated and lying on the grass.

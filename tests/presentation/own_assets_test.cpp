@@ -2,6 +2,8 @@
 // before it as it was; going after the sound output was closed is harmless.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "client/assets/images.hpp"
 #include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
@@ -82,4 +84,15 @@ TEST(OwnAssets, APresentationGoingAfterTheSoundOutputClosedIsHarmless) {
   loadSounds(dir.str());
   EXPECT_EQ(plat::soundFrequency(next.soundRegistry().effects.at("beep")), 22050);
   plat::closeSound();
+}
+
+TEST(OwnAssets, APresentationGoingOutOfTurnLeavesTheNewestCurrent) {
+  Presentation& before = currentPresentation();
+  auto older = std::make_unique<Presentation>();
+  auto newer = std::make_unique<Presentation>();
+  EXPECT_EQ(&currentPresentation(), newer.get());
+  older.reset();
+  EXPECT_EQ(&currentPresentation(), newer.get());
+  newer.reset();
+  EXPECT_EQ(&currentPresentation(), &before) << "the one before both is current again";
 }

@@ -51,7 +51,18 @@ Presentation::~Presentation() {
       if (handle > 0) plat::deleteFont(handle);
     }
   }
-  current = previous_;
+  // One made later may still live (a client made on first use): it keeps being current and
+  // hands over to the one before this when it goes.
+  if (current == this) {
+    current = previous_;
+  } else {
+    for (Presentation* p = current; p; p = p->previous_) {
+      if (p->previous_ == this) {
+        p->previous_ = previous_;
+        break;
+      }
+    }
+  }
 }
 
 void Presentation::resetSounds() {

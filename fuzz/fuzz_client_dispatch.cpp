@@ -8,6 +8,7 @@
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
+#include "client/core/game.hpp"
 #include "client/core/game_view.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
@@ -28,35 +29,35 @@ namespace {
 
 ManualClock fuzzClock{5000};
 
-void startClient() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  auto dir = std::filesystem::temp_directory_path() / ("dolvek_fuzz_client_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  resetAppState();
-  resetInput();
-  assignDevices(0, false);
-  applyKeyboardLayouts();
-  resetSounds();
-  setProcessClock(&fuzzClock);
-  setupWorldMap();
-  clientApp().online().chat.logFolder = (dir / "log").string();
+// One client for the whole run, as a player's: made on the first input and never torn down.
+ClientApp& fuzzClient() {
+  static ClientApp* const client = [] {
+    auto dir = std::filesystem::temp_directory_path() / ("dolvek_fuzz_client_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto* made = new ClientApp;
+    made->input().assignDevices(0, false);
+    made->input().applyKeyboardLayouts();
+    setProcessClock(&fuzzClock);
+    setupWorldMap(made->game());
+    made->online().chat.logFolder = (dir / "log").string();
+    return made;
+  }();
+  return *client;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  startClient();
+  ClientApp& client = fuzzClient();
   seedRandom(7);
-  clientApp().scenes() = SceneState{};
-  newWorldMap();
-  createPlayers();
-  resetGameView();
-  clearVote(clientApp().online().votes);
+  client.scenes() = SceneState{};
+  newWorldMap(client.game());
+  client.game().createPlayers();
+  client.game().view = GameViewState{};
+  clearVote(client.online().votes);
 
   FuzzInput in(data, size);
-  OnlineSession& session = clientApp().online().session();
+  OnlineSession& session = client.online().session();
   // The server's answer to the join, as the link hands it on: a granted slot (the link turns
   // anything else into a refusal), and the difficulty and depth just as the wire carries them.
   int slot = in.byte() % MAX_SLOTS;
@@ -75,13 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!bytes.empty()) session.onMessage(bytes);  // the link never hands on an empty datagram
     } else {
       framesLeft -= 1;
-      clientApp().scenes().lateCount = 1;  // simulate, don't draw
-      clientApp().frame();
-      app().loopFrame += 1;
+      client.scenes().lateCount = 1;  // simulate, don't draw
+      client.frame();
+      client.app().loopFrame += 1;
       fuzzClock.advance(16 + op % 2);
     }
   }
-  clientApp().scenes().online = false;
-  deleteAllObjects();
+  client.scenes().online = false;
+  client.game().deleteAllObjects();
   return 0;
 }

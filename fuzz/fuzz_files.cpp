@@ -6,7 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "client/core/client_app.hpp"
 #include "client/input/key_config.hpp"
+#include "client/online/online_client.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/options/options_file.hpp"
 #include "client/records/rankings.hpp"
@@ -23,6 +25,12 @@ const std::filesystem::path& folder() {
   return dir;
 }
 
+// The client whose files are read: made on the first input and kept for the whole run.
+ClientApp& client() {
+  static ClientApp* const made = new ClientApp;
+  return *made;
+}
+
 // A plain write: the loaders are what is tested, and an fsync per input would cost most of it.
 void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -35,21 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (data[0] % 5) {
     case 0:
       put(dir + "/keyconf.ini", text);
-      loadKeyConfig(dir + "/keyconf.ini");
-      (void)keyConfigText();
+      loadKeyConfig(client().keyConfig(), client().input(), dir + "/keyconf.ini");
+      (void)keyConfigText(client().input());
       break;
     case 1: {
-      resetRankings();
-      rankings().folder = dir;
-      RankingTable& table = rankings().tables[data[0] / 5 % 4];
-      put(rankingFilePath(table), text);
-      loadRanking(table);
+      RankingState rankings;
+      rankings.folder = dir;
+      RankingTable& table = rankings.tables[data[0] / 5 % 4];
+      put(rankings.rankingFilePath(table), text);
+      rankings.loadRanking(table);
       for (const RankingEntry& e : table.entries) (void)formatRankingLine(e);
       break;
     }
     case 2:
       put(dir + "/online.ini", text);
-      loadOnlineSettingsFile(dir);
+      client().online().loadSettings(dir);
       break;
     case 3: {
       ServerConfig config;

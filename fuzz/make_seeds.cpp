@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/input/input.hpp"
 #include "client/input/key_config.hpp"
 #include "client/online/online_menu.hpp"
 #include "common/file_io.hpp"
@@ -217,7 +218,7 @@ void fileSeeds(const fs::path& out) {
     return s;
   };
   fs::path folder = out / "fuzz_files";
-  write(folder, "keyconf", withSelector(0, keyConfigText()));
+  write(folder, "keyconf", withSelector(0, keyConfigText(defaultInputState())));
   write(folder, "ranking", withSelector(1 + 5, "1<>523<>4<>3<>7210<>\n2<>100<>1<>1<>900<>\n"));
   write(folder, "online", withSelector(2, utf8ToSjis(onlineSettingsText("アリス", "example.org:51200"))));
   write(folder, "server_config", withSelector(3, serverConfigText(ServerConfig{})));

@@ -23,31 +23,31 @@ namespace {
 
 // Marks every part of the current client's shell with `mark`, so another client's can be told apart.
 void markShell(int mark) {
-  app().screenWidth = mark;
+  clientApp().app().screenWidth = mark;
   clientApp().scenes().sceneFrame = mark;
   clientApp().title().cursor = mark;
-  input().hotKeys.info = mark;
+  clientApp().input().hotKeys.info = mark;
   clientApp().configScreen().target = mark;
-  options().parse("mark=" + std::to_string(mark));
+  clientApp().options().parse("mark=" + std::to_string(mark));
   clientApp().optionsScreen() = OptionsScreenState{true, 0};
-  rankings().shownDifficulty = mark;
+  clientApp().rankings().shownDifficulty = mark;
   clientApp().presence().record.updates = mark;
   plat::MouseState pointer;
   pointer.x = mark;
-  countMouse(pointer);
+  clientApp().menuMouse().count(pointer, clientApp().app().textInputActive);
 }
 
 void expectShell(int mark) {
-  EXPECT_EQ(app().screenWidth, mark);
+  EXPECT_EQ(clientApp().app().screenWidth, mark);
   EXPECT_EQ(clientApp().scenes().sceneFrame, mark);
   EXPECT_EQ(clientApp().title().cursor, mark);
-  EXPECT_EQ(input().hotKeys.info, mark);
+  EXPECT_EQ(clientApp().input().hotKeys.info, mark);
   EXPECT_EQ(clientApp().configScreen().target, mark);
-  EXPECT_EQ(options().get("mark"), std::to_string(mark));
+  EXPECT_EQ(clientApp().options().get("mark"), std::to_string(mark));
   EXPECT_TRUE(clientApp().optionsScreen().open);
-  EXPECT_EQ(rankings().shownDifficulty, mark);
+  EXPECT_EQ(clientApp().rankings().shownDifficulty, mark);
   EXPECT_EQ(clientApp().presence().record.updates, mark);
-  EXPECT_EQ(menuMouse().x, mark);
+  EXPECT_EQ(clientApp().menuMouse().mouse.x, mark);
 }
 
 }  // namespace
@@ -57,19 +57,19 @@ TEST(ClientApp, AFreshClientHasItsOwnShell) {
   markShell(3);
   {
     FreshClientApp second;
-    EXPECT_EQ(app().screenWidth, 800);
+    EXPECT_EQ(clientApp().app().screenWidth, 800);
     EXPECT_EQ(clientApp().scenes().scene, MainMenu);
     EXPECT_EQ(clientApp().scenes().sceneFrame, 0);
     EXPECT_EQ(clientApp().title().cursor, 0);
-    EXPECT_EQ(input().layouts[0], kDefaultLayout0) << "the layouts exist before the file is read";
-    EXPECT_EQ(input().hotKeys.info, HotKeys{}.info);
+    EXPECT_EQ(clientApp().input().layouts[0], kDefaultLayout0) << "the layouts exist before the file is read";
+    EXPECT_EQ(clientApp().input().hotKeys.info, HotKeys{}.info);
     EXPECT_EQ(clientApp().configScreen().target, 0);
-    EXPECT_FALSE(options().get("mark"));
+    EXPECT_FALSE(clientApp().options().get("mark"));
     EXPECT_FALSE(clientApp().optionsScreen().open);
-    EXPECT_EQ(preferences().musicVolume, kVolumeMax);
-    EXPECT_EQ(rankings().shownDifficulty, 1);
+    EXPECT_EQ(clientApp().preferences().musicVolume, kVolumeMax);
+    EXPECT_EQ(clientApp().rankings().shownDifficulty, 1);
     EXPECT_EQ(clientApp().presence().record.updates, 0);
-    EXPECT_EQ(menuMouse().x, -1);
+    EXPECT_EQ(clientApp().menuMouse().mouse.x, -1);
     markShell(5);
     expectShell(5);
   }

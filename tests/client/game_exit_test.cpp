@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
@@ -48,10 +49,10 @@ class GameExitTest : public testing::Test {
     dir = fs::path(testing::TempDir()) / ("dolvek_exit_" + std::string(info->name()) + "_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    assignDevices(0, false);
-    applyKeyboardLayouts();
-    resetSounds();
-    rankings().folder = dir.string();
+    client.input().assignDevices(0, false);
+    client.input().applyKeyboardLayouts();
+    client.presentation().resetSounds();
+    client.rankings().folder = dir.string();
     clock.setUnixBase(1'700'000'000);
     setProcessClock(&clock);
     seedRandom(11);
@@ -69,13 +70,13 @@ class GameExitTest : public testing::Test {
     fs::remove_all(dir);
   }
 
-  int digKey() const { return input().sources[0].keys[kActionDig]; }
+  int digKey() const { return client.input().sources[0].keys[kActionDig]; }
 
   // One frame of the main loop as far as the game goes: the hold counts, then the frame.
   void frame(bool dig, bool escape = false) {
-    int& d = input().keyCounts[digKey()];
+    int& d = client.input().keyCounts[digKey()];
     d = dig ? d + 1 : 0;
-    int& e = input().keyCounts[input().hotKeys.superend];
+    int& e = client.input().keyCounts[client.input().hotKeys.superend];
     e = escape ? e + 1 : 0;
     client.frame();
     client.scenes().lateCount = 1;
@@ -90,7 +91,7 @@ class GameExitTest : public testing::Test {
     ASSERT_EQ(client.scenes().scene, Playing);
     CPlayer& p = client.game().player(0);
     ASSERT_TRUE(p.joined);
-    CMapDraw& map = clientApp().game().map;
+    CMapDraw& map = client.game().map;
     if (depthRow >= 0) {
       map.deepestRow = depthRow;
       map.deepestY = depthRow * 32.0 + 16;
@@ -169,8 +170,8 @@ TEST_F(GameExitTest, EveryWayOutOfAnEndScreenLeavesAFreshGame) {
                  (c.depthRow >= 0 ? ", frames counted" : ", no frames counted"));
     client.scenes() = SceneState{};
     client.scenes().lateCount = 1;
-    resetRankings();
-    rankings().folder = dir.string();
+    client.rankings() = RankingState{};
+    client.rankings().folder = dir.string();
     client.game().resetAllPlayers();
     newWorldMap(client.game());
     client.sceneMachine().change(Lobby);
@@ -180,16 +181,16 @@ TEST_F(GameExitTest, EveryWayOutOfAnEndScreenLeavesAFreshGame) {
     EXPECT_EQ(leave(c.way), c.lands);
 
     for (int slot = 0; slot < kPlayerSlots; ++slot) {
-      const CPlayer& p = clientApp().game().player(slot);
+      const CPlayer& p = client.game().player(slot);
       EXPECT_FALSE(p.joined || p.defeated || p.reachedEnd) << slot;
       EXPECT_EQ(p.timers[kSwingTimer], 0.0) << slot;
     }
-    const CMapDraw& map = clientApp().game().map;
+    const CMapDraw& map = client.game().map;
     EXPECT_EQ(map.deepestRow, -1);
     EXPECT_NE(map.getBlock(12, 0), kBlockAdamantite) << "a new world";
-    EXPECT_FALSE(rankings().recordedThisGame);
+    EXPECT_FALSE(client.rankings().recordedThisGame);
     EXPECT_EQ(client.scenes().gameFrames, 0);
-    EXPECT_EQ(rankings().tables[1].entries.size(), c.depthRow >= 0 ? 1u : 0u) << "only a played game is ranked";
+    EXPECT_EQ(client.rankings().tables[1].entries.size(), c.depthRow >= 0 ? 1u : 0u) << "only a played game is ranked";
   }
 }
 
@@ -198,8 +199,8 @@ TEST_F(GameExitTest, TheNextGameOnTheSameDifficultyIsRecordedAndMarkedNew) {
     SCOPED_TRACE(wayName(way));
     client.scenes() = SceneState{};
     client.scenes().lateCount = 1;
-    resetRankings();
-    rankings().folder = dir.string();
+    client.rankings() = RankingState{};
+    client.rankings().folder = dir.string();
     client.game().resetAllPlayers();
     newWorldMap(client.game());
     client.sceneMachine().change(Lobby);
@@ -210,11 +211,11 @@ TEST_F(GameExitTest, TheNextGameOnTheSameDifficultyIsRecordedAndMarkedNew) {
     playUntilDefeat(90, Defeat);
     for (int i = 0; i < 3; ++i) frame(false);
 
-    const RankingTable& t = rankings().tables[1];
+    const RankingTable& t = client.rankings().tables[1];
     ASSERT_EQ(t.entries.size(), 2u) << "the second game is recorded too";
     ASSERT_GE(t.newestIndex, 0);
     EXPECT_EQ(t.entries[static_cast<size_t>(t.newestIndex)].depth, 90) << "the new mark is on the second game";
-    EXPECT_EQ(rankings().lastRecordedDifficulty, 1);
+    EXPECT_EQ(client.rankings().lastRecordedDifficulty, 1);
   }
 }
 
@@ -225,6 +226,6 @@ TEST_F(GameExitTest, AGameNobodyPlayedTakesTheNewMarkOffTheLastRecord) {
   ASSERT_EQ(client.scenes().scene, Lobby);
   playUntilDefeat(-1, Defeat);
   for (int i = 0; i < 3; ++i) frame(false);
-  EXPECT_EQ(rankings().tables[1].entries.size(), 1u);
-  EXPECT_EQ(rankings().lastRecordedDifficulty, -1) << "no entry stands for the game just played";
+  EXPECT_EQ(client.rankings().tables[1].entries.size(), 1u);
+  EXPECT_EQ(client.rankings().lastRecordedDifficulty, -1) << "no entry stands for the game just played";
 }

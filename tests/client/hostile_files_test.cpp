@@ -14,6 +14,7 @@
 #include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/input/key_config.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/online/online_client.hpp"
 #include "client/options/options_file.hpp"
 #include "client/records/rankings.hpp"
@@ -58,32 +59,35 @@ std::vector<SavedFile> savedFiles() {
   return {
       {"keyconf.ini", "[Version]\nsaved=1210\n[Global]\ninfo=62\n[Keyboard]\n1=17,31,30,32,57,28,54,15,\n",
        [](const std::string& folder) {
-         resetInput();
-         assignDevices(0, false);
-         loadKeyConfig(folder + "/keyconf.ini");
+         clientApp().input() = defaultInputState();
+         clientApp().menuMouse() = MenuMouseState{};
+         clientApp().input().assignDevices(0, false);
+         loadKeyConfig(clientApp().keyConfig(), clientApp().input(), folder + "/keyconf.ini");
        },
        [] {
-         const InputState& in = input();
+         const InputState& in = clientApp().input();
          std::string s = join(in.layouts[0]) + join(in.layouts[1]) + std::to_string(in.hotKeys.info);
          for (const auto& src : in.sources) s += join(src.buttons);
          return s;
        },
-       [](const std::string& folder) { return saveKeyConfig(folder + "/keyconf.ini"); }},
+       [](const std::string& folder) {
+         return saveKeyConfig(clientApp().keyConfig(), clientApp().input(), folder + "/keyconf.ini");
+       }},
       {"ranking_121_1.dat", "1<>523<>4<>3<>7210<>\n2<>100<>\n",
        [](const std::string& folder) {
-         resetRankings();
-         rankings().folder = folder;
-         loadRankings();
+         clientApp().rankings() = RankingState{};
+         clientApp().rankings().folder = folder;
+         clientApp().rankings().loadRankings();
        },
        [] {
          std::string s;
-         for (const auto& t : rankings().tables)
+         for (const auto& t : clientApp().rankings().tables)
            for (const auto& e : t.entries) s += std::to_string(t.difficulty) + ":" + formatRankingLine(e) + "\n";
          return s;
        },
        [](const std::string&) {
-         for (const auto& t : rankings().tables)
-           if (!saveRanking(t)) return false;
+         for (const auto& t : clientApp().rankings().tables)
+           if (!clientApp().rankings().saveRanking(t)) return false;
          return true;
        },
        true},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
@@ -25,20 +26,20 @@ class OptionsScreenTest : public testing::Test {
   ClientApp& client = *fresh_;
 
   void SetUp() override {
-    assignDevices(0, false);
+    client.input().assignDevices(0, false);
     client.scenes().scene = Config;
-    resetSounds();
-    options().parse("");
+    client.presentation().resetSounds();
+    client.options().parse("");
   }
   void TearDown() override {
-    resetPreferences();
-    applySoundLevels();
-    resetSounds();
+    client.preferences() = Preferences{};
+    client.preferences().applySoundLevels();
+    client.presentation().resetSounds();
   }
   bool frame(std::initializer_list<int> keys) {
     uint8_t down[kKeyCodes] = {};
     for (int k : keys) down[k] = 1;
-    countKeys(down, true);
+    client.input().countKeys(down, true);
     // The options page runs over the configuration as the scene machine stacks it.
     client.sceneMachine().update();
     return client.configScreen().leave;
@@ -69,33 +70,33 @@ TEST_F(OptionsScreenTest, OpenedByItsKeyFromTheTopMenuOnly) {
   ASSERT_EQ(client.configScreen().step, 2);
   tap(kTab);
   EXPECT_FALSE(client.optionsScreen().open);
-  EXPECT_EQ(input().layouts[0][0], kTab);
+  EXPECT_EQ(client.input().layouts[0][0], kTab);
 }
 
 TEST_F(OptionsScreenTest, VolumesMoveInStepsOfFiveAndTheEffectIsHeardAtOnce) {
-  soundRegistry().effects["menu_change"] = -1;  // a known name: an instance is made, silently
+  client.presentation().soundRegistry().effects["menu_change"] = -1;  // a known name: an instance is made, silently
   tap(kTab);
   tap(kLeft);
-  EXPECT_EQ(preferences().musicVolume, 95);
-  EXPECT_TRUE(soundInstances().empty());
+  EXPECT_EQ(client.preferences().musicVolume, 95);
+  EXPECT_TRUE(client.presentation().effectInstances().empty());
   tap(kDown);
   ASSERT_EQ(client.optionsScreen().row, 1);
   tap(kLeft);
   tap(kLeft);
-  EXPECT_EQ(preferences().effectVolume, 90);
-  EXPECT_EQ(soundInstances().size(), 2u);
+  EXPECT_EQ(client.preferences().effectVolume, 90);
+  EXPECT_EQ(client.presentation().effectInstances().size(), 2u);
   tap(kRight);
   tap(kRight);
   tap(kRight);  // already at the top: no change, no sound
-  EXPECT_EQ(preferences().effectVolume, 100);
-  EXPECT_EQ(soundInstances().size(), 4u);
-  EXPECT_EQ(options().get("music_volume"), "95");
-  EXPECT_EQ(options().get("effect_volume"), "100");
+  EXPECT_EQ(client.preferences().effectVolume, 100);
+  EXPECT_EQ(client.presentation().effectInstances().size(), 4u);
+  EXPECT_EQ(client.options().get("music_volume"), "95");
+  EXPECT_EQ(client.options().get("effect_volume"), "100");
 
   // Held, the value steps on frames 1, 9, 17 … like the other menus.
   tap(kUp);
   for (int i = 0; i < 17; ++i) frame({kLeft});
-  EXPECT_EQ(preferences().musicVolume, 80);
+  EXPECT_EQ(client.preferences().musicVolume, 80);
 }
 
 TEST_F(OptionsScreenTest, BackRowClosesAndTheRowsWrap) {
@@ -119,12 +120,12 @@ TEST_F(OptionsScreenTest, TheLanguageRowSwitchesAtOnceAndIsWrittenDown) {
   EXPECT_EQ(optionsScreenLabels(client)[8].text, "日本語");
   tap(kRight);
   EXPECT_EQ(currentLanguage(), Language::English);
-  EXPECT_EQ(options().get("language"), "en");
+  EXPECT_EQ(client.options().get("language"), "en");
   EXPECT_EQ(optionsScreenLabels(client).front().text, "Sound, display and language");
   EXPECT_EQ(optionsScreenLabels(client)[8].text, "English") << "each language is named in its own words";
   tap(kOk);
   EXPECT_EQ(currentLanguage(), Language::Japanese);
-  EXPECT_EQ(options().get("language"), "ja");
+  EXPECT_EQ(client.options().get("language"), "ja");
 }
 
 }  // namespace

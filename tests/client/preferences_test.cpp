@@ -7,7 +7,6 @@
 
 #include <filesystem>
 
-#include "client/core/app.hpp"
 #include "client/options/options_file.hpp"
 #include "common/file_io.hpp"
 #include "platform/sound.hpp"
@@ -17,19 +16,17 @@ namespace {
 class PreferencesTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetAppState();
-    resetPreferences();
     dir_ = std::filesystem::temp_directory_path() / ("dolvek_prefs_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
-    resetPreferences();
-    applySoundLevels();
-    options().parse("");
+    Preferences{}.applySoundLevels();
     std::filesystem::remove_all(dir_);
   }
   std::filesystem::path dir_;
+  Preferences preferences_;
+  COptionsFile options_;
 };
 
 TEST_F(PreferencesTest, GoodValuesAreReadAndBadOnesKeepTheirDefaults) {
@@ -75,14 +72,14 @@ TEST_F(PreferencesTest, VolumesFollowASquareLaw) {
 TEST_F(PreferencesTest, AChangedVolumeReachesTheMixerAndTheFileKeepingOtherLines) {
   std::string path = (dir_ / "options.ini").string();
   ASSERT_TRUE(writeWholeFile(path, "language=en\nmusic_volume=80\n"));
-  options().load(path);
-  loadPreferences(options());
-  applySoundLevels();
+  options_.load(path);
+  preferences_ = readPreferences(options_);
+  preferences_.applySoundLevels();
   EXPECT_DOUBLE_EQ(plat::groupLevel(plat::SoundGroup::Music), 0.64);
   EXPECT_DOUBLE_EQ(plat::groupLevel(plat::SoundGroup::Effects), 1.0);
 
-  setMusicVolume(50);
-  setEffectVolume(-20);  // clamped to 0
+  preferences_.setMusicVolume(options_, 50);
+  preferences_.setEffectVolume(options_, -20);  // clamped to 0
   EXPECT_DOUBLE_EQ(plat::groupLevel(plat::SoundGroup::Music), 0.25);
   EXPECT_DOUBLE_EQ(plat::groupLevel(plat::SoundGroup::Effects), 0.0);
   EXPECT_EQ(readWholeFile(path), "language=en\nmusic_volume=50\neffect_volume=0\n");
@@ -90,9 +87,8 @@ TEST_F(PreferencesTest, AChangedVolumeReachesTheMixerAndTheFileKeepingOtherLines
 
 TEST_F(PreferencesTest, ExhibitionModeStaysFullScreen) {
   std::string path = (dir_ / "options.ini").string();
-  options().load(path);
-  app().exhibitionMode = true;
-  EXPECT_TRUE(toggleFullScreen());
+  options_.load(path);
+  EXPECT_TRUE(preferences_.toggleFullScreen(options_, true));
   EXPECT_FALSE(std::filesystem::exists(path));  // nothing to remember
 }
 

@@ -78,7 +78,7 @@ TEST_F(SceneTest, EscapeFiresOnceAtExactlyNinetyFrames) {
   client.scenes().lateCount = 1;  // no drawing in this test
   int escapes = 0;
   for (int held = 1; held <= 120; ++held) {
-    input().keyCounts[input().hotKeys.superend] = held;
+    client.input().keyCounts[client.input().hotKeys.superend] = held;
     int before = client.scenes().sceneFrame;
     client.frame();
     if (client.scenes().scene == MainMenu && client.scenes().sceneFrame == 0 && before != 0) ++escapes;
@@ -91,21 +91,21 @@ TEST_F(SceneTest, EscapeFiresOnceAtExactlyNinetyFrames) {
 TEST_F(SceneTest, EscapeIgnoredWhileTextInputIsActive) {
   client.scenes().scene = Leaderboard;
   client.scenes().lateCount = 1;
-  app().textInputActive = true;
+  client.app().textInputActive = true;
   for (int held = 1; held <= 100; ++held) {
-    input().keyCounts[input().hotKeys.superend] = held;
+    client.input().keyCounts[client.input().hotKeys.superend] = held;
     client.frame();
   }
   EXPECT_EQ(client.scenes().scene, Leaderboard);
 }
 
 TEST_F(SceneTest, LeaderboardNeedsThirtyOneFramesBeforeAPress) {
-  assignDevices(0, false);
+  client.input().assignDevices(0, false);
   client.scenes().scene = Leaderboard;
   client.scenes().lateCount = 1;
-  int digKey = input().sources[0].keys[kActionDig];
+  int digKey = client.input().sources[0].keys[kActionDig];
   for (int f = 0; f < 40; ++f) {
-    input().keyCounts[digKey] = client.scenes().sceneFrame == 30 || client.scenes().sceneFrame == 31 ? 1 : 0;
+    client.input().keyCounts[digKey] = client.scenes().sceneFrame == 30 || client.scenes().sceneFrame == 31 ? 1 : 0;
     bool expectLeave = client.scenes().sceneFrame == 31;
     client.frame();
     if (expectLeave) {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
@@ -57,26 +58,26 @@ class EndScreenTest : public testing::Test {
   ClientApp& client = *fresh_;
 
   void SetUp() override {
-    assignDevices(0, false);
-    resetSounds();
-    soundRegistry().effects["gameover01"] = 1;
-    soundRegistry().effects["gameclear01"] = 2;
+    client.input().assignDevices(0, false);
+    client.presentation().resetSounds();
+    client.presentation().soundRegistry().effects["gameover01"] = 1;
+    client.presentation().soundRegistry().effects["gameclear01"] = 2;
     dir = fs::path(testing::TempDir()) / "dolvek_end_screen";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    rankings().folder = dir.string();
-    CMapDraw& map = clientApp().game().map;
+    client.rankings().folder = dir.string();
+    CMapDraw& map = client.game().map;
     map.deepestRow = 522;
     map.deepestY = 522 * 32.0;
     map.difficulty = 2;
     // The way on is pressed through the players' own input sources.
-    if (!clientApp().game().playersCreated()) clientApp().game().createPlayers();
+    if (!client.game().playersCreated()) client.game().createPlayers();
   }
   void TearDown() override {
-    resetSounds();
+    client.presentation().resetSounds();
     fs::remove_all(dir);
-    clientApp().game().map.deepestRow = -1;
-    clientApp().game().map.difficulty = 1;
+    client.game().map.deepestRow = -1;
+    client.game().map.difficulty = 1;
   }
 
   // One frame as the scene machine runs it, for the end screen of the given kind.
@@ -97,24 +98,24 @@ TEST_F(EndScreenTest, RecordsOnceJinglesAtSixtyAndWaitsBeforeLeaving) {
   client.scenes().gameFrames = 7000;
   int dig = kDefaultLayout0[kActionDig];
   for (int f = 0; f <= 90; ++f) {
-    input().keyCounts[dig] = f % 2;  // pressing all the time is ignored until frame 91
+    client.input().keyCounts[dig] = f % 2;  // pressing all the time is ignored until frame 91
     frame(1);
     EXPECT_EQ(client.scenes().scene, Defeat) << f;
     if (f < 60) {
-      EXPECT_TRUE(soundInstances().empty()) << f;
+      EXPECT_TRUE(client.presentation().effectInstances().empty()) << f;
     }
   }
-  ASSERT_EQ(soundInstances().size(), 1u);
-  EXPECT_DOUBLE_EQ(soundInstances()[0].volume, 1.0);
+  ASSERT_EQ(client.presentation().effectInstances().size(), 1u);
+  EXPECT_DOUBLE_EQ(client.presentation().effectInstances()[0].volume, 1.0);
 
-  const RankingTable& t = rankings().tables[2];
+  const RankingTable& t = client.rankings().tables[2];
   ASSERT_EQ(t.entries.size(), 1u) << "recorded at frame 1 and only then";
   EXPECT_EQ(t.entries[0].depth, 522);
   EXPECT_EQ(t.entries[0].time, 7002) << "the view still counts frames 0 and 1 of the end screen";
   EXPECT_EQ(t.newestIndex, 0);
   EXPECT_TRUE(fs::exists(dir / "ranking_121_2.dat"));
 
-  input().keyCounts[dig] = 1;
+  client.input().keyCounts[dig] = 1;
   frame(1);
   EXPECT_EQ(client.scenes().scene, Leaderboard);
   EXPECT_EQ(client.scenes().sceneFrame, 1);
@@ -123,18 +124,18 @@ TEST_F(EndScreenTest, RecordsOnceJinglesAtSixtyAndWaitsBeforeLeaving) {
 TEST_F(EndScreenTest, WorldEndJingleAndOnlineGamesAreNotRecorded) {
   client.scenes().scene = WorldEnd;
   for (int f = 0; f <= 60; ++f) frame(2);
-  ASSERT_EQ(soundInstances().size(), 1u);
-  EXPECT_DOUBLE_EQ(soundInstances()[0].volume, 1.5);
-  EXPECT_EQ(rankings().tables[2].entries.size(), 1u);
+  ASSERT_EQ(client.presentation().effectInstances().size(), 1u);
+  EXPECT_DOUBLE_EQ(client.presentation().effectInstances()[0].volume, 1.5);
+  EXPECT_EQ(client.rankings().tables[2].entries.size(), 1u);
 
-  resetRankings();
-  rankings().folder = dir.string();
+  client.rankings() = RankingState{};
+  client.rankings().folder = dir.string();
   client.scenes() = SceneState{};
   client.scenes().scene = Defeat;
   client.scenes().online = true;
-  input().keyCounts[kDefaultLayout0[kActionDig]] = 1;
+  client.input().keyCounts[kDefaultLayout0[kActionDig]] = 1;
   for (int f = 0; f <= 120; ++f) frame(1);
-  EXPECT_TRUE(rankings().tables[2].entries.empty());
+  EXPECT_TRUE(client.rankings().tables[2].entries.empty());
   EXPECT_EQ(client.scenes().scene, Defeat) << "the server starts the next online game";
 }
 
@@ -149,8 +150,8 @@ TEST_F(EndScreenTest, OnlyAGameThatGotBelowTheSurfaceIsRecorded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deepestRow);
     EXPECT_EQ(worthRecording(c.deepestRow), c.file != nullptr);
-    resetRankings();
-    rankings().folder = dir.string();
+    client.rankings() = RankingState{};
+    client.rankings().folder = dir.string();
     fs::remove(dir / "ranking_121_2.dat");
     client.scenes() = SceneState{};
     client.game().map.deepestRow = c.deepestRow;
@@ -159,14 +160,14 @@ TEST_F(EndScreenTest, OnlyAGameThatGotBelowTheSurfaceIsRecorded) {
     client.scenes().gameFrames = c.gameFrames;
     for (int f = 0; f <= 5; ++f) frame(1);
     const fs::path file = dir / "ranking_121_2.dat";
-    EXPECT_EQ(rankings().shownDifficulty, 2) << "the leaderboard opens on the game's difficulty either way";
+    EXPECT_EQ(client.rankings().shownDifficulty, 2) << "the leaderboard opens on the game's difficulty either way";
     if (!c.file) {
-      EXPECT_TRUE(rankings().tables[2].entries.empty());
+      EXPECT_TRUE(client.rankings().tables[2].entries.empty());
       EXPECT_FALSE(fs::exists(file));
-      EXPECT_FALSE(rankings().recordedThisGame);
+      EXPECT_FALSE(client.rankings().recordedThisGame);
       continue;
     }
-    ASSERT_EQ(rankings().tables[2].entries.size(), 1u);
+    ASSERT_EQ(client.rankings().tables[2].entries.size(), 1u);
     std::ifstream in(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, c.file);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
@@ -23,29 +24,29 @@ class TitleSceneTest : public testing::Test {
   ClientApp& client = *fresh_;
 
   void SetUp() override {
-    resetSounds();
-    assignDevices(1, false);  // source 0 the first pad, sources 1 and 2 the two keyboard layouts
-    soundRegistry().effects["menu_change"] = 1;
-    clientApp().game().map.difficulty = 1;
+    client.presentation().resetSounds();
+    client.input().assignDevices(1, false);  // source 0 the first pad, sources 1 and 2 the two keyboard layouts
+    client.presentation().soundRegistry().effects["menu_change"] = 1;
+    client.game().map.difficulty = 1;
   }
   void TearDown() override {
-    resetSounds();
+    client.presentation().resetSounds();
     client.game().map.difficulty = 1;
   }
 
   // Sets the hold count of an action on one source (0 pad, 1 and 2 keyboards).
   void setHeld(int source, int action, int count) {
-    const InputSource& s = input().sources[source];
+    const InputSource& s = client.input().sources[source];
     if (s.deviceType == kDevicePad)
-      input().padCounts[s.padIndex][s.buttons[action]] = count;
+      client.input().padCounts[s.padIndex][s.buttons[action]] = count;
     else
-      input().keyCounts[s.keys[action]] = count;
+      client.input().keyCounts[s.keys[action]] = count;
   }
   // One frame of an update with a key pressed, released afterwards.
   void pressKey(void (*update)(ClientApp&), int code) {
-    input().keyCounts[static_cast<size_t>(code)] = 1;
+    client.input().keyCounts[static_cast<size_t>(code)] = 1;
     update(client);
-    input().keyCounts[static_cast<size_t>(code)] = 0;
+    client.input().keyCounts[static_cast<size_t>(code)] = 0;
   }
   // One frame of an update with the action pressed on a source, released afterwards.
   void press(void (*update)(ClientApp&), int source, int action) {
@@ -120,22 +121,22 @@ TEST_F(TitleSceneTest, MenuItemsLeadToTheirScenesAndClearTheGameCounters) {
   client.scenes().scene = MainMenu;
   client.title().cursor = 4;
   press(updateMainMenu, 2, kActionDig);
-  EXPECT_TRUE(app().quitRequested);
+  EXPECT_TRUE(client.app().quitRequested);
 }
 
 TEST_F(TitleSceneTest, LobbyDifficultyStopsAtTheEndsWithoutSound) {
   client.scenes().scene = Lobby;
   press(updateLobby, 1, kActionLeft);
-  EXPECT_EQ(clientApp().game().map.difficulty, 0);
-  ASSERT_EQ(soundInstances().size(), 1u);
-  EXPECT_DOUBLE_EQ(soundInstances()[0].volume, 0.5);
+  EXPECT_EQ(client.game().map.difficulty, 0);
+  ASSERT_EQ(client.presentation().effectInstances().size(), 1u);
+  EXPECT_DOUBLE_EQ(client.presentation().effectInstances()[0].volume, 0.5);
   press(updateLobby, 1, kActionLeft);
-  EXPECT_EQ(clientApp().game().map.difficulty, 0) << "Easy is the lowest";
-  EXPECT_EQ(soundInstances().size(), 1u) << "no sound at the bound";
+  EXPECT_EQ(client.game().map.difficulty, 0) << "Easy is the lowest";
+  EXPECT_EQ(client.presentation().effectInstances().size(), 1u) << "no sound at the bound";
 
   for (int i = 0; i < 5; ++i) press(updateLobby, 2, kActionRight);
-  EXPECT_EQ(clientApp().game().map.difficulty, 3);
-  EXPECT_EQ(soundInstances().size(), 4u) << "three steps up, silence at Expert";
+  EXPECT_EQ(client.game().map.difficulty, 3);
+  EXPECT_EQ(client.presentation().effectInstances().size(), 4u) << "three steps up, silence at Expert";
   EXPECT_EQ(client.scenes().scene, Lobby);
 }
 
@@ -146,7 +147,7 @@ TEST_F(TitleSceneTest, LobbyLeavesByPauseOrCancelExceptInExhibition) {
     EXPECT_EQ(client.scenes().scene, MainMenu) << action;
   }
 
-  app().exhibitionMode = true;
+  client.app().exhibitionMode = true;
   client.scenes().scene = Lobby;
   press(updateLobby, 1, kActionJump);
   EXPECT_EQ(client.scenes().scene, Lobby) << "no way back to the menu in exhibition mode";
@@ -176,19 +177,20 @@ TEST_F(TitleSceneTest, EnterSpaceAndEscapeWorkInTheMenusBesidesTheBoundKeys) {
       {"a text box takes Escape", Lobby, kKeyEscape, 0, true, Lobby},
   };
   for (const Case& c : cases) {
-    resetInput();
-    assignDevices(1, false);
+    client.input() = defaultInputState();
+    client.menuMouse() = MenuMouseState{};
+    client.input().assignDevices(1, false);
     if (c.bindJumpTo) {
-      input().layouts[1][kActionJump] = c.bindJumpTo;
-      applyKeyboardLayouts();
+      client.input().layouts[1][kActionJump] = c.bindJumpTo;
+      client.input().applyKeyboardLayouts();
     }
-    app().textInputActive = c.typing;
+    client.app().textInputActive = c.typing;
     client.title().cursor = 0;
     client.scenes().scene = c.from;
     pressKey(c.from == Lobby ? updateLobby : updateMainMenu, c.key);
     EXPECT_EQ(client.scenes().scene, c.to) << c.what;
   }
-  app().textInputActive = false;
+  client.app().textInputActive = false;
 }
 
 TEST_F(TitleSceneTest, LOnTheTitleSwitchesTheLanguage) {
@@ -207,11 +209,11 @@ TEST_F(TitleSceneTest, LOnTheTitleSwitchesTheLanguage) {
 TEST_F(TitleSceneTest, TheLobbySaysWhatStartsTheGame) {
   const Language before = currentLanguage();
   setLanguage(Language::English);
-  EXPECT_EQ(lobbyStartText(), "Press Z / Enter to start");
-  input().layouts[0][kActionDig] = kKeyEnter;
-  EXPECT_EQ(lobbyStartText(), "Press Enter to start") << "Enter is named once when it is the dig key";
+  EXPECT_EQ(lobbyStartText(client.input()), "Press Z / Enter to start");
+  client.input().layouts[0][kActionDig] = kKeyEnter;
+  EXPECT_EQ(lobbyStartText(client.input()), "Press Enter to start") << "Enter is named once when it is the dig key";
   setLanguage(Language::Japanese);
-  EXPECT_EQ(lobbyStartText(), "掘りボタンを押してスタート");
+  EXPECT_EQ(lobbyStartText(client.input()), "掘りボタンを押してスタート");
   setLanguage(before);
 }
 
@@ -224,7 +226,7 @@ TEST_F(TitleSceneTest, ThePointerHighlightsAndAClickChooses) {
     pointer.x = x;
     pointer.y = y;
     pointer.left = left;
-    countMouse(pointer);
+    client.menuMouse().count(pointer, client.app().textInputActive);
     updateMainMenu(client);
   };
   frame(400, 420, false);
@@ -246,17 +248,17 @@ TEST_F(TitleSceneTest, ThePointerHighlightsAndAClickChooses) {
   frame(420, 300, true);
   EXPECT_EQ(client.scenes().scene, MainMenu) << "a held button does not click again";
   EXPECT_EQ(client.title().cursor, 0) << "but the pointer still lights the item it moves onto";
-  resetMenuMouse();
+  client.menuMouse() = MenuMouseState{};
 }
 
 // Where only joypads play, the lobby names no keyboard key.
 TEST_F(TitleSceneTest, TheLobbyNamesTheDigKeyOnlyWhereKeyboardsPlay) {
   const Language saved = currentLanguage();
   setLanguage(Language::English);
-  const std::string key = layoutKeyName(0, kActionDig);
-  EXPECT_EQ(pressDigToStartText(client.app()), "Press " + key + " to join");
-  app().exhibitionMode = true;
-  EXPECT_EQ(pressDigToStartText(client.app()).find(key), std::string::npos) << pressDigToStartText(client.app());
-  EXPECT_EQ(pressDigToStartText(client.app()), "Press the dig button to join");
+  const std::string key = client.input().layoutKeyName(0, kActionDig);
+  EXPECT_EQ(pressDigToStartText(client.app(), client.input()), "Press " + key + " to join");
+  client.app().exhibitionMode = true;
+  EXPECT_EQ(pressDigToStartText(client.app(), client.input()).find(key), std::string::npos) << pressDigToStartText(client.app(), client.input());
+  EXPECT_EQ(pressDigToStartText(client.app(), client.input()), "Press the dig button to join");
   setLanguage(saved);
 }

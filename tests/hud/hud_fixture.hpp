@@ -14,6 +14,7 @@
 #include "client/core/scene_host.hpp"
 #include "client/core/scene_machine.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
@@ -74,10 +75,11 @@ class HudTest : public testing::Test {
   void SetUp() override {
     game.setHost(makeSceneHost(clientApp().scenes(), clientApp().sceneMachine()));
     clientApp().scenes() = SceneState{};
-    resetAppState();
-    resetInput();
-    assignDevices(0, false);
-    applyKeyboardLayouts();
+    clientApp().app() = AppState{};
+    game.input = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
+    game.input.assignDevices(0, false);
+    game.input.applyKeyboardLayouts();
     map = std::make_unique<CMap>();
     map->setupTable();
     clientApp().scenes().scene = Playing;
@@ -91,7 +93,7 @@ class HudTest : public testing::Test {
   // open air well inside the view, past the bounce of its name label.
   CPlayer& miner(int slot) {
     CPlayer& p = game.player(slot);
-    p.setInputSource(&input().sources[static_cast<size_t>(slot)]);
+    p.setInputSource(&game.input.sources[static_cast<size_t>(slot)]);
     p.joined = true;
     p.nameBounce = 0;
     p.x = 100 + slot * 160;

@@ -15,6 +15,7 @@
 #include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/online_link.hpp"
 #include "client/objects/player.hpp"
@@ -62,10 +63,11 @@ class HudPictures : public testing::Test {
   void SetUp() override {
     if (root.empty()) GTEST_SKIP() << "the game's resources have not been built";
     clientApp().scenes() = SceneState{};
-    resetAppState();
-    resetInput();
-    assignDevices(0, false);
-    applyKeyboardLayouts();
+    clientApp().app() = AppState{};
+    game().input = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
+    game().input.assignDevices(0, false);
+    game().input.applyKeyboardLayouts();
     seedRandom(1234);
     newWorldMap(game());
     clientApp().scenes().scene = Playing;
@@ -81,7 +83,7 @@ class HudPictures : public testing::Test {
   // A miner of a local game steered by source `slot`, standing in a lit pocket of the world.
   CPlayer& miner(int slot, int column, int row) {
     CPlayer& p = game().player(slot);
-    p.setInputSource(&input().sources[static_cast<size_t>(slot % 4)]);
+    p.setInputSource(&game().input.sources[static_cast<size_t>(slot % 4)]);
     p.joined = true;
     p.nameBounce = 0;
     p.invulnerable = 0;
@@ -215,7 +217,7 @@ TEST_F(HudPictures, FourLocalMiners) {
 TEST_F(HudPictures, OnlineEdgeLinesForEightPlayers) {
   clientApp().scenes().online = true;
   game().setOnlineLink(nullptr, 2);
-  app().overlayVisible = true;
+  clientApp().app().overlayVisible = true;
   const char* names[] = {"ほりすけ", "Digger", "ぼく", "Mole_Z", "あかね", "Wait", "Rocky", "ねむい"};
   const int rows[] = {40, 12, 14, 300, 16, 10, 13, 70};
   for (int s = 0; s < kPlayerSlots; ++s) {
@@ -232,7 +234,7 @@ TEST_F(HudPictures, OnlineEdgeLinesForEightPlayers) {
     standIn(p, 4 + 2 * s, rows[s]);
   }
   CPlayer& local = game().player(2);
-  local.setInputSource(&input().sources[0]);
+  local.setInputSource(&game().input.sources[0]);
   local.pickExp = 17;
   local.bombs = 7;
   local.aim = kAimRight;
@@ -254,7 +256,7 @@ TEST_F(HudPictures, MinerDeepInTheWorld) {
     newWorldMap(game());
     generateDownTo(d.row);
     CPlayer& p = game().player(0);
-    p.setInputSource(&input().sources[0]);
+    p.setInputSource(&game().input.sources[0]);
     p.joined = true;
     p.nameBounce = 0;
     p.invulnerable = 0;
@@ -306,6 +308,6 @@ TEST_F(HudPictures, OresAtTheGlintPeak) {
       map.setBlock(x, y, ores[i++ % std::size(ores)]);
       map.setLight(x, y, CMap::kMaxLight);
     }
-  app().loopFrame = 10;  // the shine's middle picture
+  clientApp().app().loopFrame = 10;  // the shine's middle picture
   drawGameFrame(top * 32, "world_ores_at_glint_peak.png");
 }

@@ -377,7 +377,7 @@ TEST_F(HudTest, EdgeLinesOfEightOnlinePlayers) {
   EXPECT_EQ(colourOf(depth), static_cast<int>(plat::rgb(255, 205, 155))) << "redder the deeper";
   EXPECT_TRUE(canvas.named("87").empty()) << "ping only with the overlay";
 
-  app().overlayVisible = true;
+  clientApp().app().overlayVisible = true;
   right.y = 1000 - 2000;
   draw(right);
   const Piece ping = canvas.textOf("87");

@@ -19,16 +19,16 @@ class ConfigScreenTest : public testing::Test {
   FreshClientApp fresh_;
   ClientApp& client = *fresh_;
 
-  void SetUp() override { assignDevices(0, false); }
+  void SetUp() override { client.input().assignDevices(0, false); }
 
   // One frame with exactly these keys down (and pad 0 holding these buttons); true when left.
   bool frame(std::initializer_list<int> keys, uint32_t pad0Buttons = 0) {
     uint8_t down[kKeyCodes] = {};
     for (int k : keys) down[k] = 1;
-    countKeys(down, true);
+    client.input().countKeys(down, true);
     plat::PadState pad;
     pad.buttons = pad0Buttons;
-    countPad(0, pad);
+    client.input().countPad(0, pad);
     return updateConfigScreen(client).kind == Transition::Kind::To;
   }
   void tap(int key) {
@@ -48,11 +48,13 @@ TEST_F(ConfigScreenTest, RebindingJumpToSpaceWorksAtOnce) {
   ASSERT_EQ(client.configScreen().step, 2);
   frame({kSpace});
   EXPECT_EQ(client.configScreen().step, 1);
-  EXPECT_EQ(input().layouts[0][kActionJump], 57);
-  EXPECT_EQ(input().sources[0].keys[kActionJump], 57);
+  EXPECT_EQ(client.input().layouts[0][kActionJump], 57);
+  EXPECT_EQ(client.input().sources[0].keys[kActionJump], 57);
   frame({kSpace});
-  EXPECT_EQ(actionCount(input().sources[0], kActionJump), 2);
-  EXPECT_EQ(input().layouts[1], kDefaultLayout1);
+  EXPECT_EQ(
+      client.input().actionCount(client.input().sources[0], kActionJump, client.app().textInputActive),
+      2);
+  EXPECT_EQ(client.input().layouts[1], kDefaultLayout1);
 }
 
 TEST_F(ConfigScreenTest, ExitKeyCancelsAKeyAndOnlyItLeavesAPadlessSource) {
@@ -61,7 +63,7 @@ TEST_F(ConfigScreenTest, ExitKeyCancelsAKeyAndOnlyItLeavesAPadlessSource) {
   ASSERT_EQ(client.configScreen().step, 2);
   tap(kEscape);
   EXPECT_EQ(client.configScreen().step, 1);
-  EXPECT_EQ(input().layouts[0], kDefaultLayout0);
+  EXPECT_EQ(client.input().layouts[0], kDefaultLayout0);
 
   // Controller screen, source 2 (no pad): pad 0's buttons do not count, Escape leaves.
   resetConfigScreen(client);
@@ -77,7 +79,7 @@ TEST_F(ConfigScreenTest, ExitKeyCancelsAKeyAndOnlyItLeavesAPadlessSource) {
   EXPECT_EQ(client.configScreen().step, 2);
   frame({kEscape});
   EXPECT_EQ(client.configScreen().step, 1);
-  EXPECT_EQ(input().sources[2].buttons, kDefaultPadButtons);
+  EXPECT_EQ(client.input().sources[2].buttons, kDefaultPadButtons);
 }
 
 TEST_F(ConfigScreenTest, PadButtonIsStoredForTheSourceOfThatNumber) {
@@ -88,8 +90,8 @@ TEST_F(ConfigScreenTest, PadButtonIsStoredForTheSourceOfThatNumber) {
   ASSERT_EQ(client.configScreen().step, 2);
   frame({}, 1u << 9);
   EXPECT_EQ(client.configScreen().step, 1);
-  EXPECT_EQ(input().sources[0].buttons[kActionDig], 9);
-  EXPECT_EQ(input().sources[1].buttons, kDefaultPadButtons);
+  EXPECT_EQ(client.input().sources[0].buttons[kActionDig], 9);
+  EXPECT_EQ(client.input().sources[1].buttons, kDefaultPadButtons);
 }
 
 TEST_F(ConfigScreenTest, HeldDownRepeatsEveryEighthFrame) {
@@ -207,7 +209,7 @@ TEST_F(ConfigScreenTest, BindingScreenLabels) {
   s.step = 1;
   s.actionIndex = 8;
   s.target = 3;
-  input().sources[3].buttons[7] = -1;
+  client.input().sources[3].buttons[7] = -1;
   labels = configScreenLabels(client);
   EXPECT_EQ(labels[0].text, "コントローラ コンフィグ");
   EXPECT_EQ(labels[1].text, "プレイヤー 4");
@@ -218,11 +220,11 @@ TEST_F(ConfigScreenTest, BindingScreenLabels) {
 }
 
 TEST_F(ConfigScreenTest, TheLanguageKeySwitchesAtOnceAndIsSaved) {
-  options().parse("");
+  client.options().parse("");
   setLanguage(Language::Japanese);
   tap(kLanguageSwitchKey);
   EXPECT_EQ(currentLanguage(), Language::English);
-  EXPECT_EQ(options().get("language"), "en");
+  EXPECT_EQ(client.options().get("language"), "en");
   auto labels = configScreenLabels(client);
   EXPECT_EQ(labels[0].text, "Settings");
   EXPECT_EQ(labels[4].text, "L: 日本語");
@@ -234,13 +236,13 @@ TEST_F(ConfigScreenTest, TheLanguageKeySwitchesAtOnceAndIsSaved) {
   tap(kLanguageSwitchKey);
   EXPECT_EQ(currentLanguage(), Language::English);
   tap(kNg);
-  app().textInputActive = true;
+  client.app().textInputActive = true;
   tap(kLanguageSwitchKey);
   EXPECT_EQ(currentLanguage(), Language::English);
-  app().textInputActive = false;
+  client.app().textInputActive = false;
 
   tap(kLanguageSwitchKey);
   EXPECT_EQ(currentLanguage(), Language::Japanese);
-  EXPECT_EQ(options().get("language"), "ja");
-  options().parse("");
+  EXPECT_EQ(client.options().get("language"), "ja");
+  client.options().parse("");
 }

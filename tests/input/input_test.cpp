@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/core/app.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "platform/input.hpp"
 #include "platform/system.hpp"
 
@@ -11,19 +11,17 @@ namespace {
 
 class InputTest : public testing::Test {
  protected:
-  void SetUp() override {
-    resetAppState();
-    resetInput();
-    assignDevices(0, false);
-  }
-  void TearDown() override { resetAppState(); }
+  void SetUp() override { input.assignDevices(0, false); }
 
   // One frame with exactly the given keys down.
   void frame(std::initializer_list<int> keys, bool active = true) {
     uint8_t down[kKeyCodes] = {};
     for (int k : keys) down[k] = 1;
-    countKeys(down, active);
+    input.countKeys(down, active);
   }
+
+  InputState input = defaultInputState();
+  bool typing = false;  // whether a text box has the keyboard
 };
 
 plat::PadState padWith(int hat, int x, int y, uint32_t buttons = 0) {
@@ -37,12 +35,12 @@ plat::PadState padWith(int hat, int x, int y, uint32_t buttons = 0) {
 
 // Which of the direction buttons down, left, right, up the pad holds after one frame.
 std::string directionsHeld(const plat::PadState& s) {
-  resetInput();
-  countPad(0, s);
+  InputState input = defaultInputState();
+  input.countPad(0, s);
   std::string held;
   const char* names[] = {"D", "L", "R", "U"};
   for (int b = 0; b < 4; ++b) {
-    if (padButtonCount(0, b) > 0) held += names[b];
+    if (input.padButtonCount(0, b) > 0) held += names[b];
   }
   return held;
 }
@@ -52,90 +50,90 @@ std::string directionsHeld(const plat::PadState& s) {
 TEST_F(InputTest, KeyCountsRiseWhileHeldAndDropOnReleaseOrInactiveWindow) {
   for (int expected = 1; expected <= 3; ++expected) {
     frame({45});
-    EXPECT_EQ(keyCount(45), expected);
+    EXPECT_EQ(input.keyCount(45), expected);
   }
   frame({});
-  EXPECT_EQ(keyCount(45), 0);
+  EXPECT_EQ(input.keyCount(45), 0);
 
   frame({45});
   frame({45}, false);
-  EXPECT_EQ(keyCount(45), 0) << "an inactive window reads no key";
+  EXPECT_EQ(input.keyCount(45), 0) << "an inactive window reads no key";
   frame({45});
-  EXPECT_EQ(keyCount(45), 1) << "counting starts afresh when the window is back";
-  EXPECT_EQ(keyCount(-1), 0);
-  EXPECT_EQ(keyCount(256), 0);
+  EXPECT_EQ(input.keyCount(45), 1) << "counting starts afresh when the window is back";
+  EXPECT_EQ(input.keyCount(-1), 0);
+  EXPECT_EQ(input.keyCount(256), 0);
 }
 
 TEST_F(InputTest, TextInputSilencesKeyboardActionsButNotPads) {
-  assignDevices(1, false);  // source 0 the pad, source 1 keyboard layout 0
-  ASSERT_EQ(input().sources[1].deviceType, kDeviceKeyboard);
+  input.assignDevices(1, false);  // source 0 the pad, source 1 keyboard layout 0
+  ASSERT_EQ(input.sources[1].deviceType, kDeviceKeyboard);
   frame({45});
-  countPad(0, padWith(-1, 0, 0, 1u << 6));
-  app().textInputActive = true;
+  input.countPad(0, padWith(-1, 0, 0, 1u << 6));
+  typing = true;
   frame({45});
-  countPad(0, padWith(-1, 0, 0, 1u << 6));
-  EXPECT_EQ(keyCount(45), 2) << "the key counter keeps counting";
-  EXPECT_EQ(actionCount(input().sources[1], kActionJump), 0);
-  EXPECT_EQ(actionCount(input().sources[0], kActionJump), 2);
-  app().textInputActive = false;
-  EXPECT_EQ(actionCount(input().sources[1], kActionJump), 2);
+  input.countPad(0, padWith(-1, 0, 0, 1u << 6));
+  EXPECT_EQ(input.keyCount(45), 2) << "the key counter keeps counting";
+  EXPECT_EQ(input.actionCount(input.sources[1], kActionJump, typing), 0);
+  EXPECT_EQ(input.actionCount(input.sources[0], kActionJump, typing), 2);
+  typing = false;
+  EXPECT_EQ(input.actionCount(input.sources[1], kActionJump, typing), 2);
 }
 
 TEST_F(InputTest, PseudoActionsForMenus) {
-  const InputSource& src = input().sources[0];  // keyboard layout 0: jump X 45, dig Z 44, bomb Shift 42
+  const InputSource& src = input.sources[0];  // keyboard layout 0: jump X 45, dig Z 44, bomb Shift 42
   struct Case {
     int jumpFrames, bombFrames, expectedNg;
   };
   const Case cases[] = {{5, 2, 5}, {2, 5, 5}, {3, 3, 3}, {0, 1, 1}, {0, 0, 0}};
   for (const auto& c : cases) {
-    resetInput();
-    assignDevices(0, false);
+    input = defaultInputState();
+    input.assignDevices(0, false);
     int longest = std::max(c.jumpFrames, c.bombFrames);
     for (int f = 0; f < longest; ++f) {
       uint8_t down[kKeyCodes] = {};
       // Keys are pressed so that both are still held on the last frame.
       if (f >= longest - c.jumpFrames) down[45] = 1;
       if (f >= longest - c.bombFrames) down[42] = 1;
-      countKeys(down, true);
+      input.countKeys(down, true);
     }
-    EXPECT_EQ(actionCount(src, kActionNg), c.expectedNg) << c.jumpFrames << "/" << c.bombFrames;
+    EXPECT_EQ(input.actionCount(src, kActionNg, typing), c.expectedNg) << c.jumpFrames << "/" << c.bombFrames;
   }
   frame({44});
-  EXPECT_EQ(actionCount(src, kActionOk), 1);
-  EXPECT_EQ(actionCount(src, 8), 0);
-  EXPECT_EQ(actionCount(src, -1), 0);
+  EXPECT_EQ(input.actionCount(src, kActionOk, typing), 1);
+  EXPECT_EQ(input.actionCount(src, 8, typing), 0);
+  EXPECT_EQ(input.actionCount(src, -1, typing), 0);
 }
 
 // Space digs for the first keyboard layout only, and only while no layout binds it; Enter joins
 // from the first layout; the menu keys stand beside the bound ones.
 TEST_F(InputTest, SpaceAndEnterHelpTheFirstLayoutOnly) {
-  assignDevices(1, false);  // source 0 a pad, 1 the first layout, 2 the second
-  const InputSource& first = input().sources[1];
-  const InputSource& second = input().sources[2];
+  input.assignDevices(1, false);  // source 0 a pad, 1 the first layout, 2 the second
+  const InputSource& first = input.sources[1];
+  const InputSource& second = input.sources[2];
   frame({kKeySpace});
-  EXPECT_EQ(actionCount(first, kActionDig), 1);
-  EXPECT_EQ(actionCount(second, kActionDig), 0);
-  EXPECT_EQ(actionCount(input().sources[0], kActionDig), 0) << "a pad's source";
-  EXPECT_EQ(menuActionCount(kActionOk), 1);
+  EXPECT_EQ(input.actionCount(first, kActionDig, typing), 1);
+  EXPECT_EQ(input.actionCount(second, kActionDig, typing), 0);
+  EXPECT_EQ(input.actionCount(input.sources[0], kActionDig, typing), 0) << "a pad's source";
+  EXPECT_EQ(input.menuActionCount(kActionOk, typing), 1);
   frame({kKeyEnter});
-  EXPECT_EQ(actionCount(first, kActionDig), 0) << "Enter confirms menus but does not dig";
-  EXPECT_EQ(joinCount(first), 1);
-  EXPECT_EQ(joinCount(second), 0);
-  EXPECT_EQ(menuActionCount(kActionOk), 1);
+  EXPECT_EQ(input.actionCount(first, kActionDig, typing), 0) << "Enter confirms menus but does not dig";
+  EXPECT_EQ(input.joinCount(first, typing), 1);
+  EXPECT_EQ(input.joinCount(second, typing), 0);
+  EXPECT_EQ(input.menuActionCount(kActionOk, typing), 1);
   frame({kKeyEscape});
-  EXPECT_EQ(menuActionCount(kActionNg), 1);
-  EXPECT_EQ(menuActionCount(kActionOk), 0);
+  EXPECT_EQ(input.menuActionCount(kActionNg, typing), 1);
+  EXPECT_EQ(input.menuActionCount(kActionOk, typing), 0);
 
   // Bound by a layout, Space is that layout's key and nothing more.
-  input().layouts[1][kActionBomb] = kKeySpace;
-  applyKeyboardLayouts();
+  input.layouts[1][kActionBomb] = kKeySpace;
+  input.applyKeyboardLayouts();
   frame({kKeySpace});
-  EXPECT_EQ(actionCount(first, kActionDig), 0);
-  EXPECT_EQ(actionCount(second, kActionBomb), 1);
-  EXPECT_EQ(menuKeyCount(kActionOk), 0);
-  EXPECT_EQ(menuKeyHint(kActionOk), "Z / Enter");
-  input().layouts[1][kActionJump] = kKeyEnter;
-  EXPECT_EQ(menuKeyHint(kActionOk), "Z") << "Enter keeps the layout's meaning, so it is not named";
+  EXPECT_EQ(input.actionCount(first, kActionDig, typing), 0);
+  EXPECT_EQ(input.actionCount(second, kActionBomb, typing), 1);
+  EXPECT_EQ(input.menuKeyCount(kActionOk, typing), 0);
+  EXPECT_EQ(input.menuKeyHint(kActionOk), "Z / Enter");
+  input.layouts[1][kActionJump] = kKeyEnter;
+  EXPECT_EQ(input.menuKeyHint(kActionOk), "Z") << "Enter keeps the layout's meaning, so it is not named";
 }
 
 TEST_F(InputTest, HatAndStickDirections) {
@@ -155,17 +153,17 @@ TEST_F(InputTest, HatAndStickDirections) {
 }
 
 TEST_F(InputTest, PadButtonsCountAndDirectionBitsAddToSectors) {
-  countPad(2, padWith(-1, 0, 0, (1u << 7) | (1u << 31)));
-  countPad(2, padWith(-1, 0, 0, (1u << 7) | (1u << 31)));
-  EXPECT_EQ(padButtonCount(2, 7), 2);
-  EXPECT_EQ(padButtonCount(2, 31), 2);
-  countPad(2, padWith(-1, 0, 0, 1u << 3));  // a raw "up" bit without any hat or stick
-  EXPECT_EQ(padButtonCount(2, 7), 0);
-  EXPECT_EQ(padButtonCount(2, 3), 1);
-  countPad(2, padWith(0, 0, 0, 1u << 3));
-  EXPECT_EQ(padButtonCount(2, 3), 2) << "bit and hat together still count once a frame";
-  EXPECT_EQ(padButtonCount(2, -1), 0);
-  EXPECT_EQ(padButtonCount(16, 0), 0);
+  input.countPad(2, padWith(-1, 0, 0, (1u << 7) | (1u << 31)));
+  input.countPad(2, padWith(-1, 0, 0, (1u << 7) | (1u << 31)));
+  EXPECT_EQ(input.padButtonCount(2, 7), 2);
+  EXPECT_EQ(input.padButtonCount(2, 31), 2);
+  input.countPad(2, padWith(-1, 0, 0, 1u << 3));  // a raw "up" bit without any hat or stick
+  EXPECT_EQ(input.padButtonCount(2, 7), 0);
+  EXPECT_EQ(input.padButtonCount(2, 3), 1);
+  input.countPad(2, padWith(0, 0, 0, 1u << 3));
+  EXPECT_EQ(input.padButtonCount(2, 3), 2) << "bit and hat together still count once a frame";
+  EXPECT_EQ(input.padButtonCount(2, -1), 0);
+  EXPECT_EQ(input.padButtonCount(16, 0), 0);
 }
 
 TEST_F(InputTest, DeviceAssignmentByPadCountAndExhibitionMode) {
@@ -183,10 +181,10 @@ TEST_F(InputTest, DeviceAssignmentByPadCountAndExhibitionMode) {
       {2, true, {kDevicePad, kDevicePad, kDeviceNone, kDeviceNone}, -1},
   };
   for (const auto& c : cases) {
-    resetInput();
-    assignDevices(c.pads, c.exhibition);
+    input = defaultInputState();
+    input.assignDevices(c.pads, c.exhibition);
     for (int i = 0; i < 4; ++i) {
-      const InputSource& s = input().sources[i];
+      const InputSource& s = input.sources[i];
       EXPECT_EQ(s.deviceType, c.types[i]) << c.pads << " pads, source " << i;
       EXPECT_EQ(s.buttons, kDefaultPadButtons);
       if (s.deviceType == kDevicePad) {
@@ -194,13 +192,13 @@ TEST_F(InputTest, DeviceAssignmentByPadCountAndExhibitionMode) {
       }
     }
     if (c.firstLayoutSource >= 0) {
-      EXPECT_EQ(input().sources[c.firstLayoutSource].keys, kDefaultLayout0);
-      EXPECT_EQ(input().sources[c.firstLayoutSource + 1].keys, kDefaultLayout1);
+      EXPECT_EQ(input.sources[c.firstLayoutSource].keys, kDefaultLayout0);
+      EXPECT_EQ(input.sources[c.firstLayoutSource + 1].keys, kDefaultLayout1);
     }
   }
-  EXPECT_EQ(&sourceForSlot(4), &input().emptySource);
-  EXPECT_EQ(sourceForSlot(7).deviceType, kDeviceNone);
-  EXPECT_EQ(actionCount(sourceForSlot(5), kActionDig), 0);
+  EXPECT_EQ(&input.sourceForSlot(4), &input.emptySource);
+  EXPECT_EQ(input.sourceForSlot(7).deviceType, kDeviceNone);
+  EXPECT_EQ(input.actionCount(input.sourceForSlot(5), kActionDig, typing), 0);
 }
 
 TEST_F(InputTest, NamesAndLabels) {
@@ -245,32 +243,33 @@ TEST(ScriptedDevices, UpdateInputCountsAndFollowsPadsComingAndGoing) {
   o.headless = true;
   o.scripted = true;
   ASSERT_EQ(plat::init(o), 0);
-  resetAppState();
-  resetInput();
+  InputState input = defaultInputState();
+  MenuMouseState menuMouse;
+  const bool typing = false;
   plat::setScriptedPadCount(0);
-  assignDevices(plat::padCount(), false);
-  input().sources[0].buttons[kActionDig] = 9;  // as if loaded from the file
+  input.assignDevices(plat::padCount(), false);
+  input.sources[0].buttons[kActionDig] = 9;  // as if loaded from the file
 
   plat::scriptKey(44, true);
-  EXPECT_EQ(updateInput(), 0);
-  EXPECT_EQ(updateInput(), 0);
-  EXPECT_EQ(actionCount(sourceForSlot(0), kActionDig), 2);
+  EXPECT_EQ(updateInput(input, menuMouse, typing), 0);
+  EXPECT_EQ(updateInput(input, menuMouse, typing), 0);
+  EXPECT_EQ(input.actionCount(input.sourceForSlot(0), kActionDig, typing), 2);
 
   plat::setScriptedPadCount(1);  // a pad is plugged in
   plat::scriptPadButton(0, 9, true);
-  EXPECT_EQ(updateInput(), 0);
-  EXPECT_EQ(sourceForSlot(0).deviceType, kDevicePad);
-  EXPECT_EQ(sourceForSlot(0).buttons[kActionDig], 9) << "configured buttons survive the new assignment";
-  EXPECT_EQ(actionCount(sourceForSlot(0), kActionDig), 1);
-  EXPECT_EQ(sourceForSlot(1).keys, kDefaultLayout0);
-  EXPECT_EQ(sourceForSlot(2).keys, kDefaultLayout1);
-  EXPECT_EQ(actionCount(sourceForSlot(1), kActionDig), 3);
+  EXPECT_EQ(updateInput(input, menuMouse, typing), 0);
+  EXPECT_EQ(input.sourceForSlot(0).deviceType, kDevicePad);
+  EXPECT_EQ(input.sourceForSlot(0).buttons[kActionDig], 9) << "configured buttons survive the new assignment";
+  EXPECT_EQ(input.actionCount(input.sourceForSlot(0), kActionDig, typing), 1);
+  EXPECT_EQ(input.sourceForSlot(1).keys, kDefaultLayout0);
+  EXPECT_EQ(input.sourceForSlot(2).keys, kDefaultLayout1);
+  EXPECT_EQ(input.actionCount(input.sourceForSlot(1), kActionDig, typing), 3);
 
   plat::setScriptedPadCount(0);  // and pulled out again
-  EXPECT_EQ(updateInput(), 0);
-  EXPECT_EQ(sourceForSlot(0).deviceType, kDeviceKeyboard);
-  EXPECT_EQ(sourceForSlot(2).deviceType, kDeviceNone);
-  EXPECT_EQ(padButtonCount(0, 9), 0);
+  EXPECT_EQ(updateInput(input, menuMouse, typing), 0);
+  EXPECT_EQ(input.sourceForSlot(0).deviceType, kDeviceKeyboard);
+  EXPECT_EQ(input.sourceForSlot(2).deviceType, kDeviceNone);
+  EXPECT_EQ(input.padButtonCount(0, 9), 0);
 
   plat::scriptKey(44, false);
   plat::scriptPadButton(0, 9, false);

@@ -117,11 +117,11 @@ TEST_F(ObjectListTest, EightPlayersInSlotOrderWithOwnSources) {
     EXPECT_EQ(game.characters.pending()[static_cast<size_t>(slot)], &game.player(slot));
     EXPECT_EQ(game.player(slot).slot, slot);
   }
-  EXPECT_EQ(&game.playerInputSource(0), &input().sources[0]);
-  EXPECT_EQ(&game.playerInputSource(1), &input().sources[1]);
+  EXPECT_EQ(&game.playerInputSource(0), &game.input.sources[0]);
+  EXPECT_EQ(&game.playerInputSource(1), &game.input.sources[1]);
   // Sources 2 and 3 have no device without pads, so those slots are nobody's.
-  EXPECT_EQ(&game.playerInputSource(2), &input().emptySource);
-  EXPECT_EQ(&game.playerInputSource(6), &input().emptySource);
+  EXPECT_EQ(&game.playerInputSource(2), &game.input.emptySource);
+  EXPECT_EQ(&game.playerInputSource(6), &game.input.emptySource);
   EXPECT_TRUE(game.player(2).absent());
   EXPECT_FALSE(game.player(1).absent());
 }
@@ -157,7 +157,7 @@ TEST_F(ObjectListTest, AGameOfItsOwnKeepsItsObjectsApart) {
   CPlayer& miner = game.player(0);
   spawnPopup(&miner, 5, kPopDamage);
   {
-    Game other{clientApp().input(), clientApp().menuMouse(), clientApp().app(), hud};
+    Game other{game.input, game.menuMouse, game.app, hud};
     EXPECT_FALSE(other.playersCreated());
     EXPECT_NE(&other.objectMap(), map.get());
     EXPECT_TRUE(other.popups.empty());

@@ -14,6 +14,7 @@
 #include "client/core/scene_host.hpp"
 #include "client/core/scene_machine.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/objects/player_hud.hpp"
@@ -37,10 +38,11 @@ class ObjectsTest : public testing::Test {
   void SetUp() override {
     game.setHost(makeSceneHost(clientApp().scenes(), clientApp().sceneMachine()));
     clientApp().scenes() = SceneState{};
-    resetAppState();
-    resetInput();
-    assignDevices(0, false);
-    applyKeyboardLayouts();
+    clientApp().app() = AppState{};
+    game.input = defaultInputState();
+    clientApp().menuMouse() = MenuMouseState{};
+    game.input.assignDevices(0, false);
+    game.input.applyKeyboardLayouts();
     seedRandom(7);
     clock.setUnixBase(1'700'000'000);
     setProcessClock(&clock);
@@ -74,16 +76,16 @@ class ObjectsTest : public testing::Test {
     return p;
   }
 
-  int keyOf(int action) const { return input().sources[0].keys[static_cast<size_t>(action)]; }
+  int keyOf(int action) const { return game.input.sources[0].keys[static_cast<size_t>(action)]; }
   void hold(int action) { held.insert(keyOf(action)); }
   void release(int action) {
     held.erase(keyOf(action));
-    input().keyCounts[static_cast<size_t>(keyOf(action))] = 0;
+    game.input.keyCounts[static_cast<size_t>(keyOf(action))] = 0;
   }
   // One frame: held keys count up as the input sampling would, then the objects update.
   void step(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
-      for (int code : held) input().keyCounts[static_cast<size_t>(code)] += 1;
+      for (int code : held) game.input.keyCounts[static_cast<size_t>(code)] += 1;
       game.updateObjects();
     }
   }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "client/core/client_app.hpp"
 #include "client/objects/equipment.hpp"
 #include "client/objects/player.hpp"
 #include "objects_fixture.hpp"
@@ -160,7 +161,7 @@ TEST_F(PlayerDigTest, TheSlideOnlyHelpsADigDownFromTheEdge) {
     step();
     ASSERT_TRUE(p.onGround || c.offset == 0 || c.offset == 5) << c.what;
     held.clear();
-    input().keyCounts.fill(0);
+    clientApp().input().keyCounts.fill(0);
     hold(kActionDown);
     hold(kActionDig);
     if (c.sideways) hold(kActionRight);
@@ -169,6 +170,6 @@ TEST_F(PlayerDigTest, TheSlideOnlyHelpsADigDownFromTheEdge) {
     const double slid = std::abs(p.x - before - p.vx);
     EXPECT_EQ(slid > 0.5, c.slides) << c.what << ": moved " << p.x - before;
     held.clear();
-    input().keyCounts.fill(0);
+    clientApp().input().keyCounts.fill(0);
   }
 }

@@ -132,7 +132,7 @@ TEST_F(PlayerItemsTest, JoiningFromTheLobbyAndLateJoins) {
   clientApp().scenes().scene = Lobby;
   clientApp().scenes().sceneFrame = 50;
   CPlayer& first = game.player(0);
-  input().keyCounts[static_cast<size_t>(keyOf(kActionDig))] = 1;
+  game.input.keyCounts[static_cast<size_t>(keyOf(kActionDig))] = 1;
   game.updateObjects();
   EXPECT_TRUE(first.joined);
   EXPECT_EQ(clientApp().scenes().scene, Playing);
@@ -211,16 +211,16 @@ TEST_F(PlayerItemsTest, JoinAndEndGoToTheGamesHost) {
     int joins = 0;
     std::vector<int> results;
   };
-  Game own{clientApp().input(), clientApp().menuMouse(), clientApp().app(), hud};
+  Game own{game.input, game.menuMouse, game.app, hud};
   auto owned = std::make_unique<Host>();
   Host& host = *owned;
   own.setHost(std::move(owned));
   clientApp().scenes().scene = Lobby;
-  assignDevices(0, false);
-  applyKeyboardLayouts();
+  own.input.assignDevices(0, false);
+  own.input.applyKeyboardLayouts();
   own.createPlayers(map.get(), &camX, &camY);
 
-  input().keyCounts[static_cast<size_t>(keyOf(kActionDig))] = 1;
+  own.input.keyCounts[static_cast<size_t>(keyOf(kActionDig))] = 1;
   own.updateObjects();
   EXPECT_TRUE(own.player(0).joined);
   EXPECT_EQ(host.joins, 1);

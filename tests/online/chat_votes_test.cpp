@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "client/assets/presentation.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
 #include "client/lang/texts.hpp"
@@ -126,13 +127,13 @@ TEST(VotePanel, KeysAnswerOnceAndSoundsFollowTheCounts) {
   FreshClientApp client;
   InputState& input = client->input();
   VoteView view;
-  resetSounds();
+  client->presentation().resetSounds();
   // Only the sounds registered play, so each check can tell which one it was.
   auto playsOf = [](std::initializer_list<const char*> names, auto step) {
-    resetSounds();
-    for (const char* n : names) soundRegistry().effects[n] = 1;
+    currentPresentation().resetSounds();
+    for (const char* n : names) currentPresentation().soundRegistry().effects[n] = 1;
     step();
-    return soundInstances().size();
+    return currentPresentation().effectInstances().size();
   };
   const int ok = input.hotKeys.voteok, ng = input.hotKeys.voteng;
   EXPECT_EQ(stepVote(view, input, false), -1) << "no vote, no answer";
@@ -184,7 +185,7 @@ TEST(VotePanel, KeysAnswerOnceAndSoundsFollowTheCounts) {
             1u);
   for (int i = 0; i < 300; ++i) stepVote(view, input, false);
   EXPECT_EQ(view.kind, 0);
-  resetSounds();
+  client->presentation().resetSounds();
 }
 
 TEST(VoteTexts, EveryKindAndRefusalHasItsText) {

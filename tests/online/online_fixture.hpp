@@ -13,12 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
 #include "client/core/scene.hpp"
 #include "client/input/input.hpp"
+#include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 #include "client/objects/player.hpp"
 #include "client/online/chat.hpp"
@@ -83,9 +85,9 @@ class OnlineTest : public testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
 
-    assignDevices(0, false);
-    applyKeyboardLayouts();
-    resetSounds();
+    client->input().assignDevices(0, false);
+    client->input().applyKeyboardLayouts();
+    client->presentation().resetSounds();
     seedRandom(7);
     clock.setUnixBase(1'750'000'000);
     setProcessClock(&clock);

@@ -3,6 +3,7 @@
 // row; and the list's lines in online.ini.
 #include <gtest/gtest.h>
 
+#include "client/core/client_app.hpp"
 #include "online_fixture.hpp"
 #include "online_parts.hpp"
 
@@ -52,7 +53,7 @@ TEST_F(OnlineTest, TheListSortsByAColumnHidesByFiltersAndKeepsTheCursorOnItsServ
   online().serverList().open();
   auto step = [&](int key = -1) {
     if (key >= 0) client->input().keyCounts[static_cast<size_t>(key)] = 1;
-    online().serverList().step("", client->input(), client->menuMouse());
+    online().serverList().step("", client->input(), client->menuMouse(), client->app());
     if (key >= 0) client->input().keyCounts[static_cast<size_t>(key)] = 0;
     clock.advance(16);
     for (auto& r : servers) r->pump();
@@ -179,8 +180,8 @@ TEST_F(OnlineTest, TheListIsWorkedByPadsAndBothKeyboardLayouts) {
   tap(keypad[kActionDown]);
   frames(1);
   EXPECT_EQ(online().serverList().cursor(), 1);
-  assignDevices(1, false);
-  applyKeyboardLayouts();
+  client->input().assignDevices(1, false);
+  client->input().applyKeyboardLayouts();
   client->input().padCounts[0][static_cast<size_t>(kDefaultPadButtons[kActionDig])] = 1;
   frames(1);
   client->input().padCounts[0][static_cast<size_t>(kDefaultPadButtons[kActionDig])] = 0;

@@ -477,7 +477,7 @@ TEST_F(OnlineTest, AKickedPlayerIsBackInTheMenuWithTheReason) {
   EXPECT_EQ(online().menu.state, kMenuCut);
   EXPECT_EQ(link().reason(), kReasonServer);
   EXPECT_EQ(cutGameText(link().reason()), "サーバーにより切断されました");
-  EXPECT_EQ(clientApp().game().localSlot, -1);
+  EXPECT_EQ(client->game().localSlot, -1);
 }
 
 TEST_F(OnlineTest, ASilentServerIsNoticedAfterAFewSecondsLongBeforeTheTimeOut) {
@@ -501,17 +501,17 @@ TEST_F(OnlineTest, ASilentServerIsNoticedAfterAFewSecondsLongBeforeTheTimeOut) {
 }
 
 TEST_F(OnlineTest, PresenceTellsWatchingFromDiggingAndForgetsTheGameOnLeaving) {
-  connectPresence(clientApp());
+  connectPresence(*client);
   joinDirectly("Alice");
   frames(1);
-  EXPECT_EQ(clientApp().presence().record.details.rfind("Online Game - ", 0), 0u)
-      << clientApp().presence().record.details;
-  EXPECT_EQ(clientApp().presence().record.state, "Lobby") << "the miner has not joined in yet";
+  EXPECT_EQ(client->presence().record.details.rfind("Online Game - ", 0), 0u)
+      << client->presence().record.details;
+  EXPECT_EQ(client->presence().record.state, "Lobby") << "the miner has not joined in yet";
   pressStart();
   frames(1300);  // past any wait the service's limit asks for
-  EXPECT_EQ(clientApp().presence().record.state.rfind("Digging (", 0), 0u) << clientApp().presence().record.state;
-  EXPECT_EQ(clientApp().presence().record.partyMax, 8);
-  EXPECT_EQ(clientApp().presence().record.partySize, 1);
+  EXPECT_EQ(client->presence().record.state.rfind("Digging (", 0), 0u) << client->presence().record.state;
+  EXPECT_EQ(client->presence().record.partyMax, 8);
+  EXPECT_EQ(client->presence().record.partySize, 1);
 
   frames(1300);
   client->input().keyCounts[static_cast<size_t>(client->input().hotKeys.superend)] = 90;

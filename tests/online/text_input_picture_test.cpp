@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
 #include "client/online/chat.hpp"
@@ -43,7 +44,7 @@ class TextInputPicture : public testing::Test {
   }
   static void TearDownTestSuite() {
     if (root.empty()) return;
-    resetFontTable();
+    currentPresentation().resetFontTable();
     plat::closeWindow();
     plat::shutdown();
   }

@@ -3,6 +3,7 @@
 
 #include "client/assets/file_list.hpp"
 #include "client/assets/images.hpp"
+#include "client/assets/presentation.hpp"
 #include "client/assets/sprite_sets.hpp"
 #include "platform/draw.hpp"
 #include "test_support.hpp"
@@ -61,8 +62,7 @@ TEST(FileList, BaseNameCutsFolderAndEverythingFromTheFirstDot) {
 
 class ImageRegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetImageRegistry(); }
-  void TearDown() override { resetImageRegistry(); }
+  Presentation presentation;  // what the loaders fill, freed after each test
   TempDir dir;
 };
 
@@ -81,8 +81,8 @@ TEST_F(ImageRegistryTest, LoadersFileImagesByNameAndTheLaterFileWins) {
   ASSERT_EQ(plat::imageSize(image("a"), &w, &h), 0);
   EXPECT_EQ(w, 5);
   EXPECT_EQ(h, 4);
-  EXPECT_EQ(imageRegistry().images.count("broken"), 0u);
-  EXPECT_EQ(imageRegistry().images.count("x"), 0u);
+  EXPECT_EQ(presentation.imageRegistry().images.count("broken"), 0u);
+  EXPECT_EQ(presentation.imageRegistry().images.count("x"), 0u);
   ASSERT_EQ(plat::imageSize(background("sky"), &w, &h), 0);
   EXPECT_EQ(w, 8);
 
@@ -102,7 +102,7 @@ TEST_F(ImageRegistryTest, MissingNamesYieldZeroAndDrawNothing) {
   EXPECT_EQ(image("nothing"), 0);
   EXPECT_EQ(background("nothing"), 0);
   EXPECT_EQ(chipTile("nothing", 3), 0);
-  EXPECT_EQ(imageRegistry().images.count("nothing"), 1u);  // the lookup leaves an entry
+  EXPECT_EQ(presentation.imageRegistry().images.count("nothing"), 1u);  // the lookup leaves an entry
   EXPECT_EQ(plat::drawImage(10, 10, image("nothing")), -1);
   EXPECT_EQ(plat::drawRotated(20, 20, 2.0, 0.5, background("nothing")), -1);
   for (uint32_t p : plat::readTargetPixels(0, 0, 64, 64)) ASSERT_EQ(p & 0xFFFFFF, 0u);
@@ -126,12 +126,12 @@ TEST_F(ImageRegistryTest, SpritesAreCutFromTheSheetsAndReplaceSameNamedFiles) {
 
   // No gauge sheet: every gauge sprite exists, invalid, and draws nothing.
   for (const char* name : {"gauge01_out_l", "gauge01_out_r", "gauge01_out_mid", "gauge01_out_o", "gauge01_val_mid"}) {
-    ASSERT_EQ(imageRegistry().images.count(name), 1u) << name;
+    ASSERT_EQ(presentation.imageRegistry().images.count(name), 1u) << name;
     EXPECT_EQ(image(name), -1) << name;
     EXPECT_EQ(plat::drawImage(0, 0, image(name)), -1);
   }
   // The sheet, the empty entry the gauge01 lookup left, and fifteen sprites (one replaced a file).
-  EXPECT_EQ(imageRegistry().images.size(), 1u + 1u + 15u);
+  EXPECT_EQ(presentation.imageRegistry().images.size(), 1u + 1u + 15u);
 }
 
 }  // namespace

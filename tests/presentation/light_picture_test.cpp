@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "client/assets/images.hpp"
+#include "client/assets/presentation.hpp"
 #include "client/assets/sprite_sets.hpp"
 #include "client/world/map_draw.hpp"
 #include "common/random.hpp"
@@ -63,7 +64,7 @@ class StretchedLightScreen {
 class LightPictureTest : public ::testing::Test {
  public:
   void SetUp() override {
-    resetImageRegistry();
+    currentPresentation().resetImageRegistry();
     std::string root = builtResourceRoot();
     if (!root.empty()) {
       loadImages(root);
@@ -75,7 +76,7 @@ class LightPictureTest : public ::testing::Test {
     map->newWorld();
     plat::setDrawTarget(plat::kBackBuffer);
   }
-  void TearDown() override { resetImageRegistry(); }
+  void TearDown() override { currentPresentation().resetImageRegistry(); }
 
   // The scene under the overlay, then the overlay both ways; the two pictures. The old way
   // drew every cell and all the background; the new one leaves out what is never seen.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/assets/images.hpp"
+#include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/assets/sprite_sets.hpp"
 #include "client/core/client_app.hpp"
@@ -42,9 +43,12 @@ TEST(MapDrawRules, CrackStagesAndLightLevels) {
 
 class MapDrawTest : public ::testing::Test {
  protected:
+  // The client whose presentation the map draws and sounds with, and whose game hears the digs.
+  FreshClientApp client;
+
   void SetUp() override {
-    resetImageRegistry();
-    resetSounds();
+    currentPresentation().resetImageRegistry();
+    currentPresentation().resetSounds();
     seedRandom(11);
     map = std::make_unique<CMapDraw>();
     map->setupTable();
@@ -53,8 +57,8 @@ class MapDrawTest : public ::testing::Test {
     plat::clearTarget(plat::rgb(0, 0, 0));
   }
   void TearDown() override {
-    resetImageRegistry();
-    resetSounds();
+    currentPresentation().resetImageRegistry();
+    currentPresentation().resetSounds();
     plat::closeSound();
   }
   std::unique_ptr<CMapDraw> map;
@@ -84,11 +88,11 @@ TEST_F(MapDrawTest, MissingChipsAreGreenSquaresThatStillCrackAndShine) {
   std::vector<uint32_t> cracks(320 * 32, 0);
   for (int y = 0; y < 32; ++y)
     for (int x = 288; x < 320; ++x) cracks[y * 320 + x] = 0xFFFF00FF;  // stage 9 only
-  imageRegistry().images["breakpend"] = plat::makeImageFromPixels(320, 32, cracks.data());
+  currentPresentation().imageRegistry().images["breakpend"] = plat::makeImageFromPixels(320, 32, cracks.data());
   std::vector<uint32_t> shine(2048 * 32, 0);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) shine[y * 2048 + x] = 0xFFFFFFFF;  // frame 0 only
-  imageRegistry().images["blockshine01"] = plat::makeImageFromPixels(2048, 32, shine.data());
+  currentPresentation().imageRegistry().images["blockshine01"] = plat::makeImageFromPixels(2048, 32, shine.data());
 
   map->camX = 0;
   map->camY = 0;
@@ -150,7 +154,8 @@ struct DigRecorder : GameEvents {
   void digSound(const std::string& name, double volume, double px, double py) override {
     view->digSound(name, volume, px, py);
   }
-  std::unique_ptr<GameEvents> view = makeWorldEffects(clientApp().game());
+  explicit DigRecorder(Game& game) : view(makeWorldEffects(game)) {}
+  std::unique_ptr<GameEvents> view;
 };
 
 TEST_F(MapDrawTest, DigsSoundAndThrowDust) {
@@ -161,9 +166,9 @@ TEST_F(MapDrawTest, DigsSoundAndThrowDust) {
   for (auto [name, rate] : effects) writeWav(dir.path() / "se" / (std::string(name) + ".wav"), rate, 100, 300);
   ASSERT_TRUE(loadSounds(dir.str()));
   dustCalls.clear();
-  DigRecorder events;
+  DigRecorder events(client->game());
   map->setEvents(&events);
-  auto lastRate = [] { return plat::soundFrequency(soundInstances().back().handle); };
+  auto lastRate = [] { return plat::soundFrequency(currentPresentation().effectInstances().back().handle); };
 
   map->setBlock(5, 50, kBlockObsidian);
   EXPECT_EQ(map->dig(5, 50, 0, 5), 1);  // no progress, still a sound and dust
@@ -179,21 +184,21 @@ TEST_F(MapDrawTest, DigsSoundAndThrowDust) {
   EXPECT_EQ(dustCalls.size(), 1u);
   EXPECT_EQ(map->dig(6, 50, 0, 5), 2);
   EXPECT_EQ(lastRate(), 12000);
-  EXPECT_EQ(soundInstances().back().volume, 1.0);
+  EXPECT_EQ(currentPresentation().effectInstances().back().volume, 1.0);
   EXPECT_EQ(dustCalls.back().id, kBlockDirt);
   EXPECT_EQ(dustCalls.back().result, 2);
   EXPECT_EQ(dustCalls.back().mode, DigMode::Normal);
 
-  size_t before = soundInstances().size();
+  size_t before = currentPresentation().effectInstances().size();
   EXPECT_EQ(map->dig(6, 50, 0, 5), 0);  // now air: nothing
   map->setBlock(7, 50, kBlockWater);
   EXPECT_EQ(map->dig(7, 50, 9, 9), 0);  // a fluid outside a blast
-  EXPECT_EQ(soundInstances().size(), before);
+  EXPECT_EQ(currentPresentation().effectInstances().size(), before);
   EXPECT_EQ(map->dig(7, 50, 0, 4, DigMode::Explosion), 2);
   EXPECT_EQ(dustCalls.back().mode, DigMode::Explosion);
   EXPECT_EQ(lastRate(), 16000);
-  EXPECT_EQ(soundInstances().back().volume, 0.5);
-  EXPECT_TRUE(soundInstances().back().positional);
+  EXPECT_EQ(currentPresentation().effectInstances().back().volume, 0.5);
+  EXPECT_TRUE(currentPresentation().effectInstances().back().positional);
 }
 
 // Pictures of the real art for a person to look at; written beside the test program.

@@ -1,11 +1,13 @@
-// A test's own client frees the images, sounds and fonts it loaded when it goes and leaves the
-// client before it as it was; going after the sound output was closed is harmless.
+// A presentation frees the images, sounds and fonts it loaded when it goes and leaves the one
+// before it as it was; going after the sound output was closed is harmless.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "client/assets/images.hpp"
+#include "client/assets/presentation.hpp"
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
-#include "client/core/client_app.hpp"
 #include "platform/draw.hpp"
 #include "platform/sound.hpp"
 #include "platform/text.hpp"
@@ -21,33 +23,33 @@ void writeAssets(const TempDir& dir) {
 
 }  // namespace
 
-TEST(OwnAssets, AClientFreesWhatItLoadedAndTheOneBeforeKeepsItsOwn) {
+TEST(OwnAssets, APresentationFreesWhatItLoadedAndTheOneBeforeKeepsItsOwn) {
   TempDir dir;
   writeAssets(dir);
   ASSERT_EQ(plat::openSound(true), 0);
-  FreshClientApp before;
+  Presentation before;
   loadGuiImages(dir.str());
   loadSounds(dir.str());
   const int keptImage = image("panel");
-  const int keptSound = soundRegistry().effects.at("beep");
+  const int keptSound = before.soundRegistry().effects.at("beep");
 
   int gui = 0, bg = 0, effect = 0, playing = 0, font = 0;
   {
-    FreshClientApp own;
-    EXPECT_TRUE(soundRegistry().effects.empty());
+    Presentation own;
+    EXPECT_TRUE(own.soundRegistry().effects.empty());
     loadGuiImages(dir.str());
     loadBackgrounds(dir.str());
     loadSounds(dir.str());
     ASSERT_TRUE(registerFonts(fontResourceRoot()));
     playSound("beep", 1.0, 1.0, 0.0);
-    updateSounds();
+    updateSounds(0.0, 0.0);
     // A label drawn with the font is kept with it until the font goes.
     drawText(10, 10, plat::rgb(255, 255, 255), fontHandle(0), -1, 1.0, 1.0, "own");
     gui = image("panel");
     bg = background("sky");
-    effect = soundRegistry().effects.at("beep");
-    ASSERT_EQ(soundInstances().size(), 1u);
-    playing = soundInstances()[0].handle;
+    effect = own.soundRegistry().effects.at("beep");
+    ASSERT_EQ(own.effectInstances().size(), 1u);
+    playing = own.effectInstances()[0].handle;
     font = fontHandle(0);
     for (int h : {gui, bg, effect, playing, font}) ASSERT_GT(h, 0);
   }
@@ -60,26 +62,37 @@ TEST(OwnAssets, AClientFreesWhatItLoadedAndTheOneBeforeKeepsItsOwn) {
 
   EXPECT_EQ(image("panel"), keptImage);
   EXPECT_EQ(plat::imageSize(keptImage, nullptr, nullptr), 0);
-  EXPECT_EQ(soundRegistry().effects.at("beep"), keptSound);
+  EXPECT_EQ(before.soundRegistry().effects.at("beep"), keptSound);
   EXPECT_EQ(plat::soundFrequency(keptSound), 22050);
   plat::closeSound();
 }
 
-TEST(OwnAssets, AClientGoingAfterTheSoundOutputClosedIsHarmless) {
+TEST(OwnAssets, APresentationGoingAfterTheSoundOutputClosedIsHarmless) {
   TempDir dir;
   writeAssets(dir);
   ASSERT_EQ(plat::openSound(true), 0);
   {
-    FreshClientApp own;
+    Presentation own;
     loadSounds(dir.str());
     playSound("beep", 1.0, 1.0, 0.0);
-    updateSounds();
+    updateSounds(0.0, 0.0);
     plat::closeSound();
   }
   // The output opens again as new.
   ASSERT_EQ(plat::openSound(true), 0);
-  FreshClientApp next;
+  Presentation next;
   loadSounds(dir.str());
-  EXPECT_EQ(plat::soundFrequency(soundRegistry().effects.at("beep")), 22050);
+  EXPECT_EQ(plat::soundFrequency(next.soundRegistry().effects.at("beep")), 22050);
   plat::closeSound();
+}
+
+TEST(OwnAssets, APresentationGoingOutOfTurnLeavesTheNewestCurrent) {
+  Presentation& before = currentPresentation();
+  auto older = std::make_unique<Presentation>();
+  auto newer = std::make_unique<Presentation>();
+  EXPECT_EQ(&currentPresentation(), newer.get());
+  older.reset();
+  EXPECT_EQ(&currentPresentation(), newer.get());
+  newer.reset();
+  EXPECT_EQ(&currentPresentation(), &before) << "the one before both is current again";
 }

@@ -6,9 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/world/map_draw.hpp"
+#include "client/assets/presentation.hpp"
 #include "platform/sound.hpp"
 #include "test_support.hpp"
 
@@ -19,13 +17,8 @@ constexpr int kFrameSamples = kRate / 60;
 
 class SoundTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    resetSounds();
-    clientApp().game().map.camX = 0.0;
-    clientApp().game().map.camY = 0.0;
-  }
   void TearDown() override {
-    resetSounds();
+    presentation.resetSounds();
     plat::closeSound();
     plat::setGroupLevel(plat::SoundGroup::Effects, 1.0);
     plat::setGroupLevel(plat::SoundGroup::Music, 1.0);
@@ -33,7 +26,13 @@ class SoundTest : public ::testing::Test {
   void openMuted() { ASSERT_EQ(plat::openSound(true), 0); }
   int volume(const std::string& track) { return plat::soundVolume(soundRegistry().tracks.at(track)); }
   bool playing(const std::string& track) { return plat::soundPlaying(soundRegistry().tracks.at(track)) == 1; }
-  FreshClientApp app;  // its sounds are freed after TearDown has closed the output
+  SoundRegistry& soundRegistry() { return presentation.soundRegistry(); }
+  MusicState& musicState() { return presentation.musicState(); }
+  const std::vector<SoundInstance>& soundInstances() { return presentation.effectInstances(); }
+  // The pass of a frame with the camera's top-left corner at (camX, camY).
+  void updateSounds() { ::updateSounds(camX, camY); }
+  Presentation presentation;  // its sounds are freed after TearDown has closed the output
+  double camX = 0.0, camY = 0.0;
   TempDir dir;
 };
 
@@ -64,7 +63,6 @@ TEST_F(SoundTest, FirstFileOfANameWinsAndWavComesBeforeOgg) {
 class MusicTest : public SoundTest {
  protected:
   void SetUp() override {
-    SoundTest::SetUp();
     openMuted();
     for (const char* t : {"one", "two", "three"}) writeWav(dir.path() / "bgm" / (std::string(t) + ".ogg"), 8000, 8000, 220);
     ASSERT_TRUE(loadMusic(dir.str()));
@@ -133,8 +131,8 @@ TEST_F(SoundTest, PanAndDistanceFollowTheScreenCentre) {
   writeWav(dir.path() / "se/beep.wav", 8000, 8000, 440);
   writeWav(dir.path() / "se/gameclear01.wav", 8000, 800, 440);
   ASSERT_TRUE(loadSounds(dir.str()));
-  clientApp().game().map.camX = 100.0;
-  clientApp().game().map.camY = 5000.0;
+  camX = 100.0;
+  camY = 5000.0;
   const double cx = 500.0, cy = 5300.0;
   struct Case {
     double dx, dy;
@@ -157,7 +155,7 @@ TEST_F(SoundTest, PanAndDistanceFollowTheScreenCentre) {
   EXPECT_EQ(plat::soundPan(list.back().handle), 0);
 
   // Positional effects follow the camera while they play.
-  clientApp().game().map.camX += 340.0;
+  camX += 340.0;
   updateSounds();
   EXPECT_EQ(plat::soundPan(list[2].handle), 0);
   EXPECT_FLOAT_EQ(distanceFactor(0, 600), 0.5f);
@@ -297,7 +295,7 @@ TEST_F(SoundTest, PlayerLevelsScaleWhatIsHeardPerGroup) {
 
   // The music level leaves effects alone and scales the track, also one started afterwards.
   // A streamed track is fed once per frame, as the main loop does.
-  auto trackRms = [] {
+  auto trackRms = [this] {
     std::vector<float> mix;
     for (int frame = 0; frame < 12; ++frame) {
       updateSounds();

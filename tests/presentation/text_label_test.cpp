@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/text.hpp"
 #include "picture_compare.hpp"
 #include "platform/draw.hpp"
@@ -22,7 +23,7 @@ void busyBackground() {
 }
 
 TEST(TextLabels, OneCachedLabelLooksLikeFiveDraws) {
-  if (fontTable().empty()) {
+  if (currentPresentation().fontTable().empty()) {
     ASSERT_TRUE(registerFonts(fontResourceRoot()));
   }
   struct Case {
@@ -68,7 +69,7 @@ TEST(TextLabels, OneCachedLabelLooksLikeFiveDraws) {
 }
 
 TEST(TextLabels, ALabelIsBakedOnceAndReused) {
-  if (fontTable().empty()) {
+  if (currentPresentation().fontTable().empty()) {
     ASSERT_TRUE(registerFonts(fontResourceRoot()));
   }
   busyBackground();

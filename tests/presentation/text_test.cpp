@@ -8,9 +8,7 @@
 #include <regex>
 #include <sstream>
 
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/world/map_draw.hpp"
+#include "client/assets/presentation.hpp"
 #include "game_texts.hpp"
 #include "platform/text.hpp"
 #include "test_support.hpp"
@@ -46,7 +44,7 @@ InkBox inkOfBackBuffer() {
 class TextTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (fontTable().empty()) {
+    if (currentPresentation().fontTable().empty()) {
       ASSERT_TRUE(registerFonts(fontResourceRoot()));
     }
   }
@@ -59,16 +57,16 @@ class TextTest : public ::testing::Test {
 
 TEST_F(TextTest, SixFontsAndAMissingFileCreatesNone) {
   for (int key = 0; key < kFontCount; ++key) EXPECT_GT(fontHandle(key), 0) << key;
-  EXPECT_EQ(fontTable().size(), 6u);
+  EXPECT_EQ(currentPresentation().fontTable().size(), 6u);
   EXPECT_EQ(fontHandle(6), 0);  // an unknown key yields the invalid font
   EXPECT_EQ(drawText(10, 10, plat::rgb(255, 255, 255), fontHandle(6), -1, 1.0, 1.0, "x"), -1);
 
-  FontTable saved = fontTable();
-  resetFontTable();
+  FontTable saved = currentPresentation().fontTable();
+  currentPresentation().resetFontTable();
   TempDir empty;
   EXPECT_FALSE(registerFonts(empty.str()));
-  EXPECT_TRUE(fontTable().empty());
-  fontTable() = saved;
+  EXPECT_TRUE(currentPresentation().fontTable().empty());
+  currentPresentation().fontTable() = saved;
 }
 
 TEST_F(TextTest, DrawTextAlignsTheScaledWidthAndCentresVertically) {
@@ -124,10 +122,8 @@ TEST_F(TextTest, RedrawingALabelUsesTheCache) {
   for (int i = 0; i < 10; ++i) drawText(400, 300, plat::rgb(0, 255, 0), fontHandle(1), 0, 1.0, 1.0, "cached label");
   EXPECT_EQ(plat::textCacheSize(), after);
   // Far outside the picture draws nothing and does not fail.
-  clientApp().game().map.camX = 0;
-  clientApp().game().map.camY = 0;
-  EXPECT_EQ(drawTextInWorld(-1e12, -1e12, plat::rgb(255, 255, 255), fontHandle(0), 0, 1.0, 1.0, "far"), 0);
-  EXPECT_EQ(drawTextInWorld(-5000.7, 20.0, plat::rgb(255, 255, 255), fontHandle(0), 0, 1.0, 1.0, "far"), 0);
+  EXPECT_EQ(drawTextInWorld(-1e12, -1e12, 0, 0, plat::rgb(255, 255, 255), fontHandle(0), 0, 1.0, 1.0, "far"), 0);
+  EXPECT_EQ(drawTextInWorld(-5000.7, 20.0, 0, 0, plat::rgb(255, 255, 255), fontHandle(0), 0, 1.0, 1.0, "far"), 0);
 }
 
 TEST_F(TextTest, VersionLabelSitsAtTheBottomRight) {

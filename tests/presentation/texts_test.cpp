@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "client/assets/presentation.hpp"
 #include "client/assets/text.hpp"
 #include "client/objects/equipment.hpp"
 #include "game_texts.hpp"
@@ -241,7 +242,7 @@ TEST(Texts, EnglishReadsAsEnglish) {
 class TextWidths : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (fontTable().empty()) {
+    if (currentPresentation().fontTable().empty()) {
       ASSERT_TRUE(registerFonts(fontResourceRoot()));
     }
   }

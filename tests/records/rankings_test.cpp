@@ -19,25 +19,25 @@ namespace {
 class RankingsTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetRankings();
     dir = fs::path(testing::TempDir()) / ("dolvek_rankings_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    rankings().folder = (dir / "save").string();
+    rankings.folder = (dir / "save").string();
   }
   void TearDown() override { fs::remove_all(dir); }
 
   std::string fileText(int difficulty) {
-    std::ifstream in(rankingFilePath(rankings().tables[difficulty]), std::ios::binary);
+    std::ifstream in(rankings.rankingFilePath(rankings.tables[difficulty]), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
   }
   void writeFile(int difficulty, const std::string& text) {
-    fs::create_directories(rankings().folder);
-    std::ofstream(rankingFilePath(rankings().tables[difficulty]), std::ios::binary) << text;
+    fs::create_directories(rankings.folder);
+    std::ofstream(rankings.rankingFilePath(rankings.tables[difficulty]), std::ios::binary) << text;
   }
 
+  RankingState rankings;
   fs::path dir;
 };
 
@@ -117,20 +117,20 @@ TEST(RankingShown, FirstShownPutsTheEntryFifth) {
 }
 
 TEST_F(RankingsTest, LoadKeepsFileOrderSkipsEmptyLinesAndCreatesTheFolder) {
-  loadRankings();
-  EXPECT_TRUE(fs::is_directory(rankings().folder));
-  for (const auto& t : rankings().tables) EXPECT_TRUE(t.entries.empty());
-  EXPECT_EQ(fs::path(rankingFilePath(rankings().tables[2])).filename(), "ranking_121_2.dat");
+  rankings.loadRankings();
+  EXPECT_TRUE(fs::is_directory(rankings.folder));
+  for (const auto& t : rankings.tables) EXPECT_TRUE(t.entries.empty());
+  EXPECT_EQ(fs::path(rankings.rankingFilePath(rankings.tables[2])).filename(), "ranking_121_2.dat");
 
   writeFile(1, "1<>50<>0<>0<>900<>\r\n\n2<>100<>\n1<>100<>1<>1<>4000<>");
-  loadRanking(rankings().tables[1]);
-  const auto& es = rankings().tables[1].entries;
+  rankings.loadRanking(rankings.tables[1]);
+  const auto& es = rankings.tables[1].entries;
   ASSERT_EQ(es.size(), 3u);
   EXPECT_EQ(es[0].depth, 50) << "not sorted on loading";
   EXPECT_EQ(es[0].time, 900) << "a CR before the line end is not part of the number";
   EXPECT_EQ(es[1].time, INT32_MAX);
 
-  RankingTable t = rankings().tables[1];
+  RankingTable t = rankings.tables[1];
   sortRanking(t);
   EXPECT_EQ(t.entries[0].time, 4000);
   EXPECT_EQ(t.entries[1].players, 2) << "the line without a time ranks last among depth 100";
@@ -138,55 +138,55 @@ TEST_F(RankingsTest, LoadKeepsFileOrderSkipsEmptyLinesAndCreatesTheFolder) {
 }
 
 TEST_F(RankingsTest, RecordSortsMarksScrollsAndSavesOnlyItsTable) {
-  loadRankings();
-  RankingTable& t = rankings().tables[2];
+  rankings.loadRankings();
+  RankingTable& t = rankings.tables[2];
   for (int i = 0; i < 29; ++i) t.entries.push_back(entry(1000 - i * 10, 100, 0, 0));
 
   FinishedGame g = game(2, 805, 7210);  // between depths 810 (index 19) and 800 (index 20)
   g.players = 2;
   g.pickaxe = 4;
   g.armour = 3;
-  ASSERT_TRUE(recordFinishedGame(g));
+  ASSERT_TRUE(rankings.recordFinishedGame(g));
   EXPECT_EQ(t.entries.size(), 30u);
   EXPECT_EQ(t.newestIndex, 20);
   EXPECT_EQ(t.firstShown, 16);
   EXPECT_EQ(t.entries[20].serial, t.newestSerial);
-  EXPECT_EQ(rankings().shownDifficulty, 2);
-  EXPECT_EQ(rankings().lastRecordedDifficulty, 2);
+  EXPECT_EQ(rankings.shownDifficulty, 2);
+  EXPECT_EQ(rankings.lastRecordedDifficulty, 2);
 
   std::string text = fileText(2);
   EXPECT_NE(text.find("\n2<>805<>4<>3<>7210<>\n"), std::string::npos) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 30);
-  for (int d : {0, 1, 3}) EXPECT_FALSE(fs::exists(rankingFilePath(rankings().tables[d]))) << d;
+  for (int d : {0, 1, 3}) EXPECT_FALSE(fs::exists(rankings.rankingFilePath(rankings.tables[d]))) << d;
 
-  EXPECT_FALSE(recordFinishedGame(game(2, 1, 1))) << "once per game";
+  EXPECT_FALSE(rankings.recordFinishedGame(game(2, 1, 1))) << "once per game";
   EXPECT_EQ(t.entries.size(), 30u);
-  clearRecordGuard();
-  EXPECT_FALSE(recordFinishedGame(game(4, 1, 1))) << "difficulty outside 0–3";
-  EXPECT_FALSE(recordFinishedGame(game(-1, 1, 1)));
+  rankings.clearRecordGuard();
+  EXPECT_FALSE(rankings.recordFinishedGame(game(4, 1, 1))) << "difficulty outside 0–3";
+  EXPECT_FALSE(rankings.recordFinishedGame(game(-1, 1, 1)));
 
-  saveRankings();
+  rankings.saveRankings();
   for (int d : {0, 1, 3}) EXPECT_EQ(fileText(d), "") << "exit writes every table, empty ones too";
 
   // After a restart of the program no entry is new.
-  resetRankings();
-  rankings().folder = (dir / "save").string();
-  loadRankings();
-  EXPECT_EQ(rankings().tables[2].entries.size(), 30u);
-  for (const auto& e : rankings().tables[2].entries) EXPECT_EQ(e.serial, 0);
-  EXPECT_EQ(rankings().tables[2].newestIndex, -1);
+  rankings = RankingState{};
+  rankings.folder = (dir / "save").string();
+  rankings.loadRankings();
+  EXPECT_EQ(rankings.tables[2].entries.size(), 30u);
+  for (const auto& e : rankings.tables[2].entries) EXPECT_EQ(e.serial, 0);
+  EXPECT_EQ(rankings.tables[2].newestIndex, -1);
 }
 
 TEST_F(RankingsTest, SmallTableAndRecordedTimeRanksAmongEqualDepths) {
-  loadRankings();
-  RankingTable& t = rankings().tables[0];
+  rankings.loadRankings();
+  RankingTable& t = rankings.tables[0];
   t.entries = {entry(10, 100, 0, 0), entry(5, 100, 0, 0)};
-  ASSERT_TRUE(recordFinishedGame(game(0, 5, 50)));
+  ASSERT_TRUE(rankings.recordFinishedGame(game(0, 5, 50)));
   EXPECT_EQ(t.newestIndex, 1);
   EXPECT_EQ(t.firstShown, 0);
 
-  clearRecordGuard();
-  ASSERT_TRUE(recordFinishedGame(game(0, 1, 50)));
+  rankings.clearRecordGuard();
+  ASSERT_TRUE(rankings.recordFinishedGame(game(0, 1, 50)));
   EXPECT_EQ(t.newestIndex, 3);
   EXPECT_EQ(t.firstShown, 0);
 }
@@ -194,16 +194,16 @@ TEST_F(RankingsTest, SmallTableAndRecordedTimeRanksAmongEqualDepths) {
 TEST_F(RankingsTest, FailedWriteLeavesTheOldFileIntact) {
   const std::string old = "1<>300<>2<>2<>5000<>\n";
   writeFile(1, old);
-  loadRankings();
+  rankings.loadRankings();
   // A folder where the temporary file should go makes every write attempt fail.
-  fs::create_directories(rankingFilePath(rankings().tables[1]) + ".tmp");
-  ASSERT_TRUE(recordFinishedGame(game(1, 400, 6000)));
-  EXPECT_EQ(rankings().tables[1].entries.size(), 2u) << "the table in memory still has the game";
-  EXPECT_FALSE(saveRanking(rankings().tables[1]));
+  fs::create_directories(rankings.rankingFilePath(rankings.tables[1]) + ".tmp");
+  ASSERT_TRUE(rankings.recordFinishedGame(game(1, 400, 6000)));
+  EXPECT_EQ(rankings.tables[1].entries.size(), 2u) << "the table in memory still has the game";
+  EXPECT_FALSE(rankings.saveRanking(rankings.tables[1]));
   EXPECT_EQ(fileText(1), old);
 
-  fs::remove_all(rankingFilePath(rankings().tables[1]) + ".tmp");
-  EXPECT_TRUE(saveRanking(rankings().tables[1]));
+  fs::remove_all(rankings.rankingFilePath(rankings.tables[1]) + ".tmp");
+  EXPECT_TRUE(rankings.saveRanking(rankings.tables[1]));
   EXPECT_EQ(fileText(1), "1<>400<>0<>0<>6000<>\n1<>300<>2<>2<>5000<>\n");
 }
 
@@ -247,14 +247,14 @@ TEST(RankingLines, PiecesAreTheTextsEndedBySeparators) {
 
 TEST_F(RankingsTest, AMalformedLineRanksLastAmongItsDepthAndJunkIsDropped) {
   writeFile(1, "1<>2<>3<>4<>\nnot a ranking line\n1<>2<>0<>0<>500<>\n\x01\x02<>\x03<>\n1<>1<>0<>0<>1<>\n");
-  loadRanking(rankings().tables[1]);
-  RankingTable& t = rankings().tables[1];
+  rankings.loadRanking(rankings.tables[1]);
+  RankingTable& t = rankings.tables[1];
   ASSERT_EQ(t.entries.size(), 3u);
   sortRanking(t);
   EXPECT_EQ(t.entries[0].time, 500) << "the played game ranks first";
   EXPECT_EQ(t.entries[1].pickaxe, 3);
   EXPECT_EQ(t.entries[1].time, INT32_MAX);
-  saveRanking(t);
+  rankings.saveRanking(t);
   EXPECT_EQ(fileText(1), "1<>2<>0<>0<>500<>\n1<>2<>3<>4<>2147483647<>\n1<>1<>0<>0<>1<>\n");
 }
 
@@ -262,19 +262,19 @@ TEST_F(RankingsTest, ATableKeepsItsThousandBest) {
   std::string text;
   for (int i = 0; i < 1500; ++i) text += "1<>" + std::to_string(i) + "<>0<>0<>100<>\n";
   writeFile(0, text);
-  loadRanking(rankings().tables[0]);
-  RankingTable& t = rankings().tables[0];
+  rankings.loadRanking(rankings.tables[0]);
+  RankingTable& t = rankings.tables[0];
   ASSERT_EQ(t.entries.size(), kMaxRankingEntries);
   EXPECT_EQ(t.entries.front().depth, 1499);
   EXPECT_EQ(t.entries.back().depth, 500);
 
-  ASSERT_TRUE(recordFinishedGame(game(0, 700, 50)));
+  ASSERT_TRUE(rankings.recordFinishedGame(game(0, 700, 50)));
   EXPECT_EQ(t.entries.size(), kMaxRankingEntries);
   EXPECT_EQ(t.entries[t.newestIndex].depth, 700);
   EXPECT_EQ(t.entries.back().depth, 501) << "the worst entry made room";
 
-  clearRecordGuard();
-  ASSERT_TRUE(recordFinishedGame(game(0, 3, 50)));
+  rankings.clearRecordGuard();
+  ASSERT_TRUE(rankings.recordFinishedGame(game(0, 3, 50)));
   EXPECT_EQ(t.entries.size(), kMaxRankingEntries);
   EXPECT_EQ(t.newestIndex, -1) << "a game below the thousandth is not kept";
   std::string saved = fileText(0);
@@ -285,18 +285,18 @@ TEST_F(RankingsTest, ATableKeepsItsThousandBest) {
 // only that table is held back: the others are saved as usual.
 TEST_F(RankingsTest, AnUnreadableTableIsNeverWrittenOver) {
   writeFile(1, "1<>300<>2<>2<>5000<>\n");
-  fs::create_directories(rankingFilePath(rankings().tables[2]));  // a folder in the file's place
+  fs::create_directories(rankings.rankingFilePath(rankings.tables[2]));  // a folder in the file's place
   testing::internal::CaptureStderr();
-  loadRankings();
-  ASSERT_TRUE(recordFinishedGame(game(2, 400, 6000)));
-  EXPECT_EQ(rankings().tables[2].entries.size(), 1u) << "the game still shows on the leaderboard";
-  saveRankings();
+  rankings.loadRankings();
+  ASSERT_TRUE(rankings.recordFinishedGame(game(2, 400, 6000)));
+  EXPECT_EQ(rankings.tables[2].entries.size(), 1u) << "the game still shows on the leaderboard";
+  rankings.saveRankings();
   std::string said = testing::internal::GetCapturedStderr();
 
-  EXPECT_TRUE(fs::is_directory(rankingFilePath(rankings().tables[2])));
-  EXPECT_FALSE(fs::exists(rankingFilePath(rankings().tables[2]) + ".tmp"));
+  EXPECT_TRUE(fs::is_directory(rankings.rankingFilePath(rankings.tables[2])));
+  EXPECT_FALSE(fs::exists(rankings.rankingFilePath(rankings.tables[2]) + ".tmp"));
   EXPECT_EQ(fileText(1), "1<>300<>2<>2<>5000<>\n");
-  EXPECT_TRUE(fs::exists(rankingFilePath(rankings().tables[0])));
+  EXPECT_TRUE(fs::exists(rankings.rankingFilePath(rankings.tables[0])));
   const std::string name = "ranking_121_2.dat: cannot be read";
   size_t at = said.find(name);
   ASSERT_NE(at, std::string::npos) << said;
@@ -317,14 +317,14 @@ TEST_F(RankingsTest, AFileThatIsNotARankingIsLeftAsItIs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    resetRankings();
-    rankings().folder = (dir / "save").string();
+    rankings = RankingState{};
+    rankings.folder = (dir / "save").string();
     writeFile(1, c.text);
     testing::internal::CaptureStderr();
-    loadRankings();
-    ASSERT_TRUE(recordFinishedGame(game(1, 400, 6000)));
-    EXPECT_EQ(rankings().tables[1].entries.size(), 1u) << "the game still shows on the leaderboard";
-    saveRankings();
+    rankings.loadRankings();
+    ASSERT_TRUE(rankings.recordFinishedGame(game(1, 400, 6000)));
+    EXPECT_EQ(rankings.tables[1].entries.size(), 1u) << "the game still shows on the leaderboard";
+    rankings.saveRankings();
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fileText(1) == c.text) << "the file was written over";
     const std::string name = "ranking_121_1.dat: ";

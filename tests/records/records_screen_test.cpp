@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
@@ -13,22 +12,19 @@ namespace {
 
 class RecordsScreenTest : public testing::Test {
  protected:
-  void SetUp() override {
-    resetAppState();
-    resetInput();
-    assignDevices(0, false);
-    resetRankings();
-  }
+  void SetUp() override { client->input().assignDevices(0, false); }
 
   // Holds (or releases) a key of the first keyboard layout for n frames of the screen.
   void hold(int action, int frames) {
     int key = kDefaultLayout0[action];
     for (int i = 0; i < frames; ++i) {
-      input().keyCounts[key] += 1;
-      updateRecordsScreen(clientApp());
+      client->input().keyCounts[key] += 1;
+      updateRecordsScreen(*client);
     }
-    input().keyCounts[key] = 0;
+    client->input().keyCounts[key] = 0;
   }
+
+  FreshClientApp client;  // the client the screen works on
 };
 
 }  // namespace
@@ -77,19 +73,19 @@ TEST(RecordsText, DepthOrTime) {
 }
 
 TEST_F(RecordsScreenTest, LeftRightStayWithinTheFourDifficulties) {
-  rankings().shownDifficulty = 1;
+  client->rankings().shownDifficulty = 1;
   hold(kActionLeft, 1);
-  EXPECT_EQ(rankings().shownDifficulty, 0);
+  EXPECT_EQ(client->rankings().shownDifficulty, 0);
   hold(kActionLeft, 1);
-  EXPECT_EQ(rankings().shownDifficulty, 0);
+  EXPECT_EQ(client->rankings().shownDifficulty, 0);
   hold(kActionRight, 30);
-  EXPECT_EQ(rankings().shownDifficulty, 1) << "a held direction pages once";
+  EXPECT_EQ(client->rankings().shownDifficulty, 1) << "a held direction pages once";
   for (int i = 0; i < 5; ++i) hold(kActionRight, 1);
-  EXPECT_EQ(rankings().shownDifficulty, 3);
+  EXPECT_EQ(client->rankings().shownDifficulty, 3);
 }
 
 TEST_F(RecordsScreenTest, HeldDirectionsScrollEveryFourthFrameWithinTheTable) {
-  RankingTable& t = rankings().tables[1];
+  RankingTable& t = client->rankings().tables[1];
   t.entries.resize(25);
   hold(kActionDown, 9);  // moves on frames 1, 5 and 9
   EXPECT_EQ(t.firstShown, 3);
@@ -98,9 +94,9 @@ TEST_F(RecordsScreenTest, HeldDirectionsScrollEveryFourthFrameWithinTheTable) {
   hold(kActionUp, 200);
   EXPECT_EQ(t.firstShown, 0);
 
-  RankingTable& small = rankings().tables[2];
+  RankingTable& small = client->rankings().tables[2];
   small.entries.resize(4);
-  rankings().shownDifficulty = 2;
+  client->rankings().shownDifficulty = 2;
   hold(kActionDown, 20);
   EXPECT_EQ(small.firstShown, 0) << "a table of fewer than ten rows does not scroll";
 }

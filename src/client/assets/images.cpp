@@ -1,9 +1,8 @@
 // Loading the PNG files of ./res/chip, ./res/gui and ./res/bg into the image registries.
 #include "client/assets/images.hpp"
 
-#include "client/assets/assets.hpp"
 #include "client/assets/file_list.hpp"
-#include "client/core/client_app.hpp"
+#include "client/assets/presentation.hpp"
 #include "platform/draw.hpp"
 
 namespace {
@@ -20,10 +19,9 @@ void loadSingles(const std::string& folder, std::map<std::string, int>& table) {
     table[baseName(path)] = handle;
   }
 }
-}  // namespace
 
-ImageRegistry& imageRegistry() { return clientApp().assets().images; }
-void resetImageRegistry() { imageRegistry() = ImageRegistry{}; }
+ImageRegistry& imageRegistry() { return currentPresentation().imageRegistry(); }
+}  // namespace
 
 void loadChipImages(const std::string& root) {
   ImageRegistry& registry = imageRegistry();

@@ -17,10 +17,6 @@ struct ImageRegistry {
   std::map<std::string, int> backgrounds;
 };
 
-ImageRegistry& imageRegistry();
-// Forgets every entry (tests); the images themselves stay with the platform.
-void resetImageRegistry();
-
 // The three loaders, run once in this order; root is the resource folder ("./res").
 void loadChipImages(const std::string& root = "./res");
 void loadGuiImages(const std::string& root = "./res");

@@ -4,11 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/assets/assets.hpp"
 #include "client/assets/file_list.hpp"
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/world/map_draw.hpp"
+#include "client/assets/presentation.hpp"
 #include "common/random.hpp"
 #include "platform/sound.hpp"
 #include "platform/system.hpp"
@@ -20,7 +17,9 @@ constexpr int kPlainMusicVolume = 160;
 constexpr double kScreenCentreX = 400.0;
 constexpr double kScreenCentreY = 300.0;
 
-std::vector<SoundInstance>& effectInstances() { return clientApp().assets().soundInstances; }
+std::vector<SoundInstance>& effectInstances() { return currentPresentation().effectInstances(); }
+SoundRegistry& soundRegistry() { return currentPresentation().soundRegistry(); }
+MusicState& musicState() { return currentPresentation().musicState(); }
 
 void loadInto(FileList& list, std::map<std::string, int>& table, const char* label) {
   for (std::string path = list.next(); !path.empty(); path = list.next()) {
@@ -41,11 +40,10 @@ void stopIfValid(int handle) {
   if (handle != -1) plat::stopSoundHandle(handle);
 }
 
-void updateInstance(SoundInstance& s) {
+void updateInstance(SoundInstance& s, double camX, double camY) {
   if (s.positional) {
-    const CMapDraw& map = clientApp().game().map;
-    double dx = s.x - (map.camX + kScreenCentreX);
-    double dy = s.y - (map.camY + kScreenCentreY);
+    double dx = s.x - (camX + kScreenCentreX);
+    double dy = s.y - (camY + kScreenCentreY);
     plat::setSoundPan(s.handle, panForOffset(dx));
     plat::setSoundVolume(s.handle, static_cast<int>(std::ceil(distanceFactor(dx, dy) * s.volume * 128.0)));
   } else if (!s.started) {
@@ -80,17 +78,6 @@ void startInstance(const std::string& name, double volume, double pitch, double 
   effectInstances().push_back(s);
 }
 }  // namespace
-
-SoundRegistry& soundRegistry() { return clientApp().assets().sounds; }
-MusicState& musicState() { return clientApp().assets().music; }
-const std::vector<SoundInstance>& soundInstances() { return effectInstances(); }
-
-void resetSounds() {
-  for (const SoundInstance& s : effectInstances()) plat::deleteSound(s.handle);
-  effectInstances().clear();
-  soundRegistry() = SoundRegistry{};
-  musicState() = MusicState{};
-}
 
 void openSoundOutput() { plat::openSound(plat::options().headless); }
 
@@ -167,14 +154,14 @@ void playSoundAt(const std::string& name, double volume, double pitch, double x,
   startInstance(name, volume, pitch, x, y, jitter, true);
 }
 
-void updateSounds() {
+void updateSounds(double camX, double camY) {
   plat::pumpSound();
   std::vector<SoundInstance>& instances = effectInstances();
   size_t kept = 0;
   for (size_t i = 0; i < instances.size(); ++i) {
     SoundInstance& s = instances[i];
     if (s.state == 0) {
-      updateInstance(s);
+      updateInstance(s, camX, camY);
     } else if (s.state < 3) {
       s.state += 1;
     } else {

@@ -28,12 +28,6 @@ struct MusicState {
   double musicFade = 0.0;
 };
 
-SoundRegistry& soundRegistry();
-MusicState& musicState();
-const std::vector<SoundInstance>& soundInstances();
-// Forgets the registries, the music state and the instances (tests).
-void resetSounds();
-
 // Opens the output (muted under --headless or without a device); the loaders call it if needed.
 void openSoundOutput();
 
@@ -49,7 +43,9 @@ void playSound(const std::string& name, double volume, double pitch, double jitt
 // spare: a further number some callers pass; it has no effect.
 void playSoundAt(const std::string& name, double volume, double pitch, double x, double y, double jitter,
                  double spare = 1.0);
-void updateSounds();
+// The per-frame pass over playing effects: a positional one is panned and faded by its distance
+// from the centre of the screen whose top-left corner is the camera at (camX, camY).
+void updateSounds(double camX, double camY);
 
 // The pan and distance factor of an effect dx, dy pixels from the screen centre.
 int panForOffset(double dx);

@@ -2,6 +2,7 @@
 #include "client/assets/sprite_sets.hpp"
 
 #include "client/assets/images.hpp"
+#include "client/assets/presentation.hpp"
 #include "platform/draw.hpp"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr SpriteCut kSprites[] = {
 
 void deriveSprite(const std::string& sheet, const std::string& sprite, int x, int y, int w, int h) {
   int source = image(sheet);
-  imageRegistry().images[sprite] = plat::deriveImage(x, y, w, h, source);
+  currentPresentation().imageRegistry().images[sprite] = plat::deriveImage(x, y, w, h, source);
 }
 
 void makeSpriteSets() {

@@ -4,10 +4,7 @@
 #include <cmath>
 
 #include "client/assets/asset_names.hpp"
-#include "client/assets/assets.hpp"
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/world/map_draw.hpp"
+#include "client/assets/presentation.hpp"
 #include "common/version.hpp"
 #include "platform/files.hpp"
 #include "platform/text.hpp"
@@ -19,10 +16,9 @@ struct FontSpec {
 };
 
 constexpr FontSpec kFontSpecs[kFontCount] = {{16, 6}, {32, 6}, {48, 6}, {13, 6}, {20, 6}, {13, 9}};
-}  // namespace
 
-FontTable& fontTable() { return clientApp().assets().fonts; }
-void resetFontTable() { fontTable() = FontTable{}; }
+FontTable& fontTable() { return currentPresentation().fontTable(); }
+}  // namespace
 
 bool registerFonts(const std::string& root) {
   std::string path = root + "/" + kFontAssetPath;
@@ -69,11 +65,10 @@ int drawText(int x, int y, plat::Color colour, int font, int align, double scale
   return drawOutlinedText(x - dx, y - dy, colour, font, scaleX, scaleY, text);
 }
 
-int drawTextInWorld(double worldX, double worldY, plat::Color colour, int font, int align, double scaleX,
-                    double scaleY, const std::string& text) {
-  const CMapDraw& map = clientApp().game().map;
+int drawTextInWorld(double worldX, double worldY, double camX, double camY, plat::Color colour, int font, int align,
+                    double scaleX, double scaleY, const std::string& text) {
   // Far off-screen positions must not overflow the conversion.
-  double sx = std::trunc(worldX - map.camX), sy = std::trunc(worldY - map.camY);
+  double sx = std::trunc(worldX - camX), sy = std::trunc(worldY - camY);
   if (!(std::fabs(sx) < 1e8 && std::fabs(sy) < 1e8)) return 0;
   return drawText(static_cast<int>(sx), static_cast<int>(sy), colour, font, align, scaleX, scaleY, text);
 }

@@ -10,9 +10,6 @@ inline constexpr const char* kGameFaceName = "ぺろら-P";
 inline constexpr int kFontCount = 6;
 
 using FontTable = std::map<int, int>;
-FontTable& fontTable();
-// Forgets the font table (tests); the platform keeps the fonts.
-void resetFontTable();
 
 // Registers ./res/font/pelora-P.ttf (any other .ttf beside it serves as a fallback face for
 // characters it lacks), sets the default font and creates the six fonts. False when the file
@@ -30,9 +27,9 @@ int drawOutlinedText(int x, int y, plat::Color colour, int font, double scaleX, 
 void textOffsets(int font, int align, double scaleX, double scaleY, const std::string& text, int* dx, int* dy);
 int drawText(int x, int y, plat::Color colour, int font, int align, double scaleX, double scaleY,
              const std::string& text);
-// drawText at a world position, relative to the map's camera.
-int drawTextInWorld(double worldX, double worldY, plat::Color colour, int font, int align, double scaleX,
-                    double scaleY, const std::string& text);
+// drawText at a world position, relative to the camera whose top-left corner is (camX, camY).
+int drawTextInWorld(double worldX, double worldY, double camX, double camY, plat::Color colour, int font, int align,
+                    double scaleX, double scaleY, const std::string& text);
 // Text in the default font (the status overlay).
 int drawDefaultText(int x, int y, const std::string& text, plat::Color colour);
 

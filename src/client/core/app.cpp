@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-#include "client/core/client_app.hpp"
-
-AppState& app() { return clientApp().app(); }
-void resetAppState() { app() = AppState{}; }
-
 bool exhibitionModeFromEnv(const char* value) {
   // The value is read into a two-byte buffer that holds "0" beforehand: anything longer than one
   // character does not fit and leaves the mode off.

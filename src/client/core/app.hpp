@@ -1,5 +1,5 @@
 // State of the client that lives for the whole run (the scene state has its own module), held
-// by the ClientApp. Reset by tests through resetAppState().
+// by the ClientApp and handed to what reads it.
 #pragma once
 #include <string>
 
@@ -16,9 +16,6 @@ struct AppState {
   // Where res/ is read from: ./res, or the installed resources when started elsewhere.
   std::string resRoot = "./res";
 };
-
-AppState& app();
-void resetAppState();
 
 // Exhibition (kiosk) mode is on exactly when HALVIC holds the single character "1".
 bool exhibitionModeFromEnv(const char* value);

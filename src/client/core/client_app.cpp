@@ -1,6 +1,6 @@
 #include "client/core/client_app.hpp"
 
-#include "client/assets/assets.hpp"
+#include "client/assets/presentation.hpp"
 #include "client/core/app.hpp"
 #include "client/core/game.hpp"
 #include "client/core/presence.hpp"
@@ -13,7 +13,6 @@
 #include "client/input/input.hpp"
 #include "client/input/key_config.hpp"
 #include "client/input/menu_mouse.hpp"
-#include "client/lang/texts.hpp"
 #include "client/objects/player_hud.hpp"
 #include "client/online/online_client.hpp"
 #include "client/options/options_file.hpp"
@@ -27,8 +26,7 @@ ClientApp* current = nullptr;
 }
 
 ClientApp::ClientApp()
-    : assets_(std::make_unique<Assets>()),
-      texts_(std::make_unique<Texts>()),
+    : presentation_(std::make_unique<Presentation>()),
       hud_(std::make_unique<HudScreen>()),
       app_(std::make_unique<AppState>()),
       options_(std::make_unique<COptionsFile>()),
@@ -72,8 +70,7 @@ ClientApp::~ClientApp() {
   options_.reset();
   app_.reset();
   hud_.reset();
-  texts_.reset();
-  assets_.reset();
+  presentation_.reset();
 }
 
 ClientApp& clientApp() {

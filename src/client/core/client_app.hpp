@@ -4,9 +4,8 @@
 #pragma once
 #include <memory>
 
-class Assets;
+class Presentation;
 struct HudScreen;
-struct Texts;
 class Game;
 class OnlineClient;
 class COptionsFile;
@@ -36,8 +35,7 @@ class ClientApp {
 
   // What is drawn and heard: loaded images, sounds and fonts; the language with its texts; what
   // the HUD draws on.
-  Assets& assets() { return *assets_; }
-  Texts& texts() { return *texts_; }
+  Presentation& presentation() { return *presentation_; }
   HudScreen& hud() { return *hud_; }
   // The world and what lives in it: map, objects, players, camera.
   Game& game() { return *game_; }
@@ -65,8 +63,7 @@ class ClientApp {
   void drawFrame();
 
   // Made in this order and torn down in the reverse one (see the destructor).
-  std::unique_ptr<Assets> assets_;  // made first and gone last: the other parts may use it
-  std::unique_ptr<Texts> texts_;
+  std::unique_ptr<Presentation> presentation_;  // made first and gone last: the other parts may use it
   std::unique_ptr<HudScreen> hud_;
   std::unique_ptr<AppState> app_;
   std::unique_ptr<COptionsFile> options_;

@@ -56,14 +56,15 @@ void ClientApp::frame() {
   if (state.lateCount == 0) drawFrame();
 
   refreshPresence(*this);
-  updateSounds();
+  updateSounds(game().map.camX, game().map.camY);
   stepMusicFade();
 
   state.frameCount += 1;
   state.sceneFrame += 1;
   state.prevPauseState = state.pauseState;
 
-  if (!app().textInputActive && keyCount(input().hotKeys.superend) == kHoldToTitle) sceneMachine().escapeToTitle();
+  if (!app().textInputActive && input().keyCount(input().hotKeys.superend) == kHoldToTitle)
+    sceneMachine().escapeToTitle();
 }
 
 void ClientApp::drawFrame() {
@@ -85,6 +86,6 @@ void ClientApp::drawFrame() {
     online().drawConnectionNotice();
     plat::setFilter(plat::Filter::Nearest);
   }
-  if (!app().textInputActive) drawHoldToTitle(keyCount(input().hotKeys.superend));
+  if (!app().textInputActive) drawHoldToTitle(input(), input().keyCount(input().hotKeys.superend));
   if (app().overlayVisible) drawStatusOverlay(app(), state);
 }

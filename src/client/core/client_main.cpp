@@ -50,8 +50,8 @@ constexpr char kKeyConfigPath[] = "./save/keyconf.ini";
 void loadPlayerOptions(ClientApp& client) {
   ensureDirectory("./save");
   client.options().load(kOptionsPath);
-  loadPreferences(client.options());
-  applySoundLevels();
+  client.preferences() = readPreferences(client.options());
+  client.preferences().applySoundLevels();
 }
 
 void initialiseOnce(ClientApp& client) {
@@ -60,21 +60,21 @@ void initialiseOnce(ClientApp& client) {
   ensureDirectory("./save");
   ensureDirectory("./log");
   startLanguage(client.options(), processEnvironment());
-  loadRankings();
-  clientApp().online().loadSettings();
+  client.rankings().loadRankings();
+  client.online().loadSettings();
   if (!loadMusic(resRoot)) showError("音楽の初期化に失敗しました！");
   if (!loadSounds(resRoot)) showError("効果音の初期化に失敗しました！");
-  assignDevices(plat::padCount(), app.exhibitionMode);
-  loadKeyConfig(kKeyConfigPath);
+  client.input().assignDevices(plat::padCount(), app.exhibitionMode);
+  loadKeyConfig(client.keyConfig(), client.input(), kKeyConfigPath);
   app.textInputActive = false;
   if (!registerFonts(resRoot)) plat::diagLog("フォント読み込み失敗");
   loadImages(resRoot);
   makeSpriteSets();
-  Game& game = clientApp().game();
+  Game& game = client.game();
   setupWorldMap(game);
   newWorldMap(game);
   game.createPlayers();
-  clientApp().online().forgetChatBox();
+  client.online().forgetChatBox();
   playMusic("forest01", true);
   if (app.exhibitionMode) client.scenes().scene = Lobby;
   connectPresence(client);
@@ -83,11 +83,11 @@ void initialiseOnce(ClientApp& client) {
 // What the run leaves behind before its client is torn down: the server told, files written.
 void leaveAndSave(ClientApp& client) {
   client.online().leaveSession();  // also a join still waiting for its answer, so the server frees the slot
-  saveRankings();
-  clientApp().online().saveSettings();
-  saveKeyConfig(kKeyConfigPath);
+  client.rankings().saveRankings();
+  client.online().saveSettings();
+  saveKeyConfig(client.keyConfig(), client.input(), kKeyConfigPath);
   closePresence(client.presence());
-  rememberWindowSize();
+  client.preferences().rememberWindowSize(client.options(), client.app().exhibitionMode);
 }
 
 // Frame-work figures for --stats: the time of update and drawing, without the pacing wait.
@@ -192,8 +192,8 @@ void runLoop(ClientApp& client, const ClientOptions& opts, bool scripted, InputS
       script.apply(app.loopFrame, &typed);
       if (!typed.empty()) plat::typeIntoActiveBox(typed);
     }
-    updateInput();
-    handleWindowKeys();
+    updateInput(client.input(), client.menuMouse(), app.textInputActive);
+    client.preferences().handleWindowKeys(client.options(), app.exhibitionMode);
     // A frame asked for as a screenshot is always drawn, even when it would have been skipped.
     bool shotHere = std::any_of(opts.shots.begin(), opts.shots.end(),
                                 [&app](const auto& shot) { return shot.first == app.loopFrame; });
@@ -220,10 +220,10 @@ void runLoop(ClientApp& client, const ClientOptions& opts, bool scripted, InputS
     app.shownFps = pacer.shownFps();
 
     const HotKeys& hot = client.input().hotKeys;
-    if (!app.textInputActive && keyCount(hot.info) == 1) app.overlayVisible = !app.overlayVisible;
+    if (!app.textInputActive && client.input().keyCount(hot.info) == 1) app.overlayVisible = !app.overlayVisible;
     if (app.exhibitionMode) {
-      if (!app.textInputActive && keyCount(hot.superend) == 1) break;
-      if (padButtonCount(0, 12) >= 30 && padButtonCount(0, 13) >= 30) break;
+      if (!app.textInputActive && client.input().keyCount(hot.superend) == 1) break;
+      if (client.input().padButtonCount(0, 12) >= 30 && client.input().padButtonCount(0, 13) >= 30) break;
     }
     if (app.quitRequested) break;
     if (plat::processMessages() == -1) break;

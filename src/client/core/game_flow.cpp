@@ -10,6 +10,7 @@
 #include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
+#include "client/core/game_record.hpp"
 #include "client/core/game_view.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/core/scene.hpp"
@@ -29,14 +30,16 @@ namespace {
 
 constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 
-bool pausePressed() { return menuActionCount(kActionPause) == 1; }
+bool pausePressed(ClientApp& client) {
+  return client.input().menuActionCount(kActionPause, client.app().textInputActive) == 1;
+}
 
 // A game worth ranking is recorded; one that is not still opens the leaderboard on its own
 // difficulty, as a recorded game would.
 void recordOrShowDifficulty(ClientApp& client) {
   const CMapDraw& map = client.game().map;
   if (worthRecording(map.deepestRow)) {
-    recordGame();
+    recordGame(client.game(), client.scenes(), client.rankings());
   } else if (map.difficulty >= 0 && map.difficulty <= 3) {
     client.rankings().shownDifficulty = map.difficulty;
   }
@@ -78,7 +81,7 @@ void updatePlaying(ClientApp& client) {
       return;
     }
   }
-  s.pauseState = nextPauseState(s.prevPauseState, s.pauseState, plat::windowActive(), pausePressed());
+  s.pauseState = nextPauseState(s.prevPauseState, s.pauseState, plat::windowActive(), pausePressed(client));
 }
 
 Transition stepEndScreen(ClientApp& client, int kind) {
@@ -105,7 +108,7 @@ void drawPlaying(ClientApp& client) {
   if (s.online) {
     int local = client.game().localSlot;
     if (local < 0 || local >= kPlayerSlots || !client.game().players[static_cast<size_t>(local)]->joined) {
-      drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, pressDigToStartText(client.app()));
+      drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, pressDigToStartText(client.app(), client.input()));
     }
   }
   if (s.prevPauseState != 0) {
@@ -117,7 +120,7 @@ void drawPlaying(ClientApp& client) {
     drawKeyHintsAt(360, {tr(TextId::HintResume, {shortKeyName(input.layouts[0][kActionPause])}),
                          tr(TextId::HoldToTitle, {shortKeyName(input.hotKeys.superend)})});
   } else if (!s.online && s.sceneFrame < kControlsHintFrames) {
-    drawKeyHintsAt(kGameHintY, {controlsHint()});
+    drawKeyHintsAt(kGameHintY, {controlsHint(client.input())});
   }
 }
 
@@ -136,7 +139,7 @@ void drawEndScreen(ClientApp& client, int kind) {
   plat::setBlend(plat::Blend::None, 255);
   drawDepthLabels(client);
   if (!s.online && s.sceneFrame > kEndScreenWaitFrames)
-    drawKeyHintsAt(kGameHintY, {tr(TextId::HintNext, {menuKeyHint(kActionOk)})});
+    drawKeyHintsAt(kGameHintY, {tr(TextId::HintNext, {client.input().menuKeyHint(kActionOk)})});
 }
 
 void drawDepthLabels(ClientApp& client) {

@@ -18,7 +18,9 @@ constexpr double kLocalLead = 384.0;
 
 int wrapSlot(int slot) { return ((slot % kPlayerSlots) + kPlayerSlots) % kPlayerSlots; }
 
-bool pressed(int action) { return menuActionCount(action) == 1; }
+bool pressed(const Game& game, int action) {
+  return game.input.menuActionCount(action, game.app.textInputActive) == 1;
+}
 
 // Returns whether the watched player changed (a cut) this frame, and in counted whether the
 // camera ran.
@@ -37,7 +39,7 @@ bool updateOnlineView(Game& game, bool& counted) {
     const CPlayer& p = game.player(local);
     localPlaying = p.joined && !p.defeated && !p.reachedEnd;
   }
-  int direction = pressed(kActionRight) ? 1 : pressed(kActionLeft) ? -1 : 0;
+  int direction = pressed(game, kActionRight) ? 1 : pressed(game, kActionLeft) ? -1 : 0;
   int previous = state.watchedSlot;
   state.watchedSlot = chooseWatchedSlot(previous, local, localPlaying, direction, joined);
 

@@ -10,8 +10,8 @@ namespace {
 constexpr plat::Color kHintColour = plat::rgb(230, 230, 230);
 constexpr int kHintY = 584;
 
-std::string pair(int first, int second) {
-  return shortKeyName(input().layouts[0][first]) + " " + shortKeyName(input().layouts[0][second]);
+std::string pair(const InputState& input, int first, int second) {
+  return shortKeyName(input.layouts[0][first]) + " " + shortKeyName(input.layouts[0][second]);
 }
 
 }  // namespace
@@ -40,33 +40,33 @@ void drawKeyHintsAt(int y, const std::vector<std::string>& hints) {
 
 void drawKeyHints(const std::vector<std::string>& hints) { drawKeyHintsAt(kHintY, hints); }
 
-std::string upDownKeys() { return pair(kActionUp, kActionDown); }
-std::string leftRightKeys() { return pair(kActionLeft, kActionRight); }
+std::string upDownKeys(const InputState& input) { return pair(input, kActionUp, kActionDown); }
+std::string leftRightKeys(const InputState& input) { return pair(input, kActionLeft, kActionRight); }
 
-std::string digKeys() {
-  std::string keys = shortKeyName(input().layouts[0][kActionDig]);
-  if (!boundInLayouts(kKeySpace)) keys += " / " + shortKeyName(kKeySpace);
+std::string digKeys(const InputState& input) {
+  std::string keys = shortKeyName(input.layouts[0][kActionDig]);
+  if (!input.boundInLayouts(kKeySpace)) keys += " / " + shortKeyName(kKeySpace);
   return keys;
 }
 
-std::string controlsHint() {
-  const auto& layout = input().layouts[0];
-  return tr(TextId::HintControls, {digKeys(), shortKeyName(layout[kActionJump]), shortKeyName(layout[kActionBomb]),
+std::string controlsHint(const InputState& input) {
+  const auto& layout = input.layouts[0];
+  return tr(TextId::HintControls, {digKeys(input), shortKeyName(layout[kActionJump]), shortKeyName(layout[kActionBomb]),
                                    shortKeyName(layout[kActionPause])});
 }
 
-std::string chooseHint() { return tr(TextId::HintChoose, {upDownKeys()}); }
-std::string okHint() { return tr(TextId::HintOk, {menuKeyHint(kActionOk)}); }
-std::string backHint() { return tr(TextId::HintBack, {menuKeyHint(kActionNg)}); }
-std::string okBackHint() { return tr(TextId::HintBack, {menuKeyHint(kActionOk)}); }
-std::string changeHint() { return tr(TextId::HintChange, {leftRightKeys()}); }
+std::string chooseHint(const InputState& input) { return tr(TextId::HintChoose, {upDownKeys(input)}); }
+std::string okHint(const InputState& input) { return tr(TextId::HintOk, {input.menuKeyHint(kActionOk)}); }
+std::string backHint(const InputState& input) { return tr(TextId::HintBack, {input.menuKeyHint(kActionNg)}); }
+std::string okBackHint(const InputState& input) { return tr(TextId::HintBack, {input.menuKeyHint(kActionOk)}); }
+std::string changeHint(const InputState& input) { return tr(TextId::HintChange, {leftRightKeys(input)}); }
 
 double holdToTitleFill(int holdCount) {
   if (holdCount < kHoldBarFrom || holdCount >= kHoldToTitle) return -1.0;
   return static_cast<double>(holdCount) / kHoldToTitle;
 }
 
-void drawHoldToTitle(int holdCount) {
+void drawHoldToTitle(const InputState& input, int holdCount) {
   const double fill = holdToTitleFill(holdCount);
   if (fill < 0) return;
   constexpr int kLeft = 300, kRight = 500;
@@ -75,6 +75,6 @@ void drawHoldToTitle(int holdCount) {
   plat::setBlend(plat::Blend::None, 255);
   plat::fillRect(kLeft, 6, kRight, 12, plat::rgb(80, 80, 80));
   plat::fillRect(kLeft, 6, kLeft + static_cast<int>((kRight - kLeft) * fill), 12, plat::rgb(255, 220, 90));
-  const std::string text = tr(TextId::HoldToTitle, {shortKeyName(input().hotKeys.superend)});
+  const std::string text = tr(TextId::HoldToTitle, {shortKeyName(input.hotKeys.superend)});
   drawText(400, 28, kHintColour, fontHandle(0), 0, 0.9, 0.9, text);
 }

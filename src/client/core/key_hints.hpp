@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct InputState;
+
 // "Z / Enter : OK", "↑ ↓ : Choose" …: one hint per entry, in the current language.
 std::string keyHintsLine(const std::vector<std::string>& hints);
 // Draws the line centred at the bottom of the screen, over a dark backing so it reads on any
@@ -12,19 +14,19 @@ void drawKeyHints(const std::vector<std::string>& hints);
 void drawKeyHintsAt(int y, const std::vector<std::string>& hints);
 
 // The first keyboard layout's Up and Down, and Left and Right: "↑ ↓", "← →".
-std::string upDownKeys();
-std::string leftRightKeys();
+std::string upDownKeys(const InputState& input);
+std::string leftRightKeys(const InputState& input);
 // The first layout's dig key and Space when it digs too: "Z / Space".
-std::string digKeys();
+std::string digKeys(const InputState& input);
 // Common hints.
-std::string chooseHint();
-std::string okHint();
-std::string backHint();
-std::string changeHint();
+std::string chooseHint(const InputState& input);
+std::string okHint(const InputState& input);
+std::string backHint(const InputState& input);
+std::string changeHint(const InputState& input);
 // Back by the OK keys: screens that any confirming press leaves.
-std::string okBackHint();
+std::string okBackHint(const InputState& input);
 // The four keys of play for the first keyboard layout, shown at the start of a local game.
-std::string controlsHint();
+std::string controlsHint(const InputState& input);
 
 // Frames the exit key has been held before the bar shows (a short press goes back a menu) and
 // the hold that returns to the title.
@@ -32,4 +34,5 @@ inline constexpr int kHoldBarFrom = 12;
 inline constexpr int kHoldToTitle = 90;
 // The bar's fill 0–1 for a hold count, or a negative value while it is not shown.
 double holdToTitleFill(int holdCount);
-void drawHoldToTitle(int holdCount);
+// The bar with the name of the input's exit key.
+void drawHoldToTitle(const InputState& input, int holdCount);

@@ -1,19 +1,20 @@
 // The scene state and what the rest of the client reads of it.
 #include "client/core/scene.hpp"
 
-#include "client/input/input.hpp"
+#include "client/core/app.hpp"
 #include "client/core/game.hpp"
+#include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
 #include "client/objects/object_list.hpp"
 
 bool gamePlayedInWorld(const SceneState& scenes, int joinedMiners) { return scenes.gameFrames > 0 || joinedMiners > 0; }
 
 bool anyStartPressed(Game& game, const MenuMouseState& menuMouse) {
-  if (menuKeyCount(kActionOk) == 1 || menuMouse.mouse.clicked) return true;
+  if (game.input.menuKeyCount(kActionOk, game.app.textInputActive) == 1 || menuMouse.mouse.clicked) return true;
   for (int slot = 0; slot < 8; ++slot) {
     const InputSource& src = game.playerInputSource(slot);
     for (int action : {kActionDig, kActionBomb, kActionJump}) {
-      if (actionCount(src, action) == 1) return true;
+      if (game.input.actionCount(src, action, game.app.textInputActive) == 1) return true;
     }
   }
   return false;

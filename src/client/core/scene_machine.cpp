@@ -67,18 +67,18 @@ int SceneMachine::finishGame(int result) {
 }
 
 void SceneMachine::newWorld(bool toMainMenu) {
-  clientApp().online().closeMenuTextBoxes();
+  client_.online().closeMenuTextBoxes();
   stopMusic();
-  clientApp().game().resetAllPlayers();
+  client_.game().resetAllPlayers();
   // Every way out of a game lands here, so the next game is recorded whatever way this one ended.
-  clearRecordGuard();
+  client_.rankings().clearRecordGuard();
   if (state_.online) {
-    clearWorldMap(clientApp().game());
-    clientApp().online().restartGame();
+    clearWorldMap(client_.game());
+    client_.online().restartGame();
     change(Playing);
     state_.gameFrames = 0;
   } else {
-    newWorldMap(clientApp().game());
+    newWorldMap(client_.game());
     if (state_.serverDifficultyTaken) {
       client_.game().map.difficulty = state_.localDifficulty;
       state_.serverDifficultyTaken = false;
@@ -91,7 +91,7 @@ void SceneMachine::newWorld(bool toMainMenu) {
 
 void SceneMachine::escapeToTitle() {
   // A connection still waiting for its answer is abandoned too, or the answer would start a game.
-  clientApp().online().leaveSession();
+  client_.online().leaveSession();
   state_.online = false;
   client_.online().deactivateTextBoxes();
   client_.app().textInputActive = false;

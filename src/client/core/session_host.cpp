@@ -55,9 +55,9 @@ void ClientSessionHost::resumeGame() { app_.scenes().pauseState = 0; }
 const InputSource* ClientSessionHost::digPressed() {
   const InputSource* chosen = nullptr;
   for (const InputSource& src : app_.input().sources)
-    if (actionCount(src, kActionDig) == 1) chosen = &src;
+    if (app_.input().actionCount(src, kActionDig, app_.app().textInputActive) == 1) chosen = &src;
   return chosen;
 }
 
-void ClientSessionHost::countSent(int length) { clientApp().scenes().countSent(length); }
-void ClientSessionHost::countReceived(int length) { clientApp().scenes().countReceived(length); }
+void ClientSessionHost::countSent(int length) { app_.scenes().countSent(length); }
+void ClientSessionHost::countReceived(int length) { app_.scenes().countReceived(length); }

@@ -5,6 +5,7 @@
 
 #include "client/assets/text.hpp"
 #include "client/core/app.hpp"
+#include "client/core/client_app.hpp"
 #include "client/core/scene.hpp"
 
 namespace {

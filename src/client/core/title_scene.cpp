@@ -25,7 +25,9 @@ constexpr TextId kMenuLabels[kMainMenuItems] = {TextId::MenuStart, TextId::MenuO
 
 // Menus count a press only when no source holds the action longer: one source holding a key
 // while another presses it moves nothing.
-bool pressed(int action) { return menuActionCount(action) == 1; }
+bool pressed(ClientApp& client, int action) {
+  return client.input().menuActionCount(action, client.app().textInputActive) == 1;
+}
 
 Transition chooseMenuItem(ClientApp& client, int item) {
   switch (item) {
@@ -54,11 +56,11 @@ Transition stepMainMenu(ClientApp& client) {
   client.scenes().pauseState = 0;
   client.scenes().gameFrames = 0;
   playMusic("forest01", true);
-  if (pressed(kActionUp) && --state.cursor < 0) state.cursor = kMainMenuItems - 1;
-  if (pressed(kActionDown) && ++state.cursor >= kMainMenuItems) state.cursor = 0;
-  const bool clicked = pointAndClick(&state.cursor, menuColumn(400, 300, 60, kMainMenuItems, 160, 26));
-  if (pressed(kActionOk) || clicked) return chooseMenuItem(client, state.cursor);
-  if (!client.app().textInputActive && !boundInLayouts(kLanguageSwitchKey) && keyCount(kLanguageSwitchKey) == 1) {
+  if (pressed(client, kActionUp) && --state.cursor < 0) state.cursor = kMainMenuItems - 1;
+  if (pressed(client, kActionDown) && ++state.cursor >= kMainMenuItems) state.cursor = 0;
+  const bool clicked = client.menuMouse().pointAndClick(&state.cursor, menuColumn(400, 300, 60, kMainMenuItems, 160, 26));
+  if (pressed(client, kActionOk) || clicked) return chooseMenuItem(client, state.cursor);
+  if (!client.app().textInputActive && !client.input().boundInLayouts(kLanguageSwitchKey) && client.input().keyCount(kLanguageSwitchKey) == 1) {
     // The language can be switched where a player who cannot read the menu first looks.
     chooseLanguage(client.options(), currentLanguage() == Language::English ? Language::Japanese : Language::English);
   }
@@ -71,26 +73,28 @@ Transition stepLobby(ClientApp& client) {
   playMusic("forest01", true);
   Transition next = Transition::stay();
   if (client.app().exhibitionMode) {
-    if (pressed(kActionPause)) next = Transition::to(Leaderboard);
-  } else if (pressed(kActionPause) || pressed(kActionNg)) {
+    if (pressed(client, kActionPause)) next = Transition::to(Leaderboard);
+  } else if (pressed(client, kActionPause) || pressed(client, kActionNg)) {
     next = Transition::to(MainMenu);
   }
   // The difficulty keys are read in the frame the lobby is left too; they touch no scene.
-  if (pressed(kActionLeft)) changeDifficulty(client, -1);
-  if (pressed(kActionRight)) changeDifficulty(client, +1);
+  if (pressed(client, kActionLeft)) changeDifficulty(client, -1);
+  if (pressed(client, kActionRight)) changeDifficulty(client, +1);
   return next;
 }
 
 void updateMainMenu(ClientApp& client) { client.sceneMachine().apply(stepMainMenu(client)); }
 void updateLobby(ClientApp& client) { client.sceneMachine().apply(stepLobby(client)); }
 
-std::string pressDigToStartText(const AppState& app) {
+std::string pressDigToStartText(const AppState& app, const InputState& input) {
   // In exhibition only joypads play: a keyboard key would name nothing the players hold.
   if (app.exhibitionMode) return tr(TextId::PressDigButtonToStart);
-  return tr(TextId::PressDigToStart, {layoutKeyName(0, kActionDig)});
+  return tr(TextId::PressDigToStart, {input.layoutKeyName(0, kActionDig)});
 }
 
-std::string lobbyStartText() { return tr(TextId::LobbyPressToStart, {menuKeyHint(kActionOk)}); }
+std::string lobbyStartText(const InputState& input) {
+  return tr(TextId::LobbyPressToStart, {input.menuKeyHint(kActionOk)});
+}
 
 std::string languageSwitchHint() { return tr(TextId::ConfigLanguageKey, {keyName(kLanguageSwitchKey)}); }
 
@@ -101,19 +105,19 @@ void drawMainMenu(ClientApp& client) {
     double scale = i == state.cursor ? 1.0 : 0.7;
     drawText(400, (i + 5) * 60, kWhite, fontHandle(1), 0, scale, scale, tr(kMenuLabels[i]));
   }
-  drawKeyHints({chooseHint(), okHint(), languageSwitchHint()});
+  drawKeyHints({chooseHint(client.input()), okHint(client.input()), languageSwitchHint()});
   drawVersionLabel();
 }
 
 void drawLobby(ClientApp& client) {
   drawText(400, 150, kWhite, fontHandle(2), 0, 1.5, 1.5, "Dolvek");
-  drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, lobbyStartText());
+  drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, lobbyStartText(client.input()));
   drawText(400, 480, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::LobbyDifficultyHint));
   drawText(400, 512, kWhite, fontHandle(1), 0, 0.6, 0.6, difficultyName(client.game().map.difficulty));
   if (client.app().exhibitionMode)
-    drawKeyHints({tr(TextId::HintStart, {menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys()})});
+    drawKeyHints({tr(TextId::HintStart, {client.input().menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys(client.input())})});
   else
-    drawKeyHints(
-        {tr(TextId::HintStart, {menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys()}), backHint()});
+    drawKeyHints({tr(TextId::HintStart, {client.input().menuKeyHint(kActionOk)}),
+                  tr(TextId::HintDifficulty, {leftRightKeys(client.input())}), backHint(client.input())});
   drawVersionLabel();
 }

@@ -14,6 +14,7 @@ struct TitleState {
 
 class ClientApp;
 struct AppState;
+struct InputState;
 
 // One frame of each in a client; the scene they ask for comes back.
 Transition stepMainMenu(ClientApp& client);
@@ -25,8 +26,8 @@ void drawMainMenu(ClientApp& client);
 void drawLobby(ClientApp& client);
 
 // The invitation to join a game; the English one names the first keyboard layout's dig key.
-std::string pressDigToStartText(const AppState& app);
+std::string pressDigToStartText(const AppState& app, const InputState& input);
 // The lobby's line: the keys that start the game (the Japanese line names the dig button).
-std::string lobbyStartText();
+std::string lobbyStartText(const InputState& input);
 // "L : English" (in Japanese) or "L : 日本語" (in English): the key that switches the language.
 std::string languageSwitchHint();

@@ -25,11 +25,11 @@ int targetCount(const ConfigScreenState& screen) { return screen.menuIndex == 0 
 Transition updateTopMenu(ClientApp& client) {
   ConfigScreenState& screen = client.configScreen();
   // The options screen has its own key, named under the menu, so the menu's items stay as they are.
-  if (!client.app().textInputActive && keyCount(kOptionsScreenKey) == 1) return Transition::push(Page::Options);
-  if (menuPressed(kActionUp)) screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
-  if (menuPressed(kActionDown)) screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
-  const bool clicked = pointAndClick(&screen.menuIndex, menuColumn(400, 240, 60, kMenuItems, 160, 26));
-  if (menuPressed(kActionOk) || clicked) {
+  if (!client.app().textInputActive && client.input().keyCount(kOptionsScreenKey) == 1) return Transition::push(Page::Options);
+  if (client.input().menuPressed(kActionUp, client.app().textInputActive)) screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
+  if (client.input().menuPressed(kActionDown, client.app().textInputActive)) screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
+  const bool clicked = client.menuMouse().pointAndClick(&screen.menuIndex, menuColumn(400, 240, 60, kMenuItems, 160, 26));
+  if (client.input().menuPressed(kActionOk, client.app().textInputActive) || clicked) {
     if (screen.menuIndex == 2) {
       screen.leave = true;
     } else {
@@ -37,10 +37,10 @@ Transition updateTopMenu(ClientApp& client) {
       screen.actionIndex = 0;
       screen.target = 0;
     }
-  } else if (menuPressed(kActionNg)) {
+  } else if (client.input().menuPressed(kActionNg, client.app().textInputActive)) {
     screen.leave = true;
   }
-  if (!client.app().textInputActive && keyCount(kLanguageSwitchKey) == 1) {
+  if (!client.app().textInputActive && client.input().keyCount(kLanguageSwitchKey) == 1) {
     const bool english = currentLanguage() == Language::English;
     chooseLanguage(client.options(), english ? Language::Japanese : Language::English);
   }
@@ -49,18 +49,18 @@ Transition updateTopMenu(ClientApp& client) {
 
 void updateChoosing(ClientApp& client) {
   ConfigScreenState& screen = client.configScreen();
-  if (menuRepeating(kActionUp, 8)) screen.actionIndex = wrap(screen.actionIndex - 1, kBackRow + 1);
-  if (menuRepeating(kActionDown, 8)) screen.actionIndex = wrap(screen.actionIndex + 1, kBackRow + 1);
-  if (menuPressed(kActionLeft)) screen.target = wrap(screen.target - 1, targetCount(screen));
-  if (menuPressed(kActionRight)) screen.target = wrap(screen.target + 1, targetCount(screen));
+  if (client.input().menuRepeating(kActionUp, 8, client.app().textInputActive)) screen.actionIndex = wrap(screen.actionIndex - 1, kBackRow + 1);
+  if (client.input().menuRepeating(kActionDown, 8, client.app().textInputActive)) screen.actionIndex = wrap(screen.actionIndex + 1, kBackRow + 1);
+  if (client.input().menuPressed(kActionLeft, client.app().textInputActive)) screen.target = wrap(screen.target - 1, targetCount(screen));
+  if (client.input().menuPressed(kActionRight, client.app().textInputActive)) screen.target = wrap(screen.target + 1, targetCount(screen));
   const int wheel = client.menuMouse().mouse.wheel;
   if (wheel != 0) screen.actionIndex = wrap(screen.actionIndex - wheel, kBackRow + 1);
   std::vector<ItemBox> rows = menuColumn(400, 210, 30, kActionCount, 200, 14);
   rows.push_back({400, 540, 120, 20});
-  const bool clicked = pointAndClick(&screen.actionIndex, rows);
-  if (menuPressed(kActionOk) || clicked) {
+  const bool clicked = client.menuMouse().pointAndClick(&screen.actionIndex, rows);
+  if (client.input().menuPressed(kActionOk, client.app().textInputActive) || clicked) {
     screen.step = screen.actionIndex == kBackRow ? 0 : 2;
-  } else if (menuPressed(kActionNg)) {
+  } else if (client.input().menuPressed(kActionNg, client.app().textInputActive)) {
     screen.step = 0;
   }
 }
@@ -71,10 +71,10 @@ void waitForKey(ClientApp& client) {
   if (client.app().textInputActive) return;
   InputState& in = client.input();
   for (int code = 0; code < kKeyCodes; ++code) {
-    if (keyCount(code) != 1) continue;
+    if (client.input().keyCount(code) != 1) continue;
     if (code != in.hotKeys.superend) {
       in.layouts[screen.target][screen.actionIndex] = code;
-      applyKeyboardLayouts();
+      client.input().applyKeyboardLayouts();
     }
     screen.step = 1;
     return;
@@ -85,9 +85,9 @@ void waitForKey(ClientApp& client) {
 void waitForButton(ClientApp& client) {
   ConfigScreenState& screen = client.configScreen();
   InputState& in = client.input();
-  if (!client.app().textInputActive && keyCount(in.hotKeys.superend) > 0) screen.step = 1;
+  if (!client.app().textInputActive && client.input().keyCount(in.hotKeys.superend) > 0) screen.step = 1;
   for (int b = 0; b < kPadButtons; ++b) {
-    if (padButtonCount(screen.target, b) != 1) continue;
+    if (client.input().padButtonCount(screen.target, b) != 1) continue;
     in.sources[screen.target].buttons[screen.actionIndex] = b;
     screen.step = 1;
     return;
@@ -182,8 +182,10 @@ void drawConfigScreen(ClientApp& client) {
 std::vector<std::string> configScreenHints(ClientApp& client) {
   const ConfigScreenState& screen = client.configScreen();
   switch (screen.step) {
-    case 0: return {chooseHint(), okHint(), backHint()};
-    case 1: return {chooseHint(), tr(TextId::HintSwitch, {leftRightKeys()}), okHint(), backHint()};
+    case 0: return {chooseHint(client.input()), okHint(client.input()), backHint(client.input())};
+    case 1:
+      return {chooseHint(client.input()), tr(TextId::HintSwitch, {leftRightKeys(client.input())}),
+              okHint(client.input()), backHint(client.input())};
   }
   const std::string cancel = shortKeyName(client.input().hotKeys.superend);
   return {tr(screen.menuIndex == 0 ? TextId::HintPressKey : TextId::HintPressButton, {cancel})};

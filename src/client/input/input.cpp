@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/core/app.hpp"
-#include "client/core/client_app.hpp"
 #include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
 #include "platform/input.hpp"
@@ -29,9 +27,8 @@ InputState defaultInputState() {
   return s;
 }
 
-namespace {
-void giveDevices(int padCount, bool exhibitionMode) {
-  InputState& state = input();
+void InputState::giveDevices(int padCount, bool exhibitionMode) {
+  InputState& state = *this;
   state.padCount = padCount;
   state.exhibitionMode = exhibitionMode;
   for (int i = 0; i < kInputSources; ++i) {
@@ -49,6 +46,7 @@ void giveDevices(int padCount, bool exhibitionMode) {
   applyKeyboardLayouts();
 }
 
+namespace {
 // Direction angle in hundredths of a degree counter-clockwise from right, or −1 for none.
 int directionAngle(const plat::PadState& pad) {
   if (pad.hat < 0) {
@@ -76,14 +74,8 @@ bool inSector(int button, int a) {
 }
 }  // namespace
 
-InputState& input() { return clientApp().input(); }
-void resetInput() {
-  input() = defaultInputState();
-  resetMenuMouse();
-}
-
-void assignDevices(int padCount, bool exhibitionMode) {
-  InputState& state = input();
+void InputState::assignDevices(int padCount, bool exhibitionMode) {
+  InputState& state = *this;
   InputState fresh = defaultInputState();
   fresh.layouts = state.layouts;
   fresh.hotKeys = state.hotKeys;
@@ -93,21 +85,21 @@ void assignDevices(int padCount, bool exhibitionMode) {
   giveDevices(std::clamp(padCount, 0, kPads), exhibitionMode);
 }
 
-void applyKeyboardLayouts() {
-  InputState& state = input();
+void InputState::applyKeyboardLayouts() {
+  InputState& state = *this;
   for (auto& s : state.sources) {
     int layout = s.deviceSlot - state.padCount;
     if (layout >= 0 && layout < kKeyboardLayouts) s.keys = state.layouts[layout];
   }
 }
 
-void countKeys(const uint8_t down[kKeyCodes], bool windowActive) {
-  InputState& state = input();
+void InputState::countKeys(const uint8_t down[kKeyCodes], bool windowActive) {
+  InputState& state = *this;
   for (int k = 0; k < kKeyCodes; ++k) state.keyCounts[k] = (windowActive && down[k]) ? state.keyCounts[k] + 1 : 0;
 }
 
-void countPad(int pad, const plat::PadState& padState) {
-  InputState& state = input();
+void InputState::countPad(int pad, const plat::PadState& padState) {
+  InputState& state = *this;
   if (pad < 0 || pad >= kPads) return;
   int a = directionAngle(padState);
   auto& counts = state.padCounts[pad];
@@ -122,40 +114,39 @@ void countPad(int pad, const plat::PadState& padState) {
   }
 }
 
-int updateInput() {
-  InputState& state = input();
+int updateInput(InputState& state, MenuMouseState& menuMouse, bool typing) {
   uint8_t down[plat::kKeyCount];
   if (plat::readKeyboard(down) != 0) return -1;
-  countKeys(down, plat::windowActive());
+  state.countKeys(down, plat::windowActive());
 
   int pads = std::clamp(plat::padCount(), 0, kPads);
   if (pads != state.padCount) {
     // A pad came or went: the sources are given out as at start-up with this many pads, and no
     // button of a pad that moved to another index keeps counting.
     for (auto& counts : state.padCounts) counts.fill(0);
-    giveDevices(pads, state.exhibitionMode);
+    state.giveDevices(pads, state.exhibitionMode);
   }
   for (int p = 0; p < state.padCount; ++p) {
     plat::PadState pad;
     if (plat::readPad(p, &pad) != 0) pad = plat::PadState{};
-    countPad(p, pad);
+    state.countPad(p, pad);
   }
   plat::MouseState pointer;
   if (plat::readMouse(&pointer) != 0 || !plat::windowActive()) pointer = plat::MouseState{};
-  countMouse(pointer);
+  menuMouse.count(pointer, typing);
   return 0;
 }
 
-int keyCount(int code) { return code >= 0 && code < kKeyCodes ? input().keyCounts[code] : 0; }
+int InputState::keyCount(int code) const { return code >= 0 && code < kKeyCodes ? keyCounts[code] : 0; }
 
-int padButtonCount(int pad, int button) {
-  const InputState& state = input();
+int InputState::padButtonCount(int pad, int button) const {
+  const InputState& state = *this;
   if (pad < 0 || pad >= kPads || button < 0 || button >= kPadButtons) return 0;
   return state.padCounts[pad][button];
 }
 
-bool boundInLayouts(int code) {
-  const InputState& state = input();
+bool InputState::boundInLayouts(int code) const {
+  const InputState& state = *this;
   for (const auto& layout : state.layouts) {
     for (int key : layout) {
       if (key == code) return true;
@@ -164,32 +155,30 @@ bool boundInLayouts(int code) {
   return false;
 }
 
-namespace {
-int unboundKeyCount(int code) { return boundInLayouts(code) ? 0 : keyCount(code); }
-}  // namespace
+int InputState::unboundKeyCount(int code) const { return boundInLayouts(code) ? 0 : keyCount(code); }
 
-bool firstLayoutSource(const InputSource& source) {
-  const InputState& state = input();
+bool InputState::firstLayoutSource(const InputSource& source) const {
+  const InputState& state = *this;
   return source.deviceType == kDeviceKeyboard && source.deviceSlot == state.padCount;
 }
 
-int menuKeyCount(int action) {
-  if (app().textInputActive) return 0;
+int InputState::menuKeyCount(int action, bool typing) const {
+  if (typing) return 0;
   if (action == kActionOk) return std::max(unboundKeyCount(kKeyEnter), unboundKeyCount(kKeySpace));
   if (action == kActionNg) return unboundKeyCount(kKeyEscape);
   return 0;
 }
 
-int actionCount(const InputSource& source, int action) {
-  if (action == kActionOk) return actionCount(source, kActionDig);
+int InputState::actionCount(const InputSource& source, int action, bool typing) const {
+  if (action == kActionOk) return actionCount(source, kActionDig, typing);
   if (action == kActionNg) {
-    int bomb = actionCount(source, kActionBomb), jump = actionCount(source, kActionJump);
+    int bomb = actionCount(source, kActionBomb, typing), jump = actionCount(source, kActionJump, typing);
     return bomb > jump ? bomb : jump;
   }
   if (action < 0 || action >= kActionCount) return 0;
   switch (source.deviceType) {
     case kDeviceKeyboard: {
-      if (app().textInputActive) return 0;
+      if (typing) return 0;
       int count = keyCount(source.keys[action]);
       if (action == kActionDig && firstLayoutSource(source)) count = std::max(count, unboundKeyCount(kKeySpace));
       return count;
@@ -199,18 +188,20 @@ int actionCount(const InputSource& source, int action) {
   return 0;
 }
 
-int menuActionCount(int action) {
-  const InputState& state = input();
-  int best = menuKeyCount(action);
-  for (const auto& s : state.sources) best = std::max(best, actionCount(s, action));
+int InputState::menuActionCount(int action, bool typing) const {
+  const InputState& state = *this;
+  int best = menuKeyCount(action, typing);
+  for (const auto& s : state.sources) best = std::max(best, actionCount(s, action, typing));
   return best;
 }
 
-bool menuPressed(int action) { return menuActionCount(action) == 1; }
-bool menuRepeating(int action, int every) { return menuActionCount(action) % every == 1; }
+bool InputState::menuPressed(int action, bool typing) const { return menuActionCount(action, typing) == 1; }
+bool InputState::menuRepeating(int action, int every, bool typing) const {
+  return menuActionCount(action, typing) % every == 1;
+}
 
-std::string layoutKeyName(int layout, int action) {
-  const InputState& state = input();
+std::string InputState::layoutKeyName(int layout, int action) const {
+  const InputState& state = *this;
   return keyName(state.layouts[static_cast<size_t>(layout)][static_cast<size_t>(action)]);
 }
 
@@ -232,8 +223,8 @@ std::string shortKeyName(int code) {
   return keyName(code);
 }
 
-std::string menuKeyHint(int action) {
-  const InputState& state = input();
+std::string InputState::menuKeyHint(int action) const {
+  const InputState& state = *this;
   const int bound = action == kActionOk ? kActionDig : action == kActionNg ? kActionJump : action;
   if (bound < 0 || bound >= kActionCount) return "";
   std::string hint = shortKeyName(state.layouts[0][static_cast<size_t>(bound)]);
@@ -242,14 +233,14 @@ std::string menuKeyHint(int action) {
   return hint;
 }
 
-int joinCount(const InputSource& source) {
-  int count = actionCount(source, kActionDig);
-  if (firstLayoutSource(source) && !app().textInputActive) count = std::max(count, unboundKeyCount(kKeyEnter));
+int InputState::joinCount(const InputSource& source, bool typing) const {
+  int count = actionCount(source, kActionDig, typing);
+  if (firstLayoutSource(source) && !typing) count = std::max(count, unboundKeyCount(kKeyEnter));
   return count;
 }
 
-const InputSource& sourceForSlot(int slot) {
-  const InputState& state = input();
+const InputSource& InputState::sourceForSlot(int slot) const {
+  const InputState& state = *this;
   return slot >= 0 && slot < kInputSources ? state.sources[slot] : state.emptySource;
 }
 

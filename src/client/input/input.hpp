@@ -10,6 +10,8 @@ namespace plat {
 struct PadState;
 }
 
+struct MenuMouseState;
+
 enum Action {
   kActionUp = 0,
   kActionDown = 1,
@@ -48,6 +50,15 @@ struct HotKeys {
   int voteng = 60;   // F2
 };
 
+// Keys every menu understands besides the bound ones: Enter and Space confirm, Escape goes back.
+// A key a keyboard layout binds keeps that meaning instead. The configuration file never holds
+// them.
+constexpr int kKeyEscape = 1;
+constexpr int kKeyEnter = 28;
+constexpr int kKeySpace = 57;
+
+// The counters, sources, layouts and hot keys of one client. What reads the keyboard is told
+// whether a text box has it (typing): then no key counts for an action or a menu.
 struct InputState {
   std::array<int, kKeyCodes> keyCounts{};
   std::array<std::array<int, kPadButtons>, kPads> padCounts{};
@@ -57,66 +68,67 @@ struct InputState {
   InputSource emptySource{};
   std::array<std::array<int, kActionCount>, kKeyboardLayouts> layouts{};
   HotKeys hotKeys{};
+
+  // Creates the four sources and the empty one with the default pad buttons and gives them
+  // devices by pad count: pads first, then (outside exhibition mode) the two keyboard layouts.
+  void assignDevices(int padCount, bool exhibitionMode);
+  // Gives the sources their devices for a pad count, keeping their buttons.
+  void giveDevices(int padCount, bool exhibitionMode);
+  // Copies layout s − padCount into each source whose number s is padCount or padCount + 1.
+  void applyKeyboardLayouts();
+
+  // The counting steps of updateInput on device states already read.
+  void countKeys(const uint8_t down[kKeyCodes], bool windowActive);
+  void countPad(int pad, const plat::PadState& state);
+
+  int keyCount(int code) const;
+  int padButtonCount(int pad, int button) const;
+  // Hold count of an action 0–7 or of the menu pseudo-actions kActionOk and kActionNg.
+  int actionCount(const InputSource& source, int action, bool typing) const;
+  bool boundInLayouts(int code) const;
+  // Hold count of the menu keys standing for kActionOk (Enter, Space) or kActionNg (Escape); 0
+  // for other actions and while a text box has the keyboard.
+  int menuKeyCount(int action, bool typing) const;
+  // The largest hold count of the action over the four sources and the menu keys: what menus
+  // read.
+  int menuActionCount(int action, bool typing) const;
+  // The source steered by the first keyboard layout: Space digs for it too, Enter and a click
+  // in the lobby join it, so a newcomer who reaches for them is not stuck.
+  bool firstLayoutSource(const InputSource& source) const;
+  // What joins a local game from a source: its Dig, and for the first keyboard layout also
+  // Enter.
+  int joinCount(const InputSource& source, bool typing) const;
+  // Menus: the action went down this frame, or is held and repeats every `every` frames.
+  bool menuPressed(int action, bool typing) const;
+  bool menuRepeating(int action, int every, bool typing) const;
+  const InputSource& sourceForSlot(int slot) const;
+
+  // "Z / Enter": the first layout's key for a menu action with the menu key that does the same.
+  std::string menuKeyHint(int action) const;
+  // The name of the key an action is bound to in a keyboard layout (0 or 1), for on-screen
+  // hints.
+  std::string layoutKeyName(int layout, int action) const;
+
+ private:
+  int unboundKeyCount(int code) const;
 };
 
-InputState& input();
 // The layouts, pad buttons and hot keys of a fresh start, before devices are assigned and the
 // key configuration is read.
 InputState defaultInputState();
-// Back to the defaults of a fresh start (no pads, default layouts, buttons and hot keys).
-void resetInput();
 
 extern const std::array<int, kActionCount> kDefaultLayout0;
 extern const std::array<int, kActionCount> kDefaultLayout1;
 extern const std::array<int, kActionCount> kDefaultPadButtons;
 
-// Creates the four sources and the empty one with the default pad buttons and gives them
-// devices by pad count: pads first, then (outside exhibition mode) the two keyboard layouts.
-void assignDevices(int padCount, bool exhibitionMode);
-// Copies layout s − padCount into each source whose number s is padCount or padCount + 1.
-void applyKeyboardLayouts();
-
-// Samples the devices once per frame. −1 when the keyboard cannot be read (counters unchanged).
-// When the number of pads has changed since the last frame, the sources get their devices anew
-// for that number, keeping their buttons.
-int updateInput();
-// The counting steps of updateInput on device states already read.
-void countKeys(const uint8_t down[kKeyCodes], bool windowActive);
-void countPad(int pad, const plat::PadState& state);
-
-int keyCount(int code);
-int padButtonCount(int pad, int button);
-// Hold count of an action 0–7 or of the menu pseudo-actions kActionOk and kActionNg.
-int actionCount(const InputSource& source, int action);
-// Keys every menu understands besides the bound ones: Enter and Space confirm, Escape goes back.
-// A key a keyboard layout binds keeps that meaning instead. The configuration file never holds
-// them.
-constexpr int kKeyEscape = 1;
-constexpr int kKeyEnter = 28;
-constexpr int kKeySpace = 57;
-bool boundInLayouts(int code);
-// Hold count of the menu keys standing for kActionOk (Enter, Space) or kActionNg (Escape); 0 for
-// other actions and while a text box has the keyboard.
-int menuKeyCount(int action);
-// The largest hold count of the action over the four sources and the menu keys: what menus read.
-int menuActionCount(int action);
-// The source steered by the first keyboard layout: Space digs for it too, Enter and a click in
-// the lobby join it, so a newcomer who reaches for them is not stuck.
-bool firstLayoutSource(const InputSource& source);
-// What joins a local game from a source: its Dig, and for the first keyboard layout also Enter.
-int joinCount(const InputSource& source);
-// Menus: the action went down this frame, or is held and repeats every `every` frames.
-bool menuPressed(int action);
-bool menuRepeating(int action, int every);
-const InputSource& sourceForSlot(int slot);
+// Samples the devices once per frame into the input and the menu mouse. −1 when the keyboard
+// cannot be read (counters unchanged). When the number of pads has changed since the last
+// frame, the sources get their devices anew for that number, keeping their buttons.
+int updateInput(InputState& input, MenuMouseState& menuMouse, bool typing);
 
 std::string keyName(int code);
 // A short name for on-screen hints: arrows as ← → ↑ ↓, "Enter", "Esc", "Shift" …
 std::string shortKeyName(int code);
-// "Z / Enter": the first layout's key for a menu action with the menu key that does the same.
-std::string menuKeyHint(int action);
-// The name of the key an action is bound to in a keyboard layout (0 or 1), for on-screen hints.
-std::string layoutKeyName(int layout, int action);
 std::string actionLabel(int action);
 // The key code for a key name of keyName's table, or −1.
 int keyCodeByName(const std::string& name);

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "client/core/client_app.hpp"
 #include "client/input/input.hpp"
 #include "common/file_io.hpp"
 #include "common/ini.hpp"
@@ -53,8 +52,7 @@ void setActions(std::array<int, kActionCount>& target, const std::vector<std::st
   }
 }
 
-void setHotKey(std::string_view key, std::string_view value) {
-  HotKeys& hot = input().hotKeys;
+void setHotKey(HotKeys& hot, std::string_view key, std::string_view value) {
   int* slot = key == "superend" ? &hot.superend
               : key == "info"   ? &hot.info
               : key == "chat"   ? &hot.chat
@@ -74,10 +72,10 @@ std::string actionList(const std::array<int, kActionCount>& values) {
 
 }  // namespace
 
-void loadKeyConfig(const std::string& path) {
+void loadKeyConfig(KeyConfigFile& config, InputState& input, const std::string& path) {
   int savedVersion = 0;
   FileRead file = readFileBounded(path);
-  std::string& unreadablePath = clientApp().keyConfig().unreadablePath;
+  std::string& unreadablePath = config.unreadablePath;
   unreadablePath = file.outcome == ReadOutcome::Unreadable ? path : std::string();
   if (file.outcome == ReadOutcome::Unreadable) {
     plat::diagLog(fileReadNotice(path, file, "keys keep their defaults and the file is left as it is"));
@@ -86,7 +84,7 @@ void loadKeyConfig(const std::string& path) {
   }
   if (file.outcome == ReadOutcome::Read) {
     const std::string& text = file.bytes;
-    InputState& in = input();
+    InputState& in = input;
     // A key line needs its "=" after the first character; keys are compared untrimmed.
     readIni(
         text, std::vector<std::string>(std::begin(kHeaders), std::end(kHeaders)),
@@ -95,7 +93,7 @@ void loadKeyConfig(const std::string& path) {
             case kVersion:
               if (line.key == "saved") savedVersion = parseInt(line.value);
               break;
-            case kGlobal: setHotKey(line.key, line.value); break;
+            case kGlobal: setHotKey(in.hotKeys, line.key, line.value); break;
             // A number key that is not a number names no layout or source (not the first one).
             case kKeyboard: {
               if (!startsWithNumber(line.key)) break;
@@ -115,11 +113,10 @@ void loadKeyConfig(const std::string& path) {
         },
         true);
   }
-  applyKeyboardLayouts();
+  input.applyKeyboardLayouts();
 }
 
-std::string keyConfigText() {
-  const InputState& in = input();
+std::string keyConfigText(const InputState& in) {
   const HotKeys& hot = in.hotKeys;
   std::string s;
   s += "[Version]\n";
@@ -141,8 +138,8 @@ std::string keyConfigText() {
   return s;
 }
 
-bool saveKeyConfig(const std::string& path) {
-  const std::string& unreadablePath = clientApp().keyConfig().unreadablePath;
+bool saveKeyConfig(const KeyConfigFile& config, const InputState& input, const std::string& path) {
+  const std::string& unreadablePath = config.unreadablePath;
   if (!unreadablePath.empty() && path == unreadablePath) return false;
-  return writeWholeFile(path, keyConfigText());
+  return writeWholeFile(path, keyConfigText(input));
 }

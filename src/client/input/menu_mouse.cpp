@@ -2,29 +2,19 @@
 
 #include <cstddef>
 
-#include "client/core/app.hpp"
-#include "client/core/client_app.hpp"
 #include "platform/mouse.hpp"
 
-const MenuMouse& menuMouse() { return clientApp().menuMouse().mouse; }
-
-void countMouse(const plat::MouseState& state) {
-  MenuMouse& mouse = clientApp().menuMouse().mouse;
-  bool& wasDown = clientApp().menuMouse().wasDown;
+void MenuMouseState::count(const plat::MouseState& state, bool typing) {
   mouse.moved = state.x != mouse.x || state.y != mouse.y;
   mouse.x = state.x;
   mouse.y = state.y;
   // A text box owns the frame's input; the pointer neither chooses nor scrolls under it.
-  const bool typing = app().textInputActive;
   mouse.clicked = state.left && !wasDown && state.x >= 0 && !typing;
   mouse.wheel = typing ? 0 : state.wheel;
   wasDown = state.left;
 }
 
-void resetMenuMouse() { clientApp().menuMouse() = MenuMouseState{}; }
-
-int itemUnderPointer(const std::vector<ItemBox>& items) {
-  const MenuMouse& mouse = menuMouse();
+int MenuMouseState::itemUnderPointer(const std::vector<ItemBox>& items) const {
   if (mouse.x < 0 || mouse.y < 0) return -1;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ItemBox& b = items[i];
@@ -35,8 +25,7 @@ int itemUnderPointer(const std::vector<ItemBox>& items) {
   return -1;
 }
 
-bool pointAndClick(int* cursor, const std::vector<ItemBox>& items) {
-  const MenuMouse& mouse = menuMouse();
+bool MenuMouseState::pointAndClick(int* cursor, const std::vector<ItemBox>& items) const {
   const int under = itemUnderPointer(items);
   if (under < 0) return false;
   if (mouse.moved || mouse.clicked) *cursor = under;

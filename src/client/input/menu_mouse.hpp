@@ -15,27 +15,24 @@ struct MenuMouse {
   int wheel = 0;         // steps this frame, positive away from the player
 };
 
-// The pointer of this frame and whether the left button was down in the last one.
-struct MenuMouseState {
-  MenuMouse mouse;
-  bool wasDown = false;
-};
-
-const MenuMouse& menuMouse();
-// Counts one frame of the mouse (called by updateInput with the state just read).
-void countMouse(const plat::MouseState& state);
-// Back to no pointer, nothing clicked (tests, start-up).
-void resetMenuMouse();
-
 // A menu item's box: centred on (x, y), half its width and height.
 struct ItemBox {
   int x, y, halfWidth, halfHeight;
 };
 
-// The item under the pointer, or −1.
-int itemUnderPointer(const std::vector<ItemBox>& items);
-// Moves *cursor to the item the pointer moved onto; true when the item under the pointer was
-// clicked this frame (the cursor is then on it).
-bool pointAndClick(int* cursor, const std::vector<ItemBox>& items);
+// The pointer of this frame and whether the left button was down in the last one.
+struct MenuMouseState {
+  MenuMouse mouse;
+  bool wasDown = false;
+
+  // Counts one frame of the mouse (called by updateInput with the state just read); while a
+  // text box has the keyboard (typing) the pointer neither chooses nor scrolls.
+  void count(const plat::MouseState& state, bool typing);
+  // The item under the pointer, or −1.
+  int itemUnderPointer(const std::vector<ItemBox>& items) const;
+  // Moves *cursor to the item the pointer moved onto; true when the item under the pointer was
+  // clicked this frame (the cursor is then on it).
+  bool pointAndClick(int* cursor, const std::vector<ItemBox>& items) const;
+};
 // The rows of a vertical menu: count items from y0, step apart, each of the given half sizes.
 std::vector<ItemBox> menuColumn(int x, int y0, int step, int count, int halfWidth, int halfHeight);

@@ -1,7 +1,7 @@
 // Which language is in use, and how the first start picks it.
 #include "client/lang/language.hpp"
 
-#include "client/core/client_app.hpp"
+#include "client/assets/presentation.hpp"
 #include "client/lang/texts.hpp"
 #include "client/options/options_file.hpp"
 
@@ -11,8 +11,8 @@ constexpr const char* kLanguageKey = "language";
 
 }  // namespace
 
-Language currentLanguage() { return clientApp().texts().current; }
-void setLanguage(Language language) { clientApp().texts().current = language; }
+Language currentLanguage() { return currentPresentation().texts().current; }
+void setLanguage(Language language) { currentPresentation().texts().current = language; }
 
 Language startLanguage(COptionsFile& options, const EnvLookup& env) {
   std::optional<Language> saved;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "client/core/client_app.hpp"
+#include "client/assets/presentation.hpp"
 
 namespace {
 
@@ -317,7 +317,7 @@ Texts::Texts() {
 const TextRow& textRow(TextId id) { return kRows[static_cast<size_t>(id)]; }
 
 const std::string& textIn(Language language, TextId id) {
-  const Texts& s = clientApp().texts();
+  const Texts& s = currentPresentation().texts();
   const size_t i = static_cast<size_t>(id);
   if (i >= static_cast<size_t>(kTextCount)) return s.empty;
   return language == Language::English ? s.en[i] : s.ja[i];
@@ -339,7 +339,7 @@ double trScale(TextId id) {
 
 const std::string& tierName(int tier) {
   const int index = std::max(0, tier);
-  if (index >= kTierTextCount) return clientApp().texts().empty;
+  if (index >= kTierTextCount) return currentPresentation().texts().empty;
   return tr(static_cast<TextId>(static_cast<int>(TextId::TierWood) + index));
 }
 
@@ -350,6 +350,6 @@ double tierNameScale(int tier) {
 }
 
 const std::string& blockName(int blockId) {
-  if (blockId < 0 || blockId >= kBlockTextCount) return clientApp().texts().empty;
+  if (blockId < 0 || blockId >= kBlockTextCount) return currentPresentation().texts().empty;
   return tr(static_cast<TextId>(static_cast<int>(TextId::BlockAir) + blockId));
 }

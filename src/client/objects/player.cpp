@@ -7,6 +7,7 @@
 
 #include "client/assets/images.hpp"
 #include "client/assets/sound.hpp"
+#include "client/core/app.hpp"
 #include "client/core/game.hpp"
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
@@ -96,7 +97,7 @@ const InputSource& startingInputSource(Game& game, int slot, bool online) {
   // A local slot is steered by the input source of its number when that source has a device;
   // without one the slot stays absent, like the slots beyond four. Online the session hands the
   // local miner its source.
-  const InputSource& own = sourceForSlot(slot);
+  const InputSource& own = game.input.sourceForSlot(slot);
   if (online || slot >= 4 || own.deviceType == kDeviceNone) return game.input.emptySource;
   return own;
 }
@@ -109,7 +110,7 @@ bool CPlayer::isOnlineLocal() const { return game.online() && slot == game.local
 
 bool CPlayer::isLocal() const { return !game.online() || slot == game.localSlot; }
 
-int CPlayer::held(int action) const { return actionCount(*input, action); }
+int CPlayer::held(int action) const { return game.input.actionCount(*input, action, game.app.textInputActive); }
 
 bool CPlayer::buttonDown(int action) const {
   if (held(action) > 0) return true;
@@ -148,9 +149,11 @@ void CPlayer::update() {
   const GameStage stage = game.host().stage();
   if (stage == GameStage::Records || absent()) return;
   if (!joined) {
-    const bool lobbyClick = stage == GameStage::Lobby && firstLayoutSource(*input) && game.menuMouse.mouse.clicked;
+    const bool lobbyClick =
+        stage == GameStage::Lobby && game.input.firstLayoutSource(*input) && game.menuMouse.mouse.clicked;
     const bool mayJoin = stage == GameStage::Lobby || stage == GameStage::Playing;
-    if (!game.online() && mayJoin && (joinCount(*input) == 1 || lobbyClick)) join();
+    if (!game.online() && mayJoin && (game.input.joinCount(*input, game.app.textInputActive) == 1 || lobbyClick))
+      join();
     return;
   }
   if (hazardCooldown > 0) hazardCooldown -= 1;

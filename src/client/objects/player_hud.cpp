@@ -50,7 +50,9 @@ void drawWaiting(const CPlayer& p) {
   // The sine of whole radians makes the shade jump every three frames.
   const int shade = static_cast<int>(std::floor(std::sin(std::floor(p.age / 3.0)) * 30 + 128));
   if (!p.waitingHidden())
-    c.text({p.x, p.y - 32, true, colourOf(playerColour(p.slot, shade)), 1, 0, 1.0, slotLabel(p.slot)}, HudLook{});
+    c.text({p.x, p.y - 32, true, colourOf(playerColour(p.slot, shade)), 1, 0, 1.0, slotLabel(p.slot), p.game.cameraX(),
+            p.game.cameraY()},
+           HudLook{});
   if (p.game.host().stage() != GameStage::Playing) return;
   const int px = panelX(p.slot, false);
   c.text({px + 6.0, 34, false, kInviteColour, 0, 0, 1.0, tr(TextId::HudJoinAnyTime)}, HudLook{});
@@ -73,7 +75,9 @@ void drawNameLabel(const CPlayer& p, bool online) {
     ly -= std::fabs(std::sin((9 * p.slot + p.age) * 5 * std::numbers::pi / 180)) * 32;
   }
   const plat::Color colour = colourOf(playerColour(p.slot, p.defeated ? -128 : 128));
-  p.game.hud.current().text({p.x, ly, true, colour, font, 0, 1.0, online ? p.name : slotLabel(p.slot)}, look);
+  p.game.hud.current().text(
+      {p.x, ly, true, colour, font, 0, 1.0, online ? p.name : slotLabel(p.slot), p.game.cameraX(), p.game.cameraY()},
+      look);
 }
 
 }  // namespace
@@ -100,7 +104,7 @@ void ScreenCanvas::scaled(const char* name, double cx, double cy, double scale, 
 void ScreenCanvas::text(const HudText& t, const HudLook& look) {
   beginPiece(look);
   if (t.world) {
-    drawTextInWorld(t.x, t.y, t.colour, fontHandle(t.font), t.align, t.scale, t.scale, t.text);
+    drawTextInWorld(t.x, t.y, t.camX, t.camY, t.colour, fontHandle(t.font), t.align, t.scale, t.scale, t.text);
   } else {
     drawText(static_cast<int>(t.x), static_cast<int>(t.y), t.colour, fontHandle(t.font), t.align, t.scale, t.scale,
              t.text);

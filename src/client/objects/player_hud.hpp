@@ -24,6 +24,7 @@ struct HudText {
   int align = 0;
   double scale = 1.0;
   std::string text;
+  double camX = 0.0, camY = 0.0;  // the camera's top-left corner, for world text
 };
 
 class HudCanvas {

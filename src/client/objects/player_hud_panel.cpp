@@ -107,7 +107,8 @@ void drawCursor(HudCanvas& c, const CPlayer& p) {
   const CursorText look = cursorTextLook(p, id);
   HudLook textLook = filteredLook();
   textLook.alpha = look.alpha;
-  c.text({centre.x, centre.y, true, look.colour, 0, 0, 0.85, blockName(id)}, textLook);
+  c.text({centre.x, centre.y, true, look.colour, 0, 0, 0.85, blockName(id), p.game.cameraX(), p.game.cameraY()},
+         textLook);
 }
 
 }  // namespace

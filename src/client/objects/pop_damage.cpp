@@ -82,7 +82,8 @@ void CPopDamage::drawOverlay() {
   double shownY = std::clamp(y, camY + 48, camY + 552);
   Look l = look();
   plat::setFilter(plat::Filter::Bilinear);
-  drawTextInWorld(x, shownY, plat::rgb(l.r, l.g, l.b), fontHandle(0), 0, l.scale, l.scale, text());
+  drawTextInWorld(x, shownY, game.cameraX(), camY, plat::rgb(l.r, l.g, l.b), fontHandle(0), 0, l.scale, l.scale,
+                  text());
   plat::setFilter(plat::Filter::Nearest);
 }
 

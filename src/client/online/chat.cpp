@@ -120,7 +120,7 @@ void receiveChat(ChatState& chat, int frame, const Chat& m) { addChatEntry(chat,
 void receiveChat(ChatState& chat, int frame, const ServerMessage& m) { addChatEntry(chat, frame, kChatServer, m.text); }
 
 std::string stepChatInput(ChatState& state, const InputState& input) {
-  if (!state.open && keyCount(input.hotKeys.chat) == 1) {
+  if (!state.open && input.keyCount(input.hotKeys.chat) == 1) {
     if (state.cooldown > 0) {
       state.cooldown -= 1;
     } else {

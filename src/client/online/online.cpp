@@ -103,7 +103,7 @@ void OnlineClient::openMenuFromTitle() {
 bool OnlineClient::updateMenu() {
   ServerLink& link = session().link();
   if (reconnect().shown()) {
-    switch (reconnect().step(link, input_)) {
+    switch (reconnect().step(link, input_, app_)) {
       case ReconnectScreen::kLeave:
         reconnect().hide();
         finishMenu();
@@ -118,7 +118,7 @@ bool OnlineClient::updateMenu() {
     return menu.finished;
   }
   if (serverList().isOpen()) {
-    if (serverList().step(menu.address, input_, mouse_) == ServerListScreen::kJoin)
+    if (serverList().step(menu.address, input_, mouse_, app_) == ServerListScreen::kJoin)
       joinFromServerList(serverList().chosen());
     return menu.finished;
   }

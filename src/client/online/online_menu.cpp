@@ -25,7 +25,9 @@ constexpr plat::Color kHintColour = plat::rgb(200, 200, 200);
 constexpr int kFieldLeft = 200;
 constexpr int kFieldWidth = 400;
 
-bool pressed(const InputState& input, int action) { return menuActionCount(action) == 1; }
+bool pressed(const InputState& input, const AppState& app, int action) {
+  return input.menuActionCount(action, app.textInputActive) == 1;
+}
 
 TextField& fieldAt(OnlineMenuScreen& menu, int item) { return item == kItemName ? menu.nameField : menu.addressField; }
 std::string& storedAt(OnlineMenuScreen& menu, int item) { return item == kItemName ? menu.name : menu.address; }
@@ -69,16 +71,16 @@ void stepEditing(OnlineMenuScreen& menu, ServerLink& link, ServerListScreen& lis
     TextField::releaseKeyboard();
     return;
   }
-  if (pressed(input, kActionUp)) menu.cursor = (menu.cursor + kOnlineMenuItems - 1) % kOnlineMenuItems;
-  if (pressed(input, kActionDown)) menu.cursor = (menu.cursor + 1) % kOnlineMenuItems;
+  if (pressed(input, app, kActionUp)) menu.cursor = (menu.cursor + kOnlineMenuItems - 1) % kOnlineMenuItems;
+  if (pressed(input, app, kActionDown)) menu.cursor = (menu.cursor + 1) % kOnlineMenuItems;
   std::vector<ItemBox> items;
   for (int i = 0; i < kOnlineMenuItems; ++i) items.push_back({400, kItemY[i] + (i < kItemConnect ? 15 : 0), 200, 30});
-  const bool clicked = pointAndClick(&menu.cursor, items);
-  if (pressed(input, kActionOk) || keyCount(input.hotKeys.chat) == 1 || clicked) {
+  const bool clicked = mouse.pointAndClick(&menu.cursor, items);
+  if (pressed(input, app, kActionOk) || input.keyCount(input.hotKeys.chat) == 1 || clicked) {
     activate(menu, link, app);
-  } else if (pressed(input, kActionNg)) {
+  } else if (pressed(input, app, kActionNg)) {
     finish(menu, app);
-  } else if (pressed(input, kActionPause)) {
+  } else if (pressed(input, app, kActionPause)) {
     list.open();
   }
 }
@@ -117,9 +119,10 @@ void drawEditing(OnlineMenuScreen& menu, const InputState& input, int frame) {
   }
   if (!menu.editing) {
     // The key that opens the server list, named under the items.
-    drawText(400, 556, kHintColour, fontHandle(0), 0, 1.0, 1.0,
-             tr(TextId::OnlineServerListKey, {layoutKeyName(0, kActionPause), layoutKeyName(1, kActionPause)}));
-    drawKeyHints({chooseHint(), okHint(), backHint()});
+    drawText(
+        400, 556, kHintColour, fontHandle(0), 0, 1.0, 1.0,
+        tr(TextId::OnlineServerListKey, {input.layoutKeyName(0, kActionPause), input.layoutKeyName(1, kActionPause)}));
+    drawKeyHints({chooseHint(input), okHint(input), backHint(input)});
   } else {
     drawKeyHints({tr(TextId::HintOk, {shortKeyName(kKeyEnter)}), tr(TextId::HintBack, {shortKeyName(kKeyEscape)})});
   }
@@ -165,7 +168,7 @@ bool stepOnlineMenu(OnlineMenuScreen& menu, ServerLink& link, ServerListScreen& 
   switch (menu.state) {
     case kMenuEditing: stepEditing(menu, link, list, input, mouse, app); break;
     case kMenuWaiting:
-      if (pressed(input, kActionNg)) {
+      if (pressed(input, app, kActionNg)) {
         link.disconnect();
         goBack(menu, list);
       } else if (link.state() == kLinkIdle) {
@@ -178,16 +181,16 @@ bool stepOnlineMenu(OnlineMenuScreen& menu, ServerLink& link, ServerListScreen& 
     case kMenuJoined: finish(menu, app); break;
     case kMenuFailed:
       menu.frames += 1;
-      if (menu.frames > kReasonScreenFrames && (pressed(input, kActionOk) || pressed(input, kActionNg)))
+      if (menu.frames > kReasonScreenFrames && (pressed(input, app, kActionOk) || pressed(input, app, kActionNg)))
         goBack(menu, list);
       break;
     case kMenuCut:
       menu.frames += 1;
       if (menu.frames <= kReasonScreenFrames) break;
-      if (pressed(input, kActionOk) || pressed(input, kActionPause)) {
+      if (pressed(input, app, kActionOk) || pressed(input, app, kActionPause)) {
         menu.state = kMenuEditing;
         list.open();
-      } else if (pressed(input, kActionNg)) {
+      } else if (pressed(input, app, kActionNg)) {
         finish(menu, app);
       }
       break;
@@ -223,7 +226,7 @@ void drawOnlineMenuScreen(OnlineMenuScreen& menu, const ServerLink& link, const 
     case kMenuWaiting:
       drawTitle(tr(TextId::OnlineConnecting, {menu.address}));
       drawLine(300, 0.7, white, tr(link.lookingUp() ? TextId::OnlineLookingUp : TextId::OnlineWaiting));
-      drawKeys(tr(TextId::OnlineCancelKey, {layoutKeyName(0, kActionJump)}));
+      drawKeys(tr(TextId::OnlineCancelKey, {input.layoutKeyName(0, kActionJump)}));
       break;
     case kMenuFailed:
       drawTitle(tr(TextId::OnlineCouldNotJoin, {menu.address}));
@@ -237,14 +240,14 @@ void drawOnlineMenuScreen(OnlineMenuScreen& menu, const ServerLink& link, const 
       }
       if (menu.frames > kReasonScreenFrames)
         drawKeys(tr(menu.fromList ? TextId::FailedListKeys : TextId::FailedBackKeys,
-                    {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump)}));
+                    {input.layoutKeyName(0, kActionDig), input.layoutKeyName(0, kActionJump)}));
       break;
     case kMenuCut:
       drawTitle(tr(TextId::OnlineTitle));
       drawLine(300, 0.7, kFailure, tr(TextId::OnlineCut));
       drawLine(360, 0.7, white, cutGameText(link.reason()));
       if (menu.frames > kReasonScreenFrames)
-        drawKeys(tr(TextId::CutListKeys, {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump)}));
+        drawKeys(tr(TextId::CutListKeys, {input.layoutKeyName(0, kActionDig), input.layoutKeyName(0, kActionJump)}));
       break;
     default: break;
   }

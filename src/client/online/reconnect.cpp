@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "client/assets/text.hpp"
+#include "client/core/app.hpp"
 #include "client/input/input.hpp"
 #include "client/lang/texts.hpp"
 #include "client/online/online_menu.hpp"
@@ -91,27 +92,27 @@ void ReconnectScreen::attempt(ServerLink& link) {
 
 int ReconnectScreen::waitLeftMs() const { return std::max(0, waitMs_ - clockDiff(clock_.millis(), attemptAt_)); }
 
-ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link, const InputState& input) {
+ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link, const InputState& input, const AppState& app) {
   frames_ += 1;
   const bool ready = frames_ > kGuardFrames;
   switch (phase_) {
     case kChecking:
-      if (ready && menuPressed(kActionNg)) {
+      if (ready && input.menuPressed(kActionNg, app.textInputActive)) {
         probe_.stop();
         return kLeave;
       }
       stepCheck();
       break;
     case kOffered:
-      if (ready && menuPressed(kActionOk))
+      if (ready && input.menuPressed(kActionOk, app.textInputActive))
         begin(link);
-      else if (ready && menuPressed(kActionPause))
+      else if (ready && input.menuPressed(kActionPause, app.textInputActive))
         return kToServerList;
-      else if (ready && menuPressed(kActionNg))
+      else if (ready && input.menuPressed(kActionNg, app.textInputActive))
         return kLeave;
       break;
     case kTrying:
-      if (menuPressed(kActionNg)) {
+      if (input.menuPressed(kActionNg, app.textInputActive)) {
         cancel(link);
       } else if (link.state() == kLinkIdle && isRefusal(link.reason())) {
         refusal_ = link.reason();
@@ -125,8 +126,10 @@ ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link, const InputStat
       break;
     case kRefused:
     case kRemoved:
-      if (ready && (menuPressed(kActionOk) || menuPressed(kActionPause))) return kToServerList;
-      if (ready && menuPressed(kActionNg)) return kLeave;
+      if (ready &&
+          (input.menuPressed(kActionOk, app.textInputActive) || input.menuPressed(kActionPause, app.textInputActive)))
+        return kToServerList;
+      if (ready && input.menuPressed(kActionNg, app.textInputActive)) return kLeave;
       break;
     case kHidden: return kLeave;
   }
@@ -135,8 +138,8 @@ ReconnectScreen::Outcome ReconnectScreen::step(ServerLink& link, const InputStat
 
 void ReconnectScreen::draw(const ServerLink& link, const InputState& input) const {
   const int big = fontHandle(2);
-  const std::string ok = layoutKeyName(0, kActionDig), back = layoutKeyName(0, kActionJump),
-                    list = layoutKeyName(0, kActionPause);
+  const std::string ok = input.layoutKeyName(0, kActionDig), back = input.layoutKeyName(0, kActionJump),
+                    list = input.layoutKeyName(0, kActionPause);
   switch (phase_) {
     case kChecking:
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::OnlineTitle));

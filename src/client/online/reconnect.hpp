@@ -11,6 +11,7 @@
 
 class Clock;
 class ServerLink;
+struct AppState;
 struct InputState;
 
 class ReconnectScreen {
@@ -43,7 +44,7 @@ class ReconnectScreen {
 
   // One frame: the keys, and the next attempt when its time has come. A granted attempt starts
   // the game through the link's listener, which hides this screen.
-  Outcome step(ServerLink& link, const InputState& input);
+  Outcome step(ServerLink& link, const InputState& input, const AppState& app);
   // The screen with the keys of the input's first layout named.
   void draw(const ServerLink& link, const InputState& input) const;
 

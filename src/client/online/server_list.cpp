@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "client/assets/text.hpp"
+#include "client/core/app.hpp"
 #include "client/input/input.hpp"
 #include "client/input/menu_mouse.hpp"
 #include "client/lang/texts.hpp"
@@ -205,24 +206,24 @@ void ServerListScreen::moveCursor(int delta) {
 }
 
 ServerListScreen::Outcome ServerListScreen::step(const std::string& currentAddress, const InputState& input,
-                                                 const MenuMouseState& mouse) {
+                                                 const MenuMouseState& mouse, const AppState& app) {
   if (!open_) return kBack;
   updateView();
-  if (menuRepeating(kActionUp, 8)) moveCursor(-1);
-  if (menuRepeating(kActionDown, 8)) moveCursor(1);
+  if (input.menuRepeating(kActionUp, 8, app.textInputActive)) moveCursor(-1);
+  if (input.menuRepeating(kActionDown, 8, app.textInputActive)) moveCursor(1);
   if (mouse.mouse.wheel != 0) moveCursor(-mouse.mouse.wheel);
-  if (menuPressed(kActionRight)) addServer(currentAddress);
-  if (menuPressed(kActionLeft)) removeServerAtCursor();
-  if (menuPressed(kActionPause)) query_.refresh();
-  if (keyCount(kSortKey) == 1) setSort(static_cast<Sort>((sort_ + 1) % kSortCount));
+  if (input.menuPressed(kActionRight, app.textInputActive)) addServer(currentAddress);
+  if (input.menuPressed(kActionLeft, app.textInputActive)) removeServerAtCursor();
+  if (input.menuPressed(kActionPause, app.textInputActive)) query_.refresh();
+  if (input.keyCount(kSortKey) == 1) setSort(static_cast<Sort>((sort_ + 1) % kSortCount));
   for (size_t i = 0; i < std::size(kFilterKeys); ++i)
-    if (keyCount(kFilterKeys[i]) == 1) toggleFilter(kFilterOfKey[i]);
-  if (menuPressed(kActionOk) && rowAtCursor() != nullptr) {
+    if (input.keyCount(kFilterKeys[i]) == 1) toggleFilter(kFilterOfKey[i]);
+  if (input.menuPressed(kActionOk, app.textInputActive) && rowAtCursor() != nullptr) {
     chosen_ = rowAtCursor()->address;
     close();
     return kJoin;
   }
-  if (menuPressed(kActionNg)) {
+  if (input.menuPressed(kActionNg, app.textInputActive)) {
     close();
     return kBack;
   }
@@ -311,10 +312,11 @@ void ServerListScreen::draw(const std::string& currentAddress, const InputState&
   const size_t hidden = rows.size() - view_.size();
   if (hidden > 0) drawText(765, 475, kGrey, small, 1, 1.0, 1.0, tr(TextId::ServerListHidden, {std::to_string(hidden)}));
   drawText(400, 505, kDim, small, 0, 1.0, 1.0, tr(TextId::ServerListCurrentAddress, {currentAddress}));
-  const std::string keys1 = tr(TextId::ServerListKeys, {layoutKeyName(0, kActionDig), layoutKeyName(0, kActionJump),
-                                                        layoutKeyName(0, kActionPause)});
+  const std::string keys1 = tr(
+      TextId::ServerListKeys,
+      {input.layoutKeyName(0, kActionDig), input.layoutKeyName(0, kActionJump), input.layoutKeyName(0, kActionPause)});
   const std::string keys2 =
-      tr(TextId::ServerListEditKeys, {layoutKeyName(0, kActionRight), layoutKeyName(0, kActionLeft)});
+      tr(TextId::ServerListEditKeys, {input.layoutKeyName(0, kActionRight), input.layoutKeyName(0, kActionLeft)});
   drawText(400, 545, kWhite, small, 0, 1.0, 1.0, keys1);
   drawText(400, 572, kWhite, small, 0, 1.0, 1.0, keys2);
 }

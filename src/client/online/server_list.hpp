@@ -9,6 +9,7 @@
 
 #include "client/online/server_query.hpp"
 
+struct AppState;
 struct InputState;
 struct MenuMouseState;
 
@@ -55,7 +56,8 @@ class ServerListScreen {
   bool isOpen() const { return open_; }
   // One frame: the keys and the mouse wheel, then the requests and answers. kJoin leaves the
   // address in chosen().
-  Outcome step(const std::string& currentAddress, const InputState& input, const MenuMouseState& mouse);
+  Outcome step(const std::string& currentAddress, const InputState& input, const MenuMouseState& mouse,
+               const AppState& app);
   // The list with the keys of the input's first layout named.
   void draw(const std::string& currentAddress, const InputState& input) const;
 

@@ -64,9 +64,9 @@ int stepVote(VoteView& view, const InputState& input, bool chatOpen) {
   int answer = -1;
   const HotKeys& hot = input.hotKeys;
   if (!chatOpen && view.answered == 0) {
-    if (keyCount(hot.voteok) == 1)
+    if (input.keyCount(hot.voteok) == 1)
       answer = 1;
-    else if (keyCount(hot.voteng) == 1)
+    else if (input.keyCount(hot.voteng) == 1)
       answer = 0;
     if (answer >= 0) view.answered = 1;
   }

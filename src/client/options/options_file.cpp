@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "client/core/client_app.hpp"
 #include "common/file_io.hpp"
 #include "common/number_text.hpp"
 #include "platform/system.hpp"
@@ -125,5 +124,3 @@ bool COptionsFile::save() const {
   }
   return true;
 }
-
-COptionsFile& options() { return clientApp().options(); }

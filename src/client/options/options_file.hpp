@@ -36,6 +36,5 @@ class COptionsFile {
   std::vector<std::string> lines_;
 };
 
-// The options of this run, loaded at start-up from save/options.ini.
-COptionsFile& options();
+// Where the options of a run are loaded from at start-up.
 inline constexpr char kOptionsPath[] = "./save/options.ini";

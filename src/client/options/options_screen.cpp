@@ -4,6 +4,7 @@
 
 #include "client/assets/sound.hpp"
 #include "client/assets/text.hpp"
+#include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/key_hints.hpp"
 #include "client/input/input.hpp"
@@ -34,10 +35,12 @@ struct Row {
 
 std::string volumeText(int v) { return std::to_string(v); }
 
-void changeMusic(ClientApp& client, int d) { setMusicVolume(client.preferences().musicVolume + d * kVolumeStep); }
+void changeMusic(ClientApp& client, int d) {
+  client.preferences().setMusicVolume(client.options(), client.preferences().musicVolume + d * kVolumeStep);
+}
 void changeEffects(ClientApp& client, int d) {
   int before = client.preferences().effectVolume;
-  setEffectVolume(before + d * kVolumeStep);
+  client.preferences().setEffectVolume(client.options(), before + d * kVolumeStep);
   // The player hears the new level at once.
   if (client.preferences().effectVolume != before) playSound("menu_change", 1.0, 1.0, 0);
 }
@@ -47,8 +50,12 @@ void flipLanguage(ClientApp& client) {
   chooseLanguage(client.options(), currentLanguage() == Language::Japanese ? Language::English : Language::Japanese);
 }
 void flipLanguageBy(ClientApp& client, int) { flipLanguage(client); }
-void flipFullScreen(ClientApp&, int) { toggleFullScreen(); }
-void flipFullScreenOk(ClientApp&) { toggleFullScreen(); }
+void flipFullScreen(ClientApp& client, int) {
+  client.preferences().toggleFullScreen(client.options(), client.app().exhibitionMode);
+}
+void flipFullScreenOk(ClientApp& client) {
+  client.preferences().toggleFullScreen(client.options(), client.app().exhibitionMode);
+}
 void leave(ClientApp& client) { client.optionsScreen().open = false; }
 
 const Row kRows[] = {
@@ -73,22 +80,24 @@ OptionsHint optionsScreenHint() { return {tr(TextId::OptionsKey, {kOpenKeyName})
 void updateOptionsScreen(ClientApp& client) {
   OptionsScreenState& screen = client.optionsScreen();
   if (!screen.open) return;
-  if (menuRepeating(kActionUp, 8)) screen.row = wrap(screen.row - 1, kRowCount);
-  if (menuRepeating(kActionDown, 8)) screen.row = wrap(screen.row + 1, kRowCount);
-  const bool clicked = pointAndClick(&screen.row, menuColumn(400, 240, 60, kRowCount, 240, 26));
+  if (client.input().menuRepeating(kActionUp, 8, client.app().textInputActive))
+    screen.row = wrap(screen.row - 1, kRowCount);
+  if (client.input().menuRepeating(kActionDown, 8, client.app().textInputActive))
+    screen.row = wrap(screen.row + 1, kRowCount);
+  const bool clicked = client.menuMouse().pointAndClick(&screen.row, menuColumn(400, 240, 60, kRowCount, 240, 26));
   const Row& row = kRows[screen.row];
   if (row.change) {
-    if (menuRepeating(kActionLeft, 8)) row.change(client, -1);
-    if (menuRepeating(kActionRight, 8)) row.change(client, +1);
+    if (client.input().menuRepeating(kActionLeft, 8, client.app().textInputActive)) row.change(client, -1);
+    if (client.input().menuRepeating(kActionRight, 8, client.app().textInputActive)) row.change(client, +1);
     // The wheel over a value turns it, a click on it steps it up.
     const int wheel = client.menuMouse().mouse.wheel;
-    if (wheel != 0 && itemUnderPointer(menuColumn(400, 240, 60, kRowCount, 240, 26)) == screen.row)
+    if (wheel != 0 && client.menuMouse().itemUnderPointer(menuColumn(400, 240, 60, kRowCount, 240, 26)) == screen.row)
       row.change(client, wheel > 0 ? +1 : -1);
     if (clicked && !row.confirm) row.change(client, +1);
   }
-  if (menuPressed(kActionOk) || (clicked && row.confirm)) {
+  if (client.input().menuPressed(kActionOk, client.app().textInputActive) || (clicked && row.confirm)) {
     if (row.confirm) row.confirm(client);
-  } else if (menuPressed(kActionNg)) {
+  } else if (client.input().menuPressed(kActionNg, client.app().textInputActive)) {
     leave(client);
   }
 }
@@ -116,5 +125,5 @@ void drawOptionsScreen(ClientApp& client) {
   for (const auto& l : optionsScreenLabels(client)) {
     drawText(l.x, l.y, l.colour, fontHandle(l.fontKey), 0, l.scale, l.scale, l.text);
   }
-  drawKeyHints({chooseHint(), changeHint(), backHint()});
+  drawKeyHints({chooseHint(client.input()), changeHint(client.input()), backHint(client.input())});
 }

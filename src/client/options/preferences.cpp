@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "client/core/app.hpp"
-#include "client/core/client_app.hpp"
 #include "client/options/options_file.hpp"
 #include "platform/sound.hpp"
 #include "platform/system.hpp"
@@ -57,55 +55,46 @@ Preferences readPreferences(const COptionsFile& file) {
   return p;
 }
 
-const Preferences& preferences() { return clientApp().preferences(); }
-void loadPreferences(const COptionsFile& file) { clientApp().preferences() = readPreferences(file); }
-void resetPreferences() { clientApp().preferences() = Preferences{}; }
-
-void applySoundLevels() {
-  const Preferences& current = clientApp().preferences();
-  plat::setGroupLevel(plat::SoundGroup::Music, volumeLevel(current.musicVolume));
-  plat::setGroupLevel(plat::SoundGroup::Effects, volumeLevel(current.effectVolume));
+void Preferences::applySoundLevels() const {
+  plat::setGroupLevel(plat::SoundGroup::Music, volumeLevel(musicVolume));
+  plat::setGroupLevel(plat::SoundGroup::Effects, volumeLevel(effectVolume));
 }
 
-void setMusicVolume(int volume) {
-  Preferences& current = clientApp().preferences();
+void Preferences::setMusicVolume(COptionsFile& file, int volume) {
   volume = std::clamp(volume, 0, kVolumeMax);
-  if (volume == current.musicVolume) return;
-  current.musicVolume = volume;
+  if (volume == musicVolume) return;
+  musicVolume = volume;
   applySoundLevels();
-  options().setInt("music_volume", current.musicVolume);
+  file.setInt("music_volume", musicVolume);
 }
 
-void setEffectVolume(int volume) {
-  Preferences& current = clientApp().preferences();
+void Preferences::setEffectVolume(COptionsFile& file, int volume) {
   volume = std::clamp(volume, 0, kVolumeMax);
-  if (volume == current.effectVolume) return;
-  current.effectVolume = volume;
+  if (volume == effectVolume) return;
+  effectVolume = volume;
   applySoundLevels();
-  options().setInt("effect_volume", current.effectVolume);
+  file.setInt("effect_volume", effectVolume);
 }
 
-bool toggleFullScreen() {
-  Preferences& current = clientApp().preferences();
-  if (app().exhibitionMode) return true;
+bool Preferences::toggleFullScreen(COptionsFile& file, bool exhibitionMode) {
+  if (exhibitionMode) return true;
   bool on = !plat::fullScreen();
   if (plat::setFullScreen(on) != 0) return plat::fullScreen();
-  current.fullScreen = on;
-  options().setBool("fullscreen", on);
+  fullScreen = on;
+  file.setBool("fullscreen", on);
   return on;
 }
 
-void handleWindowKeys() {
-  if (plat::takeFullScreenRequest()) toggleFullScreen();
+void Preferences::handleWindowKeys(COptionsFile& file, bool exhibitionMode) {
+  if (plat::takeFullScreenRequest()) toggleFullScreen(file, exhibitionMode);
 }
 
-void rememberWindowSize() {
-  Preferences& current = clientApp().preferences();
-  if (app().exhibitionMode || plat::fullScreen()) return;
+void Preferences::rememberWindowSize(COptionsFile& file, bool exhibitionMode) {
+  if (exhibitionMode || plat::fullScreen()) return;
   int w = 0, h = 0;
   plat::windowSize(&w, &h);
-  if (w <= 0 || h <= 0 || (w == current.windowWidth && h == current.windowHeight)) return;
-  current.windowWidth = w;
-  current.windowHeight = h;
-  options().set("window", sizeText(w, h));
+  if (w <= 0 || h <= 0 || (w == windowWidth && h == windowHeight)) return;
+  windowWidth = w;
+  windowHeight = h;
+  file.set("window", sizeText(w, h));
 }

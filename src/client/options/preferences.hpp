@@ -19,6 +19,19 @@ struct Preferences {
   int windowHeight = 600;
   int musicVolume = kVolumeMax;   // 0–100, on top of the game's own track volumes
   int effectVolume = kVolumeMax;  // 0–100, on top of the game's own effect volumes
+
+  // Each changes the live value, applies it at once and writes it to the options file.
+  void setMusicVolume(COptionsFile& file, int volume);
+  void setEffectVolume(COptionsFile& file, int volume);
+  // Switches desktop full screen; exhibition mode stays full screen. Returns the new state.
+  bool toggleFullScreen(COptionsFile& file, bool exhibitionMode);
+
+  // Hands the volumes to the mixer (after the sound output is open).
+  void applySoundLevels() const;
+  // Once per frame: F11 and Alt+Enter, whatever has the keyboard.
+  void handleWindowKeys(COptionsFile& file, bool exhibitionMode);
+  // At exit: keeps the window's size for the next start when it was changed by the player.
+  void rememberWindowSize(COptionsFile& file, bool exhibitionMode);
 };
 
 // Reads the four keys; a bad value keeps its default with a line in the diagnostic log.
@@ -28,21 +41,3 @@ std::optional<std::pair<int, int>> parseWindowSize(std::string_view text);
 // The amplitude a volume 0–100 plays at: a square law, so the lower half of the scale is as
 // useful to the ear as the upper.
 double volumeLevel(int volume);
-
-// The preferences of this run (loaded by loadPreferences, defaults before).
-const Preferences& preferences();
-void loadPreferences(const COptionsFile& file);
-void resetPreferences();
-
-// Each changes the live value, applies it at once and writes it to options().
-void setMusicVolume(int volume);
-void setEffectVolume(int volume);
-// Switches desktop full screen; exhibition mode stays full screen. Returns the new state.
-bool toggleFullScreen();
-
-// Hands the volumes to the mixer (after the sound output is open).
-void applySoundLevels();
-// Once per frame: F11 and Alt+Enter, whatever has the keyboard.
-void handleWindowKeys();
-// At exit: keeps the window's size for the next start when it was changed by the player.
-void rememberWindowSize();

@@ -3,12 +3,6 @@
 
 #include <algorithm>
 
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/core/scene.hpp"
-#include "client/objects/object_list.hpp"
-#include "client/objects/player.hpp"
-#include "client/world/map_draw.hpp"
 #include "common/file_io.hpp"
 #include "common/ini.hpp"
 #include "common/number_text.hpp"
@@ -20,10 +14,6 @@ constexpr char kSeparator[] = "<>";
 
 }  // namespace
 
-RankingState& rankings() { return clientApp().rankings(); }
-
-void resetRankings() { rankings() = RankingState{}; }
-
 bool ranksBefore(const RankingEntry& a, const RankingEntry& b) {
   if (a.depth != b.depth) return a.depth > b.depth;
   if (a.time != b.time) return a.time < b.time;
@@ -33,9 +23,8 @@ bool ranksBefore(const RankingEntry& a, const RankingEntry& b) {
 
 void sortRanking(RankingTable& table) { std::stable_sort(table.entries.begin(), table.entries.end(), ranksBefore); }
 
-std::string rankingFilePath(const RankingTable& table) {
-  const RankingState& state = rankings();
-  return state.folder + "/ranking_" + std::to_string(table.tag) + "_" + std::to_string(table.difficulty) + ".dat";
+std::string RankingState::rankingFilePath(const RankingTable& table) const {
+  return folder + "/ranking_" + std::to_string(table.tag) + "_" + std::to_string(table.difficulty) + ".dat";
 }
 
 std::string formatRankingLine(const RankingEntry& e) {
@@ -93,9 +82,8 @@ int firstShownFor(int entryCount, int index) {
   return std::max(0, std::min(entryCount - kRankingRowsShown, index - 4));
 }
 
-void loadRanking(RankingTable& table) {
-  const RankingState& state = rankings();
-  ensureDirectory(state.folder);
+void RankingState::loadRanking(RankingTable& table) const {
+  ensureDirectory(folder);
   table.entries.clear();
   const std::string path = rankingFilePath(table);
   FileRead file = readFileBounded(path);
@@ -128,7 +116,7 @@ void loadRanking(RankingTable& table) {
   trimRanking(table);
 }
 
-bool saveRanking(const RankingTable& table) {
+bool RankingState::saveRanking(const RankingTable& table) const {
   if (!table.mayWrite) return false;
   std::string data;
   for (const RankingEntry& e : table.entries) {
@@ -138,23 +126,20 @@ bool saveRanking(const RankingTable& table) {
   return writeWholeFile(rankingFilePath(table), data);
 }
 
-void loadRankings() {
-  RankingState& state = rankings();
-  for (RankingTable& t : state.tables) loadRanking(t);
+void RankingState::loadRankings() {
+  for (RankingTable& t : tables) loadRanking(t);
 }
 
-void saveRankings() {
-  const RankingState& state = rankings();
-  for (const RankingTable& t : state.tables) saveRanking(t);
+void RankingState::saveRankings() const {
+  for (const RankingTable& t : tables) saveRanking(t);
 }
 
-bool recordFinishedGame(const FinishedGame& game) {
-  RankingState& state = rankings();
-  if (state.recordedThisGame || game.difficulty < 0 || game.difficulty > 3) return false;
-  state.shownDifficulty = game.difficulty;
-  state.lastRecordedDifficulty = game.difficulty;
-  state.recordedThisGame = true;
-  state.serialCounter += 1;
+bool RankingState::recordFinishedGame(const FinishedGame& game) {
+  if (recordedThisGame || game.difficulty < 0 || game.difficulty > 3) return false;
+  shownDifficulty = game.difficulty;
+  lastRecordedDifficulty = game.difficulty;
+  recordedThisGame = true;
+  serialCounter += 1;
 
   RankingEntry entry;
   entry.players = game.players;
@@ -162,9 +147,9 @@ bool recordFinishedGame(const FinishedGame& game) {
   entry.pickaxe = std::max(0, game.pickaxe);
   entry.armour = std::max(0, game.armour);
   entry.time = game.time;
-  entry.serial = state.serialCounter;
+  entry.serial = serialCounter;
 
-  RankingTable& table = state.tables[game.difficulty];
+  RankingTable& table = tables[game.difficulty];
   table.newestSerial = entry.serial;
   table.entries.push_back(entry);
   sortRanking(table);
@@ -183,20 +168,3 @@ bool recordFinishedGame(const FinishedGame& game) {
   saveRanking(table);
   return true;
 }
-
-void recordGame() {
-  const CMapDraw& map = clientApp().game().map;
-  FinishedGame game;
-  game.difficulty = map.difficulty;
-  game.players = joinedCount(clientApp().game());
-  game.depth = map.deepestRow;
-  for (const CPlayer* p : clientApp().game().players) {
-    if (!p) continue;
-    game.pickaxe = std::max(game.pickaxe, p->pickTier);
-    game.armour = std::max(game.armour, p->armourTier);
-  }
-  game.time = clientApp().scenes().gameFrames;
-  recordFinishedGame(game);
-}
-
-void clearRecordGuard() { rankings().recordedThisGame = false; }

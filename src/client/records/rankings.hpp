@@ -33,6 +33,17 @@ inline constexpr int kRankingRowsShown = 10;
 // A table keeps this many of its best entries; a longer file is not one a player built.
 inline constexpr size_t kMaxRankingEntries = 1000;
 
+// What a finished game contributes to its ranking.
+struct FinishedGame {
+  int difficulty = 1;
+  int players = 0;
+  int depth = -1;
+  int pickaxe = 0;
+  int armour = 0;
+  int time = 0;
+};
+
+// The four tables in difficulty order and the counters of a run, with the folder of their files.
 struct RankingState {
   RankingState() {
     for (int d = 0; d < 4; ++d) tables[d].difficulty = d;
@@ -44,27 +55,26 @@ struct RankingState {
   int shownDifficulty = 1;        // the table the records screen shows
   int lastRecordedDifficulty = -1;
   std::string folder = "./save";  // tests point this elsewhere
-};
 
-RankingState& rankings();
-// Four empty tables in difficulty order, counters as at program start.
-void resetRankings();
+  std::string rankingFilePath(const RankingTable& table) const;
+  // A file that exists but cannot be read leaves the table empty and marks it not to be
+  // written; one that is too large reads as absent. Either is said once in the diagnostic log.
+  void loadRanking(RankingTable& table) const;
+  // False when the file could not (or must not) be written; the old file then stays as it was.
+  bool saveRanking(const RankingTable& table) const;
+  void loadRankings();
+  void saveRankings() const;
 
-// What a finished game contributes to its ranking.
-struct FinishedGame {
-  int difficulty = 1;
-  int players = 0;
-  int depth = -1;
-  int pickaxe = 0;
-  int armour = 0;
-  int time = 0;
+  // Adds a finished game to its table once per game, marks it as the newest and saves the
+  // table. False when nothing was recorded (already recorded, or a difficulty outside 0–3).
+  bool recordFinishedGame(const FinishedGame& game);
+  void clearRecordGuard() { recordedThisGame = false; }
 };
 
 // a ranks before b: deeper, then faster, then the better pickaxe, then the better armour.
 bool ranksBefore(const RankingEntry& a, const RankingEntry& b);
 void sortRanking(RankingTable& table);
 
-std::string rankingFilePath(const RankingTable& table);
 // One file line, separator included at the end: "1<>523<>4<>3<>7210<>".
 std::string formatRankingLine(const RankingEntry& entry);
 // A piece is the text before each "<>"; text after the last one is not a piece. Missing pieces
@@ -78,18 +88,3 @@ void trimRanking(RankingTable& table);
 
 // The top row that shows the entry at index fifth from the top where the table allows.
 int firstShownFor(int entryCount, int index);
-
-// A file that exists but cannot be read leaves the table empty and marks it not to be written;
-// one that is too large reads as absent. Either is said once in the diagnostic log.
-void loadRanking(RankingTable& table);
-// False when the file could not (or must not) be written; the old file then stays as it was.
-bool saveRanking(const RankingTable& table);
-void loadRankings();
-void saveRankings();
-
-// Adds a finished game to its table once per game, marks it as the newest and saves the table.
-// False when nothing was recorded (already recorded, or a difficulty outside 0–3).
-bool recordFinishedGame(const FinishedGame& game);
-// Records the game that has just ended, as the world map and the players leave it.
-void recordGame();
-void clearRecordGuard();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "client/assets/text.hpp"
+#include "client/core/app.hpp"
 #include "client/core/client_app.hpp"
 #include "client/core/game.hpp"
 #include "client/core/key_hints.hpp"
@@ -56,14 +57,19 @@ std::string recordDepthOrTimeText(const RankingEntry& entry, int endRow) {
 void updateRecordsScreen(ClientApp& client) {
   RankingState& r = client.rankings();
   // Difficulty by presses; a held Up or Down scrolls on its first frame and then every fourth.
-  if (menuPressed(kActionLeft) && r.shownDifficulty > 0) r.shownDifficulty -= 1;
-  if (menuPressed(kActionRight) && r.shownDifficulty < 3) r.shownDifficulty += 1;
+  if (client.input().menuPressed(kActionLeft, client.app().textInputActive) && r.shownDifficulty > 0)
+    r.shownDifficulty -= 1;
+  if (client.input().menuPressed(kActionRight, client.app().textInputActive) && r.shownDifficulty < 3)
+    r.shownDifficulty += 1;
   if (r.shownDifficulty < 0 || r.shownDifficulty > 3) return;
 
   RankingTable& table = r.tables[r.shownDifficulty];
   int count = static_cast<int>(table.entries.size());
-  if (menuRepeating(kActionUp, 4) && table.firstShown > 0) table.firstShown -= 1;
-  if (menuRepeating(kActionDown, 4) && table.firstShown < count - kRankingRowsShown) table.firstShown += 1;
+  if (client.input().menuRepeating(kActionUp, 4, client.app().textInputActive) && table.firstShown > 0)
+    table.firstShown -= 1;
+  if (client.input().menuRepeating(kActionDown, 4, client.app().textInputActive) &&
+      table.firstShown < count - kRankingRowsShown)
+    table.firstShown += 1;
   // The wheel scrolls a row a step, within the same bounds.
   const int wheel = client.menuMouse().mouse.wheel;
   if (wheel != 0 && count > kRankingRowsShown)
@@ -110,6 +116,8 @@ void drawRecordsScreen(ClientApp& client) {
   // Opened from the title there is nothing to play again: the screen only goes back.
   const bool afterGame = gamePlayedInWorld(client.scenes(), joinedCount(client.game()));
   if (afterGame) drawText(400, 540, kWhite, fontHandle(0), 0, 0.9, 0.9, tr(TextId::RecordsRestart));
-  drawKeyHints({tr(TextId::HintDifficulty, {leftRightKeys()}), tr(TextId::HintScroll, {upDownKeys()}),
-                afterGame ? tr(TextId::HintPlayAgain, {menuKeyHint(kActionOk)}) : okBackHint()});
+  drawKeyHints({tr(TextId::HintDifficulty, {leftRightKeys(client.input())}),
+                tr(TextId::HintScroll, {upDownKeys(client.input())}),
+                afterGame ? tr(TextId::HintPlayAgain, {client.input().menuKeyHint(kActionOk)})
+                          : okBackHint(client.input())});
 }

@@ -41,7 +41,7 @@ class PlayingScreen final : public Screen {
     // A local game starts when the first miner joins in the lobby: from here on a finished game
     // is recorded afresh, and the mark of the game recorded before no longer means "just played".
     if (from == Lobby && !s.online) {
-      clearRecordGuard();
+      client_.rankings().clearRecordGuard();
       client_.rankings().lastRecordedDifficulty = -1;
     }
     s.presenceStart = processClock().unixSeconds();
@@ -72,7 +72,7 @@ class RecordsScreen final : public Screen {
   Transition update() override {
     updateRecordsScreen(client_);
     SceneState& s = client_.scenes();
-    if (s.sceneFrame > 30 && (anyStartPressed(client_.game(), client_.menuMouse()) || menuKeyCount(kActionNg) == 1)) {
+    if (s.sceneFrame > 30 && (anyStartPressed(client_.game(), client_.menuMouse()) || client_.input().menuKeyCount(kActionNg, client_.app().textInputActive) == 1)) {
       s.sceneFrame = 0;
       // After any game, counted frames or not, the way on passes through a fresh world: a game
       // nobody descended in still left its miners joined, defeated and lying on the grass.
@@ -111,11 +111,11 @@ class OnlineScreen final : public Screen {
  public:
   using Screen::Screen;
   Transition update() override {
-    if (!clientApp().online().updateMenu()) return Transition::stay();
+    if (!client_.online().updateMenu()) return Transition::stay();
     // Closed by a join the game is on; closed without one, back to the title in a fresh world.
     return client_.scenes().online ? Transition::to(Playing) : Transition::newWorld(true);
   }
-  void draw() override { clientApp().online().drawMenu(); }
+  void draw() override { client_.online().drawMenu(); }
 };
 
 // The frame between two games: the world is made anew and the next game starts.

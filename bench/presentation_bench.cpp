@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "client/assets/images.hpp"
-#include "client/assets/sprite_sets.hpp"
-#include "client/assets/text.hpp"
-#include "client/world/map_draw.hpp"
+#include "client/base/assets/images.hpp"
+#include "client/base/assets/sprite_sets.hpp"
+#include "client/base/assets/text.hpp"
+#include "client/game/world/map_draw.hpp"
 #include "common/random.hpp"
 #include "platform/draw.hpp"
 #include "platform/system.hpp"

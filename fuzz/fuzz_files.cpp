@@ -6,12 +6,12 @@
 #include <fstream>
 #include <string>
 
-#include "client/core/client_app.hpp"
-#include "client/input/key_config.hpp"
+#include "client/app/client_app.hpp"
+#include "client/base/input/key_config.hpp"
 #include "client/online/online_client.hpp"
 #include "client/online/online_menu.hpp"
-#include "client/options/options_file.hpp"
-#include "client/records/rankings.hpp"
+#include "client/base/options/options_file.hpp"
+#include "client/base/records/rankings.hpp"
 #include "server/server_config.hpp"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "client/input/input.hpp"
-#include "client/input/key_config.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/input/key_config.hpp"
 #include "client/online/online_menu.hpp"
 #include "common/file_io.hpp"
 #include "common/sjis.hpp"

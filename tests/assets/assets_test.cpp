@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "client/assets/asset_names.hpp"
+#include "client/base/assets/asset_names.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // Exhibition mode comes from the HALVIC variable, and only from the single character "1".
-#include "client/core/app.hpp"
+#include "client/base/app.hpp"
 
 #include <gtest/gtest.h>
 

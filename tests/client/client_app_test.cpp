@@ -1,22 +1,22 @@
 // A client owns its shell: a fresh one starts from a fresh run's state and leaves the one before
 // it as it was; two clients at once each keep their own.
-#include "client/core/client_app.hpp"
+#include "client/app/client_app.hpp"
 
 #include <gtest/gtest.h>
 
-#include "client/core/app.hpp"
-#include "client/core/game.hpp"
-#include "client/core/presence.hpp"
-#include "client/core/scene.hpp"
-#include "client/core/scene_machine.hpp"
-#include "client/core/title_scene.hpp"
-#include "client/input/config_screen.hpp"
-#include "client/input/input.hpp"
-#include "client/input/menu_mouse.hpp"
-#include "client/options/options_file.hpp"
-#include "client/options/options_screen.hpp"
-#include "client/options/preferences.hpp"
-#include "client/records/rankings.hpp"
+#include "client/base/app.hpp"
+#include "client/game/game.hpp"
+#include "client/app/presence.hpp"
+#include "client/screens/scene.hpp"
+#include "client/screens/scene_machine.hpp"
+#include "client/screens/title_scene.hpp"
+#include "client/screens/config_screen.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/input/menu_mouse.hpp"
+#include "client/base/options/options_file.hpp"
+#include "client/screens/options_screen.hpp"
+#include "client/base/options/preferences.hpp"
+#include "client/base/records/rankings.hpp"
 #include "platform/mouse.hpp"
 
 namespace {

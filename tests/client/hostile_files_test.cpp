@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "client/core/client_app.hpp"
-#include "client/input/input.hpp"
-#include "client/input/key_config.hpp"
-#include "client/input/menu_mouse.hpp"
+#include "client/app/client_app.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/input/key_config.hpp"
+#include "client/base/input/menu_mouse.hpp"
 #include "client/online/online_client.hpp"
-#include "client/options/options_file.hpp"
-#include "client/records/rankings.hpp"
+#include "client/base/options/options_file.hpp"
+#include "client/base/records/rankings.hpp"
 #include "common/file_io.hpp"
 #include "common/sjis.hpp"
 #include "server/server_config.hpp"

@@ -1,13 +1,13 @@
 // The language of a run: the player's saved choice, else the locale as gettext reads it, which is
 // never written down, so each start follows the locale until the player picks a language.
-#include "client/lang/language.hpp"
+#include "client/base/lang/language.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 
-#include "client/options/options_file.hpp"
+#include "client/base/options/options_file.hpp"
 #include "common/file_io.hpp"
 
 namespace {

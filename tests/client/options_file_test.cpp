@@ -1,5 +1,5 @@
 // save/options.ini: values read with their ranges, unknown lines kept, atomic rewrites.
-#include "client/options/options_file.hpp"
+#include "client/base/options/options_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,20 +1,20 @@
 // The options screen: opened from the configuration menu by its key, rows moved and changed
 // with the menu actions, closed by NG; the configuration menu's own texts stay as they were.
-#include "client/options/options_screen.hpp"
+#include "client/screens/options_screen.hpp"
 
 #include <gtest/gtest.h>
 
-#include "client/assets/presentation.hpp"
-#include "client/assets/sound.hpp"
-#include "client/core/app.hpp"
-#include "client/core/client_app.hpp"
-#include "client/core/scene.hpp"
-#include "client/core/scene_machine.hpp"
-#include "client/input/config_screen.hpp"
-#include "client/input/input.hpp"
-#include "client/lang/language.hpp"
-#include "client/options/options_file.hpp"
-#include "client/options/preferences.hpp"
+#include "client/base/assets/presentation.hpp"
+#include "client/base/assets/sound.hpp"
+#include "client/base/app.hpp"
+#include "client/app/client_app.hpp"
+#include "client/screens/scene.hpp"
+#include "client/screens/scene_machine.hpp"
+#include "client/screens/config_screen.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/lang/language.hpp"
+#include "client/base/options/options_file.hpp"
+#include "client/base/options/preferences.hpp"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The player's window and sound preferences: what the options file may hold, what a bad value
 // becomes, and that a change reaches the mixer and the file at once.
-#include "client/options/preferences.hpp"
+#include "client/base/options/preferences.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "client/options/options_file.hpp"
+#include "client/base/options/options_file.hpp"
 #include "common/file_io.hpp"
 #include "platform/sound.hpp"
 

@@ -14,12 +14,12 @@
 #include <functional>
 #include <vector>
 
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/core/presence.hpp"
-#include "client/core/scene.hpp"
-#include "client/core/scene_machine.hpp"
-#include "client/world/map_draw.hpp"
+#include "client/app/client_app.hpp"
+#include "client/game/game.hpp"
+#include "client/app/presence.hpp"
+#include "client/screens/scene.hpp"
+#include "client/screens/scene_machine.hpp"
+#include "client/game/world/map_draw.hpp"
 #include "common/clock.hpp"
 #include "platform/presence_ipc.hpp"
 

@@ -1,12 +1,12 @@
 // What the presence record says about the player, and when it is refreshed.
-#include "client/core/presence.hpp"
+#include "client/app/presence.hpp"
 
 #include <gtest/gtest.h>
 
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/core/scene.hpp"
-#include "client/world/map_draw.hpp"
+#include "client/app/client_app.hpp"
+#include "client/game/game.hpp"
+#include "client/screens/scene.hpp"
+#include "client/game/world/map_draw.hpp"
 #include "common/clock.hpp"
 
 namespace {

@@ -1,14 +1,14 @@
 // The scene machine's rules: changing scenes, finishing a game and the escape back to the title.
-#include "client/core/scene.hpp"
+#include "client/screens/scene.hpp"
 
 #include <gtest/gtest.h>
 
-#include "client/core/app.hpp"
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/core/scene_machine.hpp"
-#include "client/input/input.hpp"
-#include "client/world/map_draw.hpp"
+#include "client/base/app.hpp"
+#include "client/app/client_app.hpp"
+#include "client/game/game.hpp"
+#include "client/screens/scene_machine.hpp"
+#include "client/base/input/input.hpp"
+#include "client/game/world/map_draw.hpp"
 #include "common/clock.hpp"
 
 namespace {

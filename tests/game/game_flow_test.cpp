@@ -1,5 +1,5 @@
 // Pausing by key and by focus, the end screens' timing, their single recording and the way on.
-#include "client/core/game_flow.hpp"
+#include "client/screens/game_flow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,16 @@
 #include <iterator>
 #include <string>
 
-#include "client/assets/presentation.hpp"
-#include "client/assets/sound.hpp"
-#include "client/core/app.hpp"
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/core/scene.hpp"
-#include "client/input/input.hpp"
-#include "client/objects/object_list.hpp"
-#include "client/records/rankings.hpp"
-#include "client/world/map_draw.hpp"
+#include "client/base/assets/presentation.hpp"
+#include "client/base/assets/sound.hpp"
+#include "client/base/app.hpp"
+#include "client/app/client_app.hpp"
+#include "client/game/game.hpp"
+#include "client/screens/scene.hpp"
+#include "client/base/input/input.hpp"
+#include "client/game/objects/object_list.hpp"
+#include "client/base/records/rankings.hpp"
+#include "client/game/world/map_draw.hpp"
 
 namespace fs = std::filesystem;
 

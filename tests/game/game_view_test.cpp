@@ -1,17 +1,17 @@
 // The game camera: local easing and exhibition sinking, the online watched player and its cut,
 // and the music chosen by depth.
-#include "client/core/game_view.hpp"
+#include "client/game/game_view.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "client/core/app.hpp"
-#include "client/core/game.hpp"
-#include "client/input/input.hpp"
-#include "client/input/menu_mouse.hpp"
-#include "client/objects/player.hpp"
-#include "client/objects/player_hud.hpp"
+#include "client/base/app.hpp"
+#include "client/game/game.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/input/menu_mouse.hpp"
+#include "client/game/objects/player.hpp"
+#include "client/game/objects/player_hud.hpp"
 #include "world/map.hpp"
 
 TEST(LocalCamera, WaitsForAMinerThenEasesTowardsTheDeepestPoint) {

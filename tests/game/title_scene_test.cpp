@@ -1,19 +1,19 @@
 // The main menu cursor and its press rule over several input sources, and the lobby's choices.
-#include "client/core/title_scene.hpp"
+#include "client/screens/title_scene.hpp"
 
 #include <gtest/gtest.h>
 
-#include "client/assets/presentation.hpp"
-#include "client/assets/sound.hpp"
-#include "client/core/app.hpp"
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/core/scene.hpp"
-#include "client/input/config_screen.hpp"
-#include "client/input/input.hpp"
-#include "client/input/menu_mouse.hpp"
-#include "client/lang/language.hpp"
-#include "client/world/map_draw.hpp"
+#include "client/base/assets/presentation.hpp"
+#include "client/base/assets/sound.hpp"
+#include "client/base/app.hpp"
+#include "client/app/client_app.hpp"
+#include "client/game/game.hpp"
+#include "client/screens/scene.hpp"
+#include "client/screens/config_screen.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/input/menu_mouse.hpp"
+#include "client/base/lang/language.hpp"
+#include "client/game/world/map_draw.hpp"
 #include "platform/mouse.hpp"
 
 namespace {
@@ -43,13 +43,13 @@ class TitleSceneTest : public testing::Test {
       client.input().keyCounts[s.keys[action]] = count;
   }
   // One frame of an update with a key pressed, released afterwards.
-  void pressKey(void (*update)(ClientApp&), int code) {
+  void pressKey(void (*update)(ClientParts&), int code) {
     client.input().keyCounts[static_cast<size_t>(code)] = 1;
     update(client);
     client.input().keyCounts[static_cast<size_t>(code)] = 0;
   }
   // One frame of an update with the action pressed on a source, released afterwards.
-  void press(void (*update)(ClientApp&), int source, int action) {
+  void press(void (*update)(ClientParts&), int source, int action) {
     setHeld(source, action, 1);
     update(client);
     setHeld(source, action, 0);

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "client/core/app.hpp"
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/core/scene.hpp"
-#include "client/core/scene_host.hpp"
-#include "client/core/scene_machine.hpp"
-#include "client/input/input.hpp"
-#include "client/input/menu_mouse.hpp"
-#include "client/objects/object_list.hpp"
-#include "client/objects/online_link.hpp"
-#include "client/objects/player.hpp"
-#include "client/objects/player_hud.hpp"
+#include "client/base/app.hpp"
+#include "client/app/client_app.hpp"
+#include "client/game/game.hpp"
+#include "client/screens/scene.hpp"
+#include "client/app/scene_host.hpp"
+#include "client/screens/scene_machine.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/input/menu_mouse.hpp"
+#include "client/game/objects/object_list.hpp"
+#include "client/game/objects/online_link.hpp"
+#include "client/game/objects/player.hpp"
+#include "client/game/objects/player_hud.hpp"
 
 struct Piece {
   enum Kind { Image, Stretched, Scaled, Text } kind;

@@ -2,8 +2,8 @@
 // experience, bombs, frenzy, dig cursor) and the online edge lines.
 #include <cmath>
 
-#include "client/core/client_app.hpp"
-#include "client/lang/texts.hpp"
+#include "client/app/client_app.hpp"
+#include "client/base/lang/texts.hpp"
 #include "hud_fixture.hpp"
 
 namespace {

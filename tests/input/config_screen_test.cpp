@@ -1,13 +1,13 @@
 // The configuration scene: menu moves, rebinding keys and buttons, cancelling, and what it shows.
-#include "client/input/config_screen.hpp"
+#include "client/screens/config_screen.hpp"
 
 #include <gtest/gtest.h>
 
-#include "client/core/app.hpp"
-#include "client/core/client_app.hpp"
-#include "client/input/input.hpp"
-#include "client/lang/texts.hpp"
-#include "client/options/options_file.hpp"
+#include "client/base/app.hpp"
+#include "client/app/client_app.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/lang/texts.hpp"
+#include "client/base/options/options_file.hpp"
 #include "platform/input.hpp"
 
 namespace {

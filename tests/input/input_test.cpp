@@ -1,9 +1,9 @@
 // Hold counters, pad directions, actions of the input sources and device assignment.
-#include "client/input/input.hpp"
+#include "client/base/input/input.hpp"
 
 #include <gtest/gtest.h>
 
-#include "client/input/menu_mouse.hpp"
+#include "client/base/input/menu_mouse.hpp"
 #include "platform/input.hpp"
 #include "platform/system.hpp"
 

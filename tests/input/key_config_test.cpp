@@ -1,6 +1,6 @@
 // The key configuration file: exact reading rules, migration, rejection of bad numbers, and the
 // file written back.
-#include "client/input/key_config.hpp"
+#include "client/base/input/key_config.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "client/input/input.hpp"
+#include "client/base/input/input.hpp"
 #include "common/file_io.hpp"
 
 namespace fs = std::filesystem;

@@ -2,8 +2,8 @@
 // the bomb button's rules.
 #include <gtest/gtest.h>
 
-#include "client/objects/dup_anim.hpp"
-#include "client/objects/player.hpp"
+#include "client/game/objects/dup_anim.hpp"
+#include "client/game/objects/player.hpp"
 #include "objects_fixture.hpp"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "client/objects/dup_anim.hpp"
-#include "client/objects/player.hpp"
-#include "client/objects/pop_damage.hpp"
-#include "client/world/mine_dust.hpp"
+#include "client/game/objects/dup_anim.hpp"
+#include "client/game/objects/player.hpp"
+#include "client/game/objects/pop_damage.hpp"
+#include "client/game/world/mine_dust.hpp"
 #include "objects_fixture.hpp"
 #include "platform/draw.hpp"
 

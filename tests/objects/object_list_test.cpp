@@ -1,14 +1,14 @@
 // The object lists: pending and live sequences, retirement over three updates, pausing.
-#include "client/objects/object_list.hpp"
+#include "client/game/objects/object_list.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "client/core/client_app.hpp"
-#include "client/core/scene.hpp"
-#include "client/objects/object.hpp"
-#include "client/objects/pop_damage.hpp"
+#include "client/app/client_app.hpp"
+#include "client/screens/scene.hpp"
+#include "client/game/objects/object.hpp"
+#include "client/game/objects/pop_damage.hpp"
 #include "objects_fixture.hpp"
 
 namespace {

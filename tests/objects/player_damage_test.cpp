@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "client/objects/player.hpp"
-#include "client/objects/pop_damage.hpp"
+#include "client/game/objects/player.hpp"
+#include "client/game/objects/pop_damage.hpp"
 #include "objects_fixture.hpp"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "client/core/client_app.hpp"
-#include "client/objects/equipment.hpp"
-#include "client/objects/player.hpp"
+#include "client/app/client_app.hpp"
+#include "client/game/objects/equipment.hpp"
+#include "client/game/objects/player.hpp"
 #include "objects_fixture.hpp"
 
 namespace {

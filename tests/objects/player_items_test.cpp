@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/objects/player.hpp"
-#include "client/objects/pop_damage.hpp"
+#include "client/app/client_app.hpp"
+#include "client/game/game.hpp"
+#include "client/game/objects/player.hpp"
+#include "client/game/objects/pop_damage.hpp"
 #include "objects_fixture.hpp"
 
 namespace {

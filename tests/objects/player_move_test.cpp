@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "client/objects/player.hpp"
+#include "client/game/objects/player.hpp"
 #include "objects_fixture.hpp"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "client/core/client_app.hpp"
-#include "client/objects/online_link.hpp"
-#include "client/objects/player.hpp"
-#include "client/objects/player_remote.hpp"
+#include "client/app/client_app.hpp"
+#include "client/game/objects/online_link.hpp"
+#include "client/game/objects/player.hpp"
+#include "client/game/objects/player_remote.hpp"
 #include "objects_fixture.hpp"
 #include "protocol/messages.hpp"
 

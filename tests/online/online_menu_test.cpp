@@ -2,7 +2,7 @@
 // online.ini it remembers them in.
 #include <gtest/gtest.h>
 
-#include "client/core/client_app.hpp"
+#include "client/app/client_app.hpp"
 #include "online_fixture.hpp"
 #include "online_parts.hpp"
 

@@ -3,12 +3,12 @@
 #pragma once
 #include <memory>
 
-#include "client/core/app.hpp"
-#include "client/core/game.hpp"
-#include "client/input/input.hpp"
-#include "client/input/menu_mouse.hpp"
+#include "client/base/app.hpp"
+#include "client/game/game.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/input/menu_mouse.hpp"
 #include "client/online/online_client.hpp"
-#include "client/objects/player_hud.hpp"
+#include "client/game/objects/player_hud.hpp"
 #include "client/online/session_host.hpp"
 
 struct IdleSessionHost final : SessionHost {

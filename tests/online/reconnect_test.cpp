@@ -3,8 +3,8 @@
 // again.
 #include <gtest/gtest.h>
 
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
+#include "client/app/client_app.hpp"
+#include "client/game/game.hpp"
 #include "online_fixture.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 // row; and the list's lines in online.ini.
 #include <gtest/gtest.h>
 
-#include "client/core/client_app.hpp"
+#include "client/app/client_app.hpp"
 #include "online_fixture.hpp"
 #include "online_parts.hpp"
 

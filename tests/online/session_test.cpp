@@ -8,11 +8,11 @@
 #include <memory>
 #include <thread>
 
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/core/presence.hpp"
-#include "client/objects/equipment.hpp"
-#include "client/objects/online_link.hpp"
+#include "client/app/client_app.hpp"
+#include "client/game/game.hpp"
+#include "client/app/presence.hpp"
+#include "client/game/objects/equipment.hpp"
+#include "client/game/objects/online_link.hpp"
 #include "online_fixture.hpp"
 
 namespace {

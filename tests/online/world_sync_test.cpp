@@ -9,9 +9,9 @@
 #include <deque>
 #include <functional>
 
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/objects/equipment.hpp"
+#include "client/app/client_app.hpp"
+#include "client/game/game.hpp"
+#include "client/game/objects/equipment.hpp"
 #include "client/online/remote_ranges.hpp"
 #include "online_fixture.hpp"
 

@@ -1,10 +1,10 @@
 // The folder scan, the asset-name rule, the image tables and the sprite sets.
 #include <gtest/gtest.h>
 
-#include "client/assets/file_list.hpp"
-#include "client/assets/images.hpp"
-#include "client/assets/presentation.hpp"
-#include "client/assets/sprite_sets.hpp"
+#include "client/base/assets/file_list.hpp"
+#include "client/base/assets/images.hpp"
+#include "client/base/assets/presentation.hpp"
+#include "client/base/assets/sprite_sets.hpp"
 #include "platform/draw.hpp"
 #include "test_support.hpp"
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "client/assets/images.hpp"
-#include "client/assets/presentation.hpp"
-#include "client/assets/sprite_sets.hpp"
-#include "client/world/map_draw.hpp"
+#include "client/base/assets/images.hpp"
+#include "client/base/assets/presentation.hpp"
+#include "client/base/assets/sprite_sets.hpp"
+#include "client/game/world/map_draw.hpp"
 #include "common/random.hpp"
 #include "picture_compare.hpp"
 #include "platform/draw.hpp"

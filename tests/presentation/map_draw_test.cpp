@@ -1,17 +1,17 @@
 // The drawing world map: quarter and crack rules, stand-in squares, shine, the light screen,
 // dig feedback, and two pictures of the real art for looking at.
-#include "client/world/map_draw.hpp"
+#include "client/game/world/map_draw.hpp"
 
 #include <gtest/gtest.h>
 
-#include "client/assets/images.hpp"
-#include "client/assets/presentation.hpp"
-#include "client/assets/sound.hpp"
-#include "client/assets/sprite_sets.hpp"
-#include "client/core/client_app.hpp"
-#include "client/core/game.hpp"
-#include "client/core/game_host.hpp"
-#include "client/world/world_effects.hpp"
+#include "client/base/assets/images.hpp"
+#include "client/base/assets/presentation.hpp"
+#include "client/base/assets/sound.hpp"
+#include "client/base/assets/sprite_sets.hpp"
+#include "client/app/client_app.hpp"
+#include "client/game/game.hpp"
+#include "client/game/game_host.hpp"
+#include "client/game/world/world_effects.hpp"
 #include "common/random.hpp"
 #include "platform/draw.hpp"
 #include "platform/sound.hpp"

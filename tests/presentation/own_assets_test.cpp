@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "client/assets/images.hpp"
-#include "client/assets/presentation.hpp"
-#include "client/assets/sound.hpp"
-#include "client/assets/text.hpp"
+#include "client/base/assets/images.hpp"
+#include "client/base/assets/presentation.hpp"
+#include "client/base/assets/sound.hpp"
+#include "client/base/assets/text.hpp"
 #include "platform/draw.hpp"
 #include "platform/sound.hpp"
 #include "platform/text.hpp"

@@ -1,12 +1,12 @@
 // The sound registries, the music cross-fade, effect instances and what a listener hears.
-#include "client/assets/sound.hpp"
+#include "client/base/assets/sound.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "client/assets/presentation.hpp"
+#include "client/base/assets/presentation.hpp"
 #include "platform/sound.hpp"
 #include "test_support.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "client/assets/presentation.hpp"
-#include "client/assets/text.hpp"
+#include "client/base/assets/presentation.hpp"
+#include "client/base/assets/text.hpp"
 #include "picture_compare.hpp"
 #include "platform/draw.hpp"
 #include "platform/text.hpp"

@@ -1,6 +1,6 @@
 // Font registration, outlined and aligned text, the string cache, and glyph coverage of every
 // text the game draws.
-#include "client/assets/text.hpp"
+#include "client/base/assets/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <regex>
 #include <sstream>
 
-#include "client/assets/presentation.hpp"
+#include "client/base/assets/presentation.hpp"
 #include "game_texts.hpp"
 #include "platform/text.hpp"
 #include "test_support.hpp"

@@ -1,6 +1,6 @@
 // The table of texts: both languages for every key, the Japanese wording unchanged, and every
 // English text fitting its place when measured with the game's font.
-#include "client/lang/texts.hpp"
+#include "client/base/lang/texts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <set>
 #include <vector>
 
-#include "client/assets/presentation.hpp"
-#include "client/assets/text.hpp"
-#include "client/objects/equipment.hpp"
+#include "client/base/assets/presentation.hpp"
+#include "client/base/assets/text.hpp"
+#include "client/game/objects/equipment.hpp"
 #include "game_texts.hpp"
 #include "platform/text.hpp"
 #include "test_support.hpp"

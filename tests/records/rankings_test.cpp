@@ -1,5 +1,5 @@
 // Ranking tables: ordering, file lines, loading defaults, recording once per game, safe saving.
-#include "client/records/rankings.hpp"
+#include "client/base/records/rankings.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

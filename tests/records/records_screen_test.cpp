@@ -1,12 +1,12 @@
 // The leaderboard's row texts and its paging and scrolling by held directions.
-#include "client/records/records_screen.hpp"
+#include "client/screens/records_screen.hpp"
 
 #include <gtest/gtest.h>
 
-#include "client/core/client_app.hpp"
-#include "client/input/input.hpp"
-#include "client/lang/texts.hpp"
-#include "client/records/rankings.hpp"
+#include "client/app/client_app.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/lang/texts.hpp"
+#include "client/base/records/rankings.hpp"
 
 namespace {
 

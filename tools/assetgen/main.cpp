@@ -16,7 +16,7 @@
 #include "audio_files.hpp"
 #include "backgrounds.hpp"
 #include "canvas.hpp"
-#include "client/assets/asset_names.hpp"
+#include "client/base/assets/asset_names.hpp"
 #include "fx_images.hpp"
 #include "icons.hpp"
 #include "music.hpp"

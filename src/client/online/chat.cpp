@@ -1,9 +1,9 @@
 // Chat entries, the chat input and the chat log.
 #include "client/online/chat.hpp"
 
-#include "client/assets/text.hpp"
-#include "client/input/input.hpp"
-#include "client/lang/texts.hpp"
+#include "client/base/assets/text.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/lang/texts.hpp"
 #include "common/clock.hpp"
 #include "common/datestamp.hpp"
 #include "common/file_io.hpp"

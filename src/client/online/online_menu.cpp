@@ -1,12 +1,12 @@
 // The online menu scene: fields, connecting, failure and cut screens.
 #include "client/online/online_menu.hpp"
 
-#include "client/assets/text.hpp"
-#include "client/core/app.hpp"
-#include "client/core/key_hints.hpp"
-#include "client/input/input.hpp"
-#include "client/input/menu_mouse.hpp"
-#include "client/lang/texts.hpp"
+#include "client/base/assets/text.hpp"
+#include "client/base/app.hpp"
+#include "client/base/input/key_hints.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/input/menu_mouse.hpp"
+#include "client/base/lang/texts.hpp"
 #include "client/online/server_link.hpp"
 #include "client/online/server_list.hpp"
 #include "common/version.hpp"

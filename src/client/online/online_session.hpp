@@ -3,7 +3,7 @@
 // and follows the server's game state itself, and sends the local miner's state, look, band
 // requests and events.
 #pragma once
-#include "client/objects/online_link.hpp"
+#include "client/game/objects/online_link.hpp"
 #include "client/online/remote_players.hpp"
 #include "client/online/server_link.hpp"
 #include "client/online/world_feed.hpp"

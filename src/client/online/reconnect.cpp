@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "client/assets/text.hpp"
-#include "client/core/app.hpp"
-#include "client/input/input.hpp"
-#include "client/lang/texts.hpp"
+#include "client/base/assets/text.hpp"
+#include "client/base/app.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/lang/texts.hpp"
 #include "client/online/online_menu.hpp"
 #include "client/online/server_link.hpp"
 #include "common/clock.hpp"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "client/assets/text.hpp"
-#include "client/lang/texts.hpp"
+#include "client/base/assets/text.hpp"
+#include "client/base/lang/texts.hpp"
 #include "platform/draw.hpp"
 #include "platform/text.hpp"
 #include "platform/textbox.hpp"

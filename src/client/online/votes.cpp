@@ -1,12 +1,12 @@
 // The vote panel: message updates, answers, sounds and drawing.
 #include "client/online/votes.hpp"
 
-#include "client/assets/sound.hpp"
-#include "client/assets/text.hpp"
-#include "client/core/game.hpp"
-#include "client/input/input.hpp"
-#include "client/lang/texts.hpp"
-#include "client/objects/player.hpp"
+#include "client/base/assets/sound.hpp"
+#include "client/base/assets/text.hpp"
+#include "client/game/game.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/lang/texts.hpp"
+#include "client/game/objects/player.hpp"
 #include "world/map.hpp"  // difficultyName
 
 namespace {

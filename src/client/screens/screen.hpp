@@ -1,14 +1,14 @@
 // A screen of the client: what one scene updates and draws each frame. A screen never changes
 // the scene itself; its update returns the transition it wants and the scene machine applies it.
 #pragma once
-#include "client/core/scene_machine.hpp"
+#include "client/screens/scene_machine.hpp"
 
-class ClientApp;
+class ClientParts;
 
 // A screen is built over the client it belongs to and reaches everything it uses through it.
 class Screen {
  public:
-  explicit Screen(ClientApp& client) : client_(client) {}
+  explicit Screen(ClientParts& client) : client_(client) {}
   virtual ~Screen() = default;
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
@@ -23,5 +23,5 @@ class Screen {
   virtual void leave() {}
 
  protected:
-  ClientApp& client_;
+  ClientParts& client_;
 };

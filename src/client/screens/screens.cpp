@@ -1,18 +1,18 @@
 // Each scene's screen, over the modules that hold its state, rules and picture.
 #include "client/screens/screens.hpp"
 
-#include "client/assets/text.hpp"
-#include "client/core/app.hpp"
-#include "client/core/client_app.hpp"
-#include "client/core/game_flow.hpp"
-#include "client/core/title_scene.hpp"
-#include "client/input/config_screen.hpp"
-#include "client/input/input.hpp"
-#include "client/objects/player.hpp"
+#include "client/base/assets/text.hpp"
+#include "client/base/app.hpp"
+#include "client/screens/client_parts.hpp"
+#include "client/screens/game_flow.hpp"
+#include "client/screens/title_scene.hpp"
+#include "client/screens/config_screen.hpp"
+#include "client/base/input/input.hpp"
+#include "client/game/objects/player.hpp"
 #include "client/online/online_client.hpp"
-#include "client/options/options_screen.hpp"
-#include "client/records/rankings.hpp"
-#include "client/records/records_screen.hpp"
+#include "client/screens/options_screen.hpp"
+#include "client/base/records/rankings.hpp"
+#include "client/screens/records_screen.hpp"
 #include "common/clock.hpp"
 
 void Screen::enter(Scene) { client_.scenes().presenceStart = 0; }
@@ -56,7 +56,7 @@ class PlayingScreen final : public Screen {
 // Defeat (kind 1) and the world's end (kind 2).
 class EndScreen final : public Screen {
  public:
-  EndScreen(ClientApp& client, int kind) : Screen(client), kind_(kind) {}
+  EndScreen(ClientParts& client, int kind) : Screen(client), kind_(kind) {}
   // The game's start time stays on presence while its end is shown.
   void enter(Scene) override {}
   Transition update() override { return stepEndScreen(client_, kind_); }
@@ -98,7 +98,7 @@ class ConfigScreen final : public Screen {
 // The options: volumes, full screen and language, until the player backs out.
 class OptionsPage final : public Screen {
  public:
-  explicit OptionsPage(ClientApp& client) : Screen(client) { client_.optionsScreen() = OptionsScreenState{true, 0}; }
+  explicit OptionsPage(ClientParts& client) : Screen(client) { client_.optionsScreen() = OptionsScreenState{true, 0}; }
   Transition update() override {
     updateOptionsScreen(client_);
     return client_.optionsScreen().open ? Transition::stay() : Transition::pop();
@@ -128,7 +128,7 @@ class RestartScreen final : public Screen {
 
 }  // namespace
 
-std::unique_ptr<Screen> makeScreen(Scene s, ClientApp& client) {
+std::unique_ptr<Screen> makeScreen(Scene s, ClientParts& client) {
   switch (s) {
     case MainMenu: return std::make_unique<TitleScreen>(client);
     case Lobby: return std::make_unique<LobbyScreen>(client);
@@ -143,7 +143,7 @@ std::unique_ptr<Screen> makeScreen(Scene s, ClientApp& client) {
   return std::make_unique<TitleScreen>(client);
 }
 
-std::unique_ptr<Screen> makePage(Page page, ClientApp& client) {
+std::unique_ptr<Screen> makePage(Page page, ClientParts& client) {
   switch (page) {
     case Page::Options: return std::make_unique<OptionsPage>(client);
   }

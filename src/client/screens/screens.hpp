@@ -7,6 +7,6 @@
 #include "client/screens/screen.hpp"
 
 // The screen that runs scene s in a client.
-std::unique_ptr<Screen> makeScreen(Scene s, ClientApp& client);
+std::unique_ptr<Screen> makeScreen(Scene s, ClientParts& client);
 // A page opened over a screen of the client; it starts afresh.
-std::unique_ptr<Screen> makePage(Page page, ClientApp& client);
+std::unique_ptr<Screen> makePage(Page page, ClientParts& client);

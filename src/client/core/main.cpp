@@ -1,4 +1,0 @@
-// Dolvek, the game client.
-#include "client/core/client_main.hpp"
-
-int main(int argc, char** argv) { return runClient(argc, argv); }

@@ -73,16 +73,16 @@ class RecordingCanvas : public HudCanvas {
 class HudTest : public testing::Test {
  protected:
   void SetUp() override {
-    game.setHost(makeSceneHost(clientApp().scenes(), clientApp().sceneMachine()));
-    clientApp().scenes() = SceneState{};
-    clientApp().app() = AppState{};
+    game.setHost(makeSceneHost(client->scenes(), client->sceneMachine()));
+    client->scenes() = SceneState{};
+    client->app() = AppState{};
     game.input = defaultInputState();
-    clientApp().menuMouse() = MenuMouseState{};
+    client->menuMouse() = MenuMouseState{};
     game.input.assignDevices(0, false);
     game.input.applyKeyboardLayouts();
     map = std::make_unique<CMap>();
     map->setupTable();
-    clientApp().scenes().scene = Playing;
+    client->scenes().scene = Playing;
     game.createPlayers(map.get(), &camX, &camY);
     hud.canvas = &canvas;
   }
@@ -103,7 +103,7 @@ class HudTest : public testing::Test {
 
   // An online game as the session leaves it: the local slot, and remote copies of others.
   void goOnline(int localSlot) {
-    clientApp().scenes().online = true;
+    client->scenes().online = true;
     game.setOnlineLink(nullptr, localSlot);
   }
 
@@ -113,10 +113,11 @@ class HudTest : public testing::Test {
     return canvas.pieces;
   }
 
-  // The test's own game over the client's input, mouse and loop state, painting on the canvas;
-  // the scenes steer it.
+  // The test's own client, made before anything built from it; the test's own game over its
+  // input, mouse and loop state, painting on the canvas; its scenes steer the game.
+  FreshClientApp client;
   HudScreen hud;
-  Game game{clientApp().input(), clientApp().menuMouse(), clientApp().app(), hud};
+  Game game{client->input(), client->menuMouse(), client->app(), hud};
   std::unique_ptr<CMap> map;
   double camX = 0.0;
   double camY = -480.0;

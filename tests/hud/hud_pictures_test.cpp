@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "client/base/assets/images.hpp"
@@ -37,10 +38,14 @@ std::string resourceRoot() {
 
 class HudPictures : public testing::Test {
  protected:
-  // The client's own game: the world the pictures show, under the camera its text is placed by.
-  static Game& game() { return clientApp().game(); }
+  // The suite's own client, and its game: the world the pictures show, under the camera its
+  // text is placed by.
+  static ClientApp& client() { return **fresh; }
+  static Game& game() { return client().game(); }
 
   static void SetUpTestSuite() {
+    // Made before the art is loaded, so the art goes into its presentation.
+    fresh = std::make_unique<FreshClientApp>();
     root = resourceRoot();
     if (root.empty()) return;
     plat::RunOptions ro;
@@ -55,6 +60,8 @@ class HudPictures : public testing::Test {
     setupWorldMap(game());
   }
   static void TearDownTestSuite() {
+    // Gone while the window still is: its presentation frees the art it holds.
+    fresh.reset();
     if (root.empty()) return;
     plat::closeWindow();
     plat::shutdown();
@@ -62,20 +69,20 @@ class HudPictures : public testing::Test {
 
   void SetUp() override {
     if (root.empty()) GTEST_SKIP() << "the game's resources have not been built";
-    clientApp().scenes() = SceneState{};
-    clientApp().app() = AppState{};
+    client().scenes() = SceneState{};
+    client().app() = AppState{};
     game().input = defaultInputState();
-    clientApp().menuMouse() = MenuMouseState{};
+    client().menuMouse() = MenuMouseState{};
     game().input.assignDevices(0, false);
     game().input.applyKeyboardLayouts();
     seedRandom(1234);
     newWorldMap(game());
-    clientApp().scenes().scene = Playing;
+    client().scenes().scene = Playing;
     game().createPlayers();
     for (int s = 0; s < kPlayerSlots; ++s) game().player(s).setInputSource(nullptr);
   }
   void TearDown() override {
-    clientApp().scenes().online = false;
+    client().scenes().online = false;
     game().setOnlineLink(nullptr, -1);
     game().deleteAllObjects();
   }
@@ -132,9 +139,9 @@ class HudPictures : public testing::Test {
   // The layers of a game frame from the map to the HUD.
   static void drawGameFrame(double camY, const std::string& file) {
     // Moves the new players to the live list without running their update.
-    clientApp().scenes().scene = Leaderboard;
+    client().scenes().scene = Leaderboard;
     game().updateObjects();
-    clientApp().scenes().scene = Playing;
+    client().scenes().scene = Playing;
 
     game().map.camX = 0;
     game().map.camY = camY;
@@ -149,9 +156,11 @@ class HudPictures : public testing::Test {
   }
 
   static std::string root;
+  static std::unique_ptr<FreshClientApp> fresh;
 };
 
 std::string HudPictures::root;
+std::unique_ptr<FreshClientApp> HudPictures::fresh;
 
 }  // namespace
 
@@ -215,9 +224,9 @@ TEST_F(HudPictures, FourLocalMiners) {
 }
 
 TEST_F(HudPictures, OnlineEdgeLinesForEightPlayers) {
-  clientApp().scenes().online = true;
+  client().scenes().online = true;
   game().setOnlineLink(nullptr, 2);
-  clientApp().app().overlayVisible = true;
+  client().app().overlayVisible = true;
   const char* names[] = {"ほりすけ", "Digger", "ぼく", "Mole_Z", "あかね", "Wait", "Rocky", "ねむい"};
   const int rows[] = {40, 12, 14, 300, 16, 10, 13, 70};
   for (int s = 0; s < kPlayerSlots; ++s) {
@@ -308,6 +317,6 @@ TEST_F(HudPictures, OresAtTheGlintPeak) {
       map.setBlock(x, y, ores[i++ % std::size(ores)]);
       map.setLight(x, y, CMap::kMaxLight);
     }
-  clientApp().app().loopFrame = 10;  // the shine's middle picture
+  client().app().loopFrame = 10;  // the shine's middle picture
   drawGameFrame(top * 32, "world_ores_at_glint_peak.png");
 }

@@ -42,11 +42,11 @@ TEST_F(HudTest, WhoDrawsAndTheWaitingSlots) {
   waiting.x = 300;
   waiting.y = -200;
 
-  clientApp().scenes().scene = MainMenu;
+  client->scenes().scene = MainMenu;
   EXPECT_TRUE(draw(waiting).empty());
   EXPECT_TRUE(draw(game.player(1)).empty()) << "a slot nobody steers shows nothing";
 
-  clientApp().scenes().scene = Lobby;
+  client->scenes().scene = Lobby;
   draw(waiting);
   ASSERT_EQ(canvas.pieces.size(), 1u) << "no invitation before the game runs";
   const Piece label = canvas.textOf("1P");
@@ -60,7 +60,7 @@ TEST_F(HudTest, WhoDrawsAndTheWaitingSlots) {
   const int shade = static_cast<int>(std::floor(std::sin(2.0) * 30 + 128));
   EXPECT_EQ(colourOf(canvas.textOf("1P")), static_cast<int>(plat::rgb(shade, 255, 255)));
 
-  clientApp().scenes().scene = Playing;
+  client->scenes().scene = Playing;
   draw(waiting);
   EXPECT_EQ(canvas.textOf("いつでも").x1, 106);
   EXPECT_EQ(canvas.textOf("いつでも").y1, 34);
@@ -377,7 +377,7 @@ TEST_F(HudTest, EdgeLinesOfEightOnlinePlayers) {
   EXPECT_EQ(colourOf(depth), static_cast<int>(plat::rgb(255, 205, 155))) << "redder the deeper";
   EXPECT_TRUE(canvas.named("87").empty()) << "ping only with the overlay";
 
-  clientApp().app().overlayVisible = true;
+  client->app().overlayVisible = true;
   right.y = 1000 - 2000;
   draw(right);
   const Piece ping = canvas.textOf("87");
@@ -442,7 +442,7 @@ TEST_F(HudTest, EnglishWordsInTheSamePlaces) {
     ~English() { setLanguage(Language::Japanese); }
   } english;
   CPlayer& waiting = game.player(0);
-  clientApp().scenes().scene = Playing;
+  client->scenes().scene = Playing;
   draw(waiting);
   EXPECT_EQ(canvas.textOf("Free slot").y1, 34);
   EXPECT_EQ(canvas.textOf("Join any time").y1, 74);

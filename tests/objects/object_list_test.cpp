@@ -88,27 +88,27 @@ TEST_F(ObjectListTest, RetiredObjectIsNotDrawnAndDeletedThreeFramesLater) {
 
 // The client's frame runs the client's own game.
 TEST_F(ObjectListTest, PausedFramesNeitherAgeNorPromote) {
-  Game& client = clientApp().game();
+  Game& clientGame = client->game();
   std::vector<int> log;
-  auto* live = new Probe(client, &log, 1);
-  client.particles.add(live);
-  client.updateObjects();
-  auto* waiting = new Probe(client, &log, 2);
-  client.particles.add(waiting);
+  auto* live = new Probe(clientGame, &log, 1);
+  clientGame.particles.add(live);
+  clientGame.updateObjects();
+  auto* waiting = new Probe(clientGame, &log, 2);
+  clientGame.particles.add(waiting);
 
-  clientApp().scenes().scene = Leaderboard;
-  clientApp().scenes().lateCount = 1;  // no drawing here
-  clientApp().scenes().pauseState = clientApp().scenes().prevPauseState = 1;
-  for (int i = 0; i < 5; ++i) clientApp().frame();
+  client->scenes().scene = Leaderboard;
+  client->scenes().lateCount = 1;  // no drawing here
+  client->scenes().pauseState = client->scenes().prevPauseState = 1;
+  for (int i = 0; i < 5; ++i) client->frame();
   EXPECT_EQ(live->age, 1);
-  EXPECT_EQ(client.particles.pending().size(), 1u);
+  EXPECT_EQ(clientGame.particles.pending().size(), 1u);
 
-  clientApp().scenes().pauseState = 0;
-  clientApp().frame();  // takes effect from the next frame
-  clientApp().frame();
+  client->scenes().pauseState = 0;
+  client->frame();  // takes effect from the next frame
+  client->frame();
   EXPECT_EQ(live->age, 2);
   EXPECT_EQ(waiting->age, 1);
-  client.particles.deleteAll();
+  clientGame.particles.deleteAll();
 }
 
 TEST_F(ObjectListTest, EightPlayersInSlotOrderWithOwnSources) {

@@ -36,11 +36,11 @@ class DustyMap : public CMap {
 class ObjectsTest : public testing::Test {
  protected:
   void SetUp() override {
-    game.setHost(makeSceneHost(clientApp().scenes(), clientApp().sceneMachine()));
-    clientApp().scenes() = SceneState{};
-    clientApp().app() = AppState{};
+    game.setHost(makeSceneHost(client->scenes(), client->sceneMachine()));
+    client->scenes() = SceneState{};
+    client->app() = AppState{};
     game.input = defaultInputState();
-    clientApp().menuMouse() = MenuMouseState{};
+    client->menuMouse() = MenuMouseState{};
     game.input.assignDevices(0, false);
     game.input.applyKeyboardLayouts();
     seedRandom(7);
@@ -48,7 +48,7 @@ class ObjectsTest : public testing::Test {
     setProcessClock(&clock);
     map = std::make_unique<DustyMap>(game);
     map->setupTable();
-    clientApp().scenes().scene = Playing;
+    client->scenes().scene = Playing;
     game.createPlayers(map.get(), &camX, &camY);
   }
 
@@ -90,9 +90,11 @@ class ObjectsTest : public testing::Test {
     }
   }
 
-  // The test's own game over the client's input, mouse and loop state; the scenes steer it.
+  // The test's own client, made before anything built from it; the test's own game over its
+  // input, mouse and loop state; its scenes steer the game.
+  FreshClientApp client;
   HudScreen hud;
-  Game game{clientApp().input(), clientApp().menuMouse(), clientApp().app(), hud};
+  Game game{client->input(), client->menuMouse(), client->app(), hud};
   ManualClock clock{0};
   std::unique_ptr<DustyMap> map;
   double camX = 0.0;

@@ -161,7 +161,7 @@ TEST_F(PlayerDigTest, TheSlideOnlyHelpsADigDownFromTheEdge) {
     step();
     ASSERT_TRUE(p.onGround || c.offset == 0 || c.offset == 5) << c.what;
     held.clear();
-    clientApp().input().keyCounts.fill(0);
+    client->input().keyCounts.fill(0);
     hold(kActionDown);
     hold(kActionDig);
     if (c.sideways) hold(kActionRight);
@@ -170,6 +170,6 @@ TEST_F(PlayerDigTest, TheSlideOnlyHelpsADigDownFromTheEdge) {
     const double slid = std::abs(p.x - before - p.vx);
     EXPECT_EQ(slid > 0.5, c.slides) << c.what << ": moved " << p.x - before;
     held.clear();
-    clientApp().input().keyCounts.fill(0);
+    client->input().keyCounts.fill(0);
   }
 }

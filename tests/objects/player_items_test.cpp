@@ -129,14 +129,14 @@ TEST_F(PlayerItemsTest, DestroyedBodyBurstsAndRisesAtTheReviveCell) {
 }
 
 TEST_F(PlayerItemsTest, JoiningFromTheLobbyAndLateJoins) {
-  clientApp().scenes().scene = Lobby;
-  clientApp().scenes().sceneFrame = 50;
+  client->scenes().scene = Lobby;
+  client->scenes().sceneFrame = 50;
   CPlayer& first = game.player(0);
   game.input.keyCounts[static_cast<size_t>(keyOf(kActionDig))] = 1;
   game.updateObjects();
   EXPECT_TRUE(first.joined);
-  EXPECT_EQ(clientApp().scenes().scene, Playing);
-  EXPECT_EQ(clientApp().scenes().sceneFrame, 0);
+  EXPECT_EQ(client->scenes().scene, Playing);
+  EXPECT_EQ(client->scenes().sceneFrame, 0);
   EXPECT_DOUBLE_EQ(first.hp, first.maxHp);
 
   // Later in the game: the newcomer is put beside the deepest miner.
@@ -193,7 +193,7 @@ TEST_F(PlayerItemsTest, DefeatEndsTheLocalGame) {
   step();
   EXPECT_TRUE(p.defeated);
   EXPECT_FALSE(p.spattered);
-  EXPECT_EQ(clientApp().scenes().scene, Defeat);
+  EXPECT_EQ(client->scenes().scene, Defeat);
 }
 
 // The miners reach the screens only through their game's host: a game with a host of its own
@@ -215,7 +215,7 @@ TEST_F(PlayerItemsTest, JoinAndEndGoToTheGamesHost) {
   auto owned = std::make_unique<Host>();
   Host& host = *owned;
   own.setHost(std::move(owned));
-  clientApp().scenes().scene = Lobby;
+  client->scenes().scene = Lobby;
   own.input.assignDevices(0, false);
   own.input.applyKeyboardLayouts();
   own.createPlayers(map.get(), &camX, &camY);
@@ -224,7 +224,7 @@ TEST_F(PlayerItemsTest, JoinAndEndGoToTheGamesHost) {
   own.updateObjects();
   EXPECT_TRUE(own.player(0).joined);
   EXPECT_EQ(host.joins, 1);
-  EXPECT_EQ(clientApp().scenes().scene, Lobby) << "the scene machine was not asked";
+  EXPECT_EQ(client->scenes().scene, Lobby) << "the scene machine was not asked";
 
   fill(1, 5, 23, 8, kBlockStone);
   CPlayer& p = own.player(0);
@@ -236,5 +236,5 @@ TEST_F(PlayerItemsTest, JoinAndEndGoToTheGamesHost) {
   own.updateObjects();
   EXPECT_TRUE(p.defeated);
   EXPECT_EQ(host.results, std::vector<int>{1});
-  EXPECT_EQ(clientApp().scenes().scene, Lobby);
+  EXPECT_EQ(client->scenes().scene, Lobby);
 }

@@ -37,7 +37,7 @@ struct RecordingLink : OnlineLink {
 class PlayerOnlineTest : public ObjectsTest {
  protected:
   void goOnline(int localSlot) {
-    clientApp().scenes().online = true;
+    client->scenes().online = true;
     game.setOnlineLink(&link, localSlot);
   }
   void TearDown() override {
@@ -78,7 +78,7 @@ TEST_F(PlayerOnlineTest, BuildStateUsesTheWireScales) {
   p.aim = kAimLeft;
   hold(kActionLeft);
   hold(kActionDig);
-  for (int code : held) clientApp().input().keyCounts[static_cast<size_t>(code)] = 1;
+  for (int code : held) client->input().keyCounts[static_cast<size_t>(code)] = 1;
   PlayerState s = p.buildState();
   EXPECT_EQ(s.presence, kPresenceJoined);
   EXPECT_EQ(s.buttons, kButtonLeft | kButtonDig);

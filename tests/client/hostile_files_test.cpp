@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The online menu's name and address as a fresh start has them.
-void clearOnlineName() {
-  OnlineMenuScreen& menu = clientApp().online().menu;
+void clearOnlineName(ClientApp& client) {
+  OnlineMenuScreen& menu = client.online().menu;
   menu.name.clear();
   menu.address = kLoopbackHost;
 }
@@ -55,49 +55,50 @@ std::string join(const std::array<int, kActionCount>& values) {
 COptionsFile optionsUnderTest;
 ServerConfig configUnderTest;
 
-std::vector<SavedFile> savedFiles() {
+// The client's own files are loaded into the given client and saved from it.
+std::vector<SavedFile> savedFiles(ClientApp& client) {
   return {
       {"keyconf.ini", "[Version]\nsaved=1210\n[Global]\ninfo=62\n[Keyboard]\n1=17,31,30,32,57,28,54,15,\n",
-       [](const std::string& folder) {
-         clientApp().input() = defaultInputState();
-         clientApp().menuMouse() = MenuMouseState{};
-         clientApp().input().assignDevices(0, false);
-         loadKeyConfig(clientApp().keyConfig(), clientApp().input(), folder + "/keyconf.ini");
+       [&client](const std::string& folder) {
+         client.input() = defaultInputState();
+         client.menuMouse() = MenuMouseState{};
+         client.input().assignDevices(0, false);
+         loadKeyConfig(client.keyConfig(), client.input(), folder + "/keyconf.ini");
        },
-       [] {
-         const InputState& in = clientApp().input();
+       [&client] {
+         const InputState& in = client.input();
          std::string s = join(in.layouts[0]) + join(in.layouts[1]) + std::to_string(in.hotKeys.info);
          for (const auto& src : in.sources) s += join(src.buttons);
          return s;
        },
-       [](const std::string& folder) {
-         return saveKeyConfig(clientApp().keyConfig(), clientApp().input(), folder + "/keyconf.ini");
+       [&client](const std::string& folder) {
+         return saveKeyConfig(client.keyConfig(), client.input(), folder + "/keyconf.ini");
        }},
       {"ranking_121_1.dat", "1<>523<>4<>3<>7210<>\n2<>100<>\n",
-       [](const std::string& folder) {
-         clientApp().rankings() = RankingState{};
-         clientApp().rankings().folder = folder;
-         clientApp().rankings().loadRankings();
+       [&client](const std::string& folder) {
+         client.rankings() = RankingState{};
+         client.rankings().folder = folder;
+         client.rankings().loadRankings();
        },
-       [] {
+       [&client] {
          std::string s;
-         for (const auto& t : clientApp().rankings().tables)
+         for (const auto& t : client.rankings().tables)
            for (const auto& e : t.entries) s += std::to_string(t.difficulty) + ":" + formatRankingLine(e) + "\n";
          return s;
        },
-       [](const std::string&) {
-         for (const auto& t : clientApp().rankings().tables)
-           if (!clientApp().rankings().saveRanking(t)) return false;
+       [&client](const std::string&) {
+         for (const auto& t : client.rankings().tables)
+           if (!client.rankings().saveRanking(t)) return false;
          return true;
        },
        true},
       {"online.ini", utf8ToSjis("[LastSession]\nname=坑夫\nconnect=example.org\n\n[ServerList]\n\n"),
-       [](const std::string& folder) {
-         clearOnlineName();
-         clientApp().online().loadSettings(folder);
+       [&client](const std::string& folder) {
+         clearOnlineName(client);
+         client.online().loadSettings(folder);
        },
-       [] { return clientApp().online().menu.name + "|" + clientApp().online().menu.address; },
-       [](const std::string& folder) { return clientApp().online().saveSettings(folder); }},
+       [&client] { return client.online().menu.name + "|" + client.online().menu.address; },
+       [&client](const std::string& folder) { return client.online().saveSettings(folder); }},
       {"options.ini", "# mine\nmusic_volume=10\nfullscreen=1\n",
        [](const std::string& folder) {
          optionsUnderTest = COptionsFile{};
@@ -209,7 +210,7 @@ class HostileFiles : public testing::Test {
 }  // namespace
 
 TEST_F(HostileFiles, EveryFileLoadsSafelyAndAnUnreadableOneKeepsItsBytes) {
-  for (const SavedFile& file : savedFiles()) {
+  for (const SavedFile& file : savedFiles(*fresh_)) {
     // The two reference states: no file at all, and the valid file.
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -150,8 +150,8 @@ class PresenceLinkTest : public testing::Test {
     setenv("DOLVEK_DISCORD_APP_ID", "123456789012345678", 1);
     setProcessClock(&clock);
     clock.setUnixBase(1'700'000'000);
-    clientApp().game().map.difficulty = 1;
-    clientApp().game().map.deepestRow = 0;
+    client.game().map.difficulty = 1;
+    client.game().map.deepestRow = 0;
   }
   void TearDown() override {
     closePresence(client.presence());

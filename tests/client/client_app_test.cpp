@@ -21,67 +21,68 @@
 
 namespace {
 
-// Marks every part of the current client's shell with `mark`, so another client's can be told apart.
-void markShell(int mark) {
-  clientApp().app().screenWidth = mark;
-  clientApp().scenes().sceneFrame = mark;
-  clientApp().title().cursor = mark;
-  clientApp().input().hotKeys.info = mark;
-  clientApp().configScreen().target = mark;
-  clientApp().options().parse("mark=" + std::to_string(mark));
-  clientApp().optionsScreen() = OptionsScreenState{true, 0};
-  clientApp().rankings().shownDifficulty = mark;
-  clientApp().presence().record.updates = mark;
+// Marks every part of a client's shell with `mark`, so another client's can be told apart.
+void markShell(ClientApp& client, int mark) {
+  client.app().screenWidth = mark;
+  client.scenes().sceneFrame = mark;
+  client.title().cursor = mark;
+  client.input().hotKeys.info = mark;
+  client.configScreen().target = mark;
+  client.options().parse("mark=" + std::to_string(mark));
+  client.optionsScreen() = OptionsScreenState{true, 0};
+  client.rankings().shownDifficulty = mark;
+  client.presence().record.updates = mark;
   plat::MouseState pointer;
   pointer.x = mark;
-  clientApp().menuMouse().count(pointer, clientApp().app().textInputActive);
+  client.menuMouse().count(pointer, client.app().textInputActive);
 }
 
-void expectShell(int mark) {
-  EXPECT_EQ(clientApp().app().screenWidth, mark);
-  EXPECT_EQ(clientApp().scenes().sceneFrame, mark);
-  EXPECT_EQ(clientApp().title().cursor, mark);
-  EXPECT_EQ(clientApp().input().hotKeys.info, mark);
-  EXPECT_EQ(clientApp().configScreen().target, mark);
-  EXPECT_EQ(clientApp().options().get("mark"), std::to_string(mark));
-  EXPECT_TRUE(clientApp().optionsScreen().open);
-  EXPECT_EQ(clientApp().rankings().shownDifficulty, mark);
-  EXPECT_EQ(clientApp().presence().record.updates, mark);
-  EXPECT_EQ(clientApp().menuMouse().mouse.x, mark);
+void expectShell(ClientApp& client, int mark) {
+  EXPECT_EQ(client.app().screenWidth, mark);
+  EXPECT_EQ(client.scenes().sceneFrame, mark);
+  EXPECT_EQ(client.title().cursor, mark);
+  EXPECT_EQ(client.input().hotKeys.info, mark);
+  EXPECT_EQ(client.configScreen().target, mark);
+  EXPECT_EQ(client.options().get("mark"), std::to_string(mark));
+  EXPECT_TRUE(client.optionsScreen().open);
+  EXPECT_EQ(client.rankings().shownDifficulty, mark);
+  EXPECT_EQ(client.presence().record.updates, mark);
+  EXPECT_EQ(client.menuMouse().mouse.x, mark);
 }
 
 }  // namespace
 
 TEST(ClientApp, AFreshClientHasItsOwnShell) {
   FreshClientApp first;
-  markShell(3);
+  markShell(*first, 3);
   {
-    FreshClientApp second;
-    EXPECT_EQ(clientApp().app().screenWidth, 800);
-    EXPECT_EQ(clientApp().scenes().scene, MainMenu);
-    EXPECT_EQ(clientApp().scenes().sceneFrame, 0);
-    EXPECT_EQ(clientApp().title().cursor, 0);
-    EXPECT_EQ(clientApp().input().layouts[0], kDefaultLayout0) << "the layouts exist before the file is read";
-    EXPECT_EQ(clientApp().input().hotKeys.info, HotKeys{}.info);
-    EXPECT_EQ(clientApp().configScreen().target, 0);
-    EXPECT_FALSE(clientApp().options().get("mark"));
-    EXPECT_FALSE(clientApp().optionsScreen().open);
-    EXPECT_EQ(clientApp().preferences().musicVolume, kVolumeMax);
-    EXPECT_EQ(clientApp().rankings().shownDifficulty, 1);
-    EXPECT_EQ(clientApp().presence().record.updates, 0);
-    EXPECT_EQ(clientApp().menuMouse().mouse.x, -1);
-    markShell(5);
-    expectShell(5);
+    FreshClientApp fresh;
+    ClientApp& client = *fresh;
+    EXPECT_EQ(client.app().screenWidth, 800);
+    EXPECT_EQ(client.scenes().scene, MainMenu);
+    EXPECT_EQ(client.scenes().sceneFrame, 0);
+    EXPECT_EQ(client.title().cursor, 0);
+    EXPECT_EQ(client.input().layouts[0], kDefaultLayout0) << "the layouts exist before the file is read";
+    EXPECT_EQ(client.input().hotKeys.info, HotKeys{}.info);
+    EXPECT_EQ(client.configScreen().target, 0);
+    EXPECT_FALSE(client.options().get("mark"));
+    EXPECT_FALSE(client.optionsScreen().open);
+    EXPECT_EQ(client.preferences().musicVolume, kVolumeMax);
+    EXPECT_EQ(client.rankings().shownDifficulty, 1);
+    EXPECT_EQ(client.presence().record.updates, 0);
+    EXPECT_EQ(client.menuMouse().mouse.x, -1);
+    markShell(client, 5);
+    expectShell(client, 5);
   }
-  expectShell(3);
+  expectShell(*first, 3);
 }
 
 // Two clients live side by side: the screens and the game's host work on the client they were
 // built with, so one plays a game to its end while the other stays at its title.
 TEST(ClientApp, TwoClientsKeepTheirOwnScenesAndGames) {
-  FreshClientApp current;
-  ClientApp& atTitle = *current;
-  ClientApp playing;  // never current: everything below reaches it through its own parts
+  FreshClientApp first;
+  ClientApp& atTitle = *first;
+  ClientApp playing;  // a plain one beside it: everything below reaches it through its own parts
   for (ClientApp* c : {&atTitle, &playing}) {
     c->scenes().gameFrames = 50;
     c->rankings().lastRecordedDifficulty = 2;

@@ -7,12 +7,11 @@
 # Usage: client_statics_check.sh libclient.a [more libraries…]
 set -euo pipefail
 
-# The most the client may keep: the pointer to the current ClientApp, the pointer to the current
-# Presentation (what the one window and sound device have loaded) and the key-name table built
-# on first use. Such state outlives every ClientApp, so no test can start from a clean
-# one; a new piece of state belongs to the object that owns it (ClientApp, Game, OnlineClient),
-# never to a raised limit.
-limit=3
+# The most the client may keep: the pointer to the current Presentation (what the one window
+# and sound device have loaded) and the key-name table built on first use. Such state outlives
+# every ClientApp, so no test can start from a clean one; a new piece of state belongs to the
+# object that owns it (ClientApp, Game, OnlineClient), never to a raised limit.
+limit=2
 
 [ $# -gt 0 ] || {
   echo "usage: $0 library.a..." >&2

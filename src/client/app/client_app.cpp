@@ -21,10 +21,6 @@
 #include "client/base/records/rankings.hpp"
 #include "client/game/world/world_effects.hpp"
 
-namespace {
-ClientApp* current = nullptr;
-}
-
 ClientApp::ClientApp()
     : presentation_(std::make_unique<Presentation>()),
       hud_(std::make_unique<HudScreen>()),
@@ -73,16 +69,6 @@ ClientApp::~ClientApp() {
   presentation_.reset();
 }
 
-ClientApp& clientApp() {
-  if (!current) current = new ClientApp();  // never destroyed: nothing runs after the process ends
-  return *current;
-}
+FreshClientApp::FreshClientApp() : app_(std::make_unique<ClientApp>()) {}
 
-FreshClientApp::FreshClientApp() : app_(std::make_unique<ClientApp>()), previous_(current) { current = app_.get(); }
-
-// The client is torn down while it is still current, so what its parts do on the way out reaches
-// them and not the one before.
-FreshClientApp::~FreshClientApp() {
-  app_.reset();
-  current = previous_;
-}
+FreshClientApp::~FreshClientApp() = default;

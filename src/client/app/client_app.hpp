@@ -84,12 +84,8 @@ class ClientApp final : public ClientParts {
   std::unique_ptr<OnlineClient> online_;
 };
 
-// The current client: the run's own, or a test's. Code that runs with none current (a test that
-// builds no client) gets one made on first use, which lives until the process ends.
-ClientApp& clientApp();
-
-// Makes a fresh client current for as long as it lives, then brings back the one before it:
-// the run's client, or a test's own with nothing left over from another test.
+// A client of its own on the heap, as the run and the tests hold one (`client->game()`): made
+// fresh, with nothing left over from another, and torn down with its holder.
 class FreshClientApp {
  public:
   FreshClientApp();
@@ -102,5 +98,4 @@ class FreshClientApp {
 
  private:
   std::unique_ptr<ClientApp> app_;
-  ClientApp* previous_;
 };

@@ -8,10 +8,10 @@
 
 #include "client/app/client_app.hpp"
 #include "client/base/input/key_config.hpp"
-#include "client/online/online_client.hpp"
-#include "client/online/online_menu.hpp"
 #include "client/base/options/options_file.hpp"
 #include "client/base/records/rankings.hpp"
+#include "client/online/online_client.hpp"
+#include "client/online/online_menu.hpp"
 #include "server/server_config.hpp"
 
 namespace {

@@ -4,19 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include "client/base/app.hpp"
-#include "client/game/game.hpp"
 #include "client/app/presence.hpp"
-#include "client/screens/scene.hpp"
-#include "client/screens/scene_machine.hpp"
-#include "client/screens/title_scene.hpp"
-#include "client/screens/config_screen.hpp"
+#include "client/base/app.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/input/menu_mouse.hpp"
 #include "client/base/options/options_file.hpp"
-#include "client/screens/options_screen.hpp"
 #include "client/base/options/preferences.hpp"
 #include "client/base/records/rankings.hpp"
+#include "client/game/game.hpp"
+#include "client/screens/config_screen.hpp"
+#include "client/screens/options_screen.hpp"
+#include "client/screens/scene.hpp"
+#include "client/screens/scene_machine.hpp"
+#include "client/screens/title_scene.hpp"
 #include "platform/mouse.hpp"
 
 namespace {

@@ -7,20 +7,20 @@
 #include <filesystem>
 #include <string>
 
+#include "client/app/client_app.hpp"
+#include "client/base/app.hpp"
 #include "client/base/assets/presentation.hpp"
 #include "client/base/assets/sound.hpp"
-#include "client/base/app.hpp"
-#include "client/app/client_app.hpp"
+#include "client/base/input/input.hpp"
+#include "client/base/records/rankings.hpp"
 #include "client/game/game.hpp"
+#include "client/game/objects/object_list.hpp"
+#include "client/game/objects/player.hpp"
+#include "client/game/world/map_draw.hpp"
+#include "client/game/world/map_view.hpp"
 #include "client/screens/scene.hpp"
 #include "client/screens/scene_machine.hpp"
 #include "client/screens/title_scene.hpp"
-#include "client/base/input/input.hpp"
-#include "client/game/objects/object_list.hpp"
-#include "client/game/objects/player.hpp"
-#include "client/base/records/rankings.hpp"
-#include "client/game/world/map_draw.hpp"
-#include "client/game/world/map_view.hpp"
 #include "common/clock.hpp"
 #include "common/random.hpp"
 

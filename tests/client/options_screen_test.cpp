@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "client/app/client_app.hpp"
+#include "client/base/app.hpp"
 #include "client/base/assets/presentation.hpp"
 #include "client/base/assets/sound.hpp"
-#include "client/base/app.hpp"
-#include "client/app/client_app.hpp"
-#include "client/screens/scene.hpp"
-#include "client/screens/scene_machine.hpp"
-#include "client/screens/config_screen.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/lang/language.hpp"
 #include "client/base/options/options_file.hpp"
 #include "client/base/options/preferences.hpp"
+#include "client/screens/config_screen.hpp"
+#include "client/screens/scene.hpp"
+#include "client/screens/scene_machine.hpp"
 
 namespace {
 

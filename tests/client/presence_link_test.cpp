@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "client/app/client_app.hpp"
-#include "client/game/game.hpp"
 #include "client/app/presence.hpp"
+#include "client/game/game.hpp"
+#include "client/game/world/map_draw.hpp"
 #include "client/screens/scene.hpp"
 #include "client/screens/scene_machine.hpp"
-#include "client/game/world/map_draw.hpp"
 #include "common/clock.hpp"
 #include "platform/presence_ipc.hpp"
 

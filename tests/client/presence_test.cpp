@@ -5,8 +5,8 @@
 
 #include "client/app/client_app.hpp"
 #include "client/game/game.hpp"
-#include "client/screens/scene.hpp"
 #include "client/game/world/map_draw.hpp"
+#include "client/screens/scene.hpp"
 #include "common/clock.hpp"
 
 namespace {

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "client/base/app.hpp"
 #include "client/app/client_app.hpp"
-#include "client/game/game.hpp"
-#include "client/screens/scene_machine.hpp"
+#include "client/base/app.hpp"
 #include "client/base/input/input.hpp"
+#include "client/game/game.hpp"
 #include "client/game/world/map_draw.hpp"
+#include "client/screens/scene_machine.hpp"
 #include "common/clock.hpp"
 
 namespace {

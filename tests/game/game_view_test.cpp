@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "client/base/app.hpp"
-#include "client/game/game.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/input/menu_mouse.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/player.hpp"
 #include "client/game/objects/player_hud.hpp"
 #include "world/map.hpp"

@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "client/app/client_app.hpp"
+#include "client/base/app.hpp"
 #include "client/base/assets/presentation.hpp"
 #include "client/base/assets/sound.hpp"
-#include "client/base/app.hpp"
-#include "client/app/client_app.hpp"
-#include "client/game/game.hpp"
-#include "client/screens/scene.hpp"
-#include "client/screens/config_screen.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/input/menu_mouse.hpp"
 #include "client/base/lang/language.hpp"
+#include "client/game/game.hpp"
 #include "client/game/world/map_draw.hpp"
+#include "client/screens/config_screen.hpp"
+#include "client/screens/scene.hpp"
 #include "platform/mouse.hpp"
 
 namespace {
@@ -258,7 +258,8 @@ TEST_F(TitleSceneTest, TheLobbyNamesTheDigKeyOnlyWhereKeyboardsPlay) {
   const std::string key = client.input().layoutKeyName(0, kActionDig);
   EXPECT_EQ(pressDigToStartText(client.app(), client.input()), "Press " + key + " to join");
   client.app().exhibitionMode = true;
-  EXPECT_EQ(pressDigToStartText(client.app(), client.input()).find(key), std::string::npos) << pressDigToStartText(client.app(), client.input());
+  EXPECT_EQ(pressDigToStartText(client.app(), client.input()).find(key), std::string::npos)
+      << pressDigToStartText(client.app(), client.input());
   EXPECT_EQ(pressDigToStartText(client.app(), client.input()), "Press the dig button to join");
   setLanguage(saved);
 }

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "client/base/app.hpp"
 #include "client/app/client_app.hpp"
-#include "client/game/game.hpp"
-#include "client/screens/scene.hpp"
 #include "client/app/scene_host.hpp"
-#include "client/screens/scene_machine.hpp"
+#include "client/base/app.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/input/menu_mouse.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/object_list.hpp"
 #include "client/game/objects/online_link.hpp"
 #include "client/game/objects/player.hpp"
 #include "client/game/objects/player_hud.hpp"
+#include "client/screens/scene.hpp"
+#include "client/screens/scene_machine.hpp"
 
 struct Piece {
   enum Kind { Image, Stretched, Scaled, Text } kind;

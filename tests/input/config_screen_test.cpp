@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/base/app.hpp"
 #include "client/app/client_app.hpp"
+#include "client/base/app.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/lang/texts.hpp"
 #include "client/base/options/options_file.hpp"
@@ -51,9 +51,7 @@ TEST_F(ConfigScreenTest, RebindingJumpToSpaceWorksAtOnce) {
   EXPECT_EQ(client.input().layouts[0][kActionJump], 57);
   EXPECT_EQ(client.input().sources[0].keys[kActionJump], 57);
   frame({kSpace});
-  EXPECT_EQ(
-      client.input().actionCount(client.input().sources[0], kActionJump, client.app().textInputActive),
-      2);
+  EXPECT_EQ(client.input().actionCount(client.input().sources[0], kActionJump, client.app().textInputActive), 2);
   EXPECT_EQ(client.input().layouts[1], kDefaultLayout1);
 }
 

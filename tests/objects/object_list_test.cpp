@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "client/app/client_app.hpp"
-#include "client/screens/scene.hpp"
 #include "client/game/objects/object.hpp"
 #include "client/game/objects/pop_damage.hpp"
+#include "client/screens/scene.hpp"
 #include "objects_fixture.hpp"
 
 namespace {

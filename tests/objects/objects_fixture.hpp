@@ -7,18 +7,18 @@
 #include <memory>
 #include <set>
 
-#include "client/base/app.hpp"
 #include "client/app/client_app.hpp"
-#include "client/game/game.hpp"
-#include "client/screens/scene.hpp"
 #include "client/app/scene_host.hpp"
-#include "client/screens/scene_machine.hpp"
+#include "client/base/app.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/input/menu_mouse.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/object_list.hpp"
 #include "client/game/objects/player.hpp"
 #include "client/game/objects/player_hud.hpp"
 #include "client/game/world/mine_dust.hpp"
+#include "client/screens/scene.hpp"
+#include "client/screens/scene_machine.hpp"
 #include "common/clock.hpp"
 #include "common/random.hpp"
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "client/base/assets/presentation.hpp"
 #include "client/app/client_app.hpp"
-#include "client/game/game.hpp"
+#include "client/base/assets/presentation.hpp"
 #include "client/base/lang/texts.hpp"
+#include "client/game/game.hpp"
 #include "online_fixture.hpp"
 #include "online_parts.hpp"
 

@@ -6,12 +6,12 @@
 
 #include "client/app/client_app.hpp"
 #include "client/game/game.hpp"
+#include "client/game/world/map_draw.hpp"
 #include "client/online/chat.hpp"
 #include "client/online/online_client.hpp"
 #include "client/online/online_session.hpp"
 #include "client/online/session_host.hpp"
 #include "client/online/votes.hpp"
-#include "client/game/world/map_draw.hpp"
 #include "online_parts.hpp"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "client/base/app.hpp"
-#include "client/game/game.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/input/menu_mouse.hpp"
-#include "client/online/online_client.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/player_hud.hpp"
+#include "client/online/online_client.hpp"
 #include "client/online/session_host.hpp"
 
 struct IdleSessionHost final : SessionHost {

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "client/app/client_app.hpp"
-#include "client/game/game.hpp"
 #include "client/app/presence.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/equipment.hpp"
 #include "client/game/objects/online_link.hpp"
 #include "online_fixture.hpp"
@@ -504,8 +504,7 @@ TEST_F(OnlineTest, PresenceTellsWatchingFromDiggingAndForgetsTheGameOnLeaving) {
   connectPresence(*client);
   joinDirectly("Alice");
   frames(1);
-  EXPECT_EQ(client->presence().record.details.rfind("Online Game - ", 0), 0u)
-      << client->presence().record.details;
+  EXPECT_EQ(client->presence().record.details.rfind("Online Game - ", 0), 0u) << client->presence().record.details;
   EXPECT_EQ(client->presence().record.state, "Lobby") << "the miner has not joined in yet";
   pressStart();
   frames(1300);  // past any wait the service's limit asks for

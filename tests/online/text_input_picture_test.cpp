@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "client/base/app.hpp"
 #include "client/base/assets/presentation.hpp"
 #include "client/base/assets/text.hpp"
-#include "client/base/app.hpp"
 #include "client/online/chat.hpp"
 #include "client/online/online_client.hpp"
 #include "client/online/online_menu.hpp"

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "client/app/client_app.hpp"
 #include "client/base/assets/images.hpp"
 #include "client/base/assets/presentation.hpp"
 #include "client/base/assets/sound.hpp"
 #include "client/base/assets/sprite_sets.hpp"
-#include "client/app/client_app.hpp"
 #include "client/game/game.hpp"
 #include "client/game/game_host.hpp"
 #include "client/game/world/world_effects.hpp"

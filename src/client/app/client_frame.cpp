@@ -1,19 +1,19 @@
 // The client's frame: the list of steps one main-loop iteration runs, in order, and the layers
 // it draws.
-#include "client/base/assets/sound.hpp"
-#include "client/base/app.hpp"
 #include "client/app/client_app.hpp"
-#include "client/game/game.hpp"
-#include "client/base/input/key_hints.hpp"
 #include "client/app/presence.hpp"
-#include "client/screens/scene.hpp"
-#include "client/screens/scene_machine.hpp"
 #include "client/app/status_overlay.hpp"
+#include "client/base/app.hpp"
+#include "client/base/assets/sound.hpp"
 #include "client/base/input/input.hpp"
+#include "client/base/input/key_hints.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/object_list.hpp"
-#include "client/online/online_client.hpp"
 #include "client/game/world/map_draw.hpp"
 #include "client/game/world/map_view.hpp"
+#include "client/online/online_client.hpp"
+#include "client/screens/scene.hpp"
+#include "client/screens/scene_machine.hpp"
 #include "platform/draw.hpp"
 
 void ClientApp::frame() {

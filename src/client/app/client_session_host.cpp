@@ -2,13 +2,13 @@
 // through the client that owns them.
 #include "client/app/client_session_host.hpp"
 
-#include "client/base/app.hpp"
 #include "client/app/client_app.hpp"
+#include "client/base/app.hpp"
+#include "client/base/input/input.hpp"
 #include "client/game/game.hpp"
+#include "client/game/world/map_draw.hpp"
 #include "client/screens/scene.hpp"
 #include "client/screens/scene_machine.hpp"
-#include "client/base/input/input.hpp"
-#include "client/game/world/map_draw.hpp"
 #include "protocol/messages.hpp"
 
 int ClientSessionHost::frame() const { return app_.app().loopFrame; }

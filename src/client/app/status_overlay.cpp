@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "client/base/assets/text.hpp"
-#include "client/base/app.hpp"
 #include "client/app/client_app.hpp"
+#include "client/base/app.hpp"
+#include "client/base/assets/text.hpp"
 #include "client/screens/scene.hpp"
 
 namespace {

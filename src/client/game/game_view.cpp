@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "client/base/assets/sound.hpp"
 #include "client/base/app.hpp"
-#include "client/game/game.hpp"
+#include "client/base/assets/sound.hpp"
 #include "client/base/input/input.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/player.hpp"
 #include "client/game/world/map_draw.hpp"
 #include "world/map.hpp"
@@ -18,9 +18,7 @@ constexpr double kLocalLead = 384.0;
 
 int wrapSlot(int slot) { return ((slot % kPlayerSlots) + kPlayerSlots) % kPlayerSlots; }
 
-bool pressed(const Game& game, int action) {
-  return game.input.menuActionCount(action, game.app.textInputActive) == 1;
-}
+bool pressed(const Game& game, int action) { return game.input.menuActionCount(action, game.app.textInputActive) == 1; }
 
 // Returns whether the watched player changed (a cut) this frame, and in counted whether the
 // camera ran.

@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "client/base/assets/text.hpp"
 #include "client/base/app.hpp"
-#include "client/game/game.hpp"
+#include "client/base/assets/text.hpp"
 #include "client/base/input/menu_mouse.hpp"
 #include "client/base/lang/texts.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/object_list.hpp"
 #include "client/game/objects/player.hpp"
+#include "client/game/world/map_draw.hpp"
 #include "client/online/chat.hpp"
 #include "client/online/online_client.hpp"
 #include "client/online/online_menu.hpp"
@@ -18,7 +19,6 @@
 #include "client/online/reconnect.hpp"
 #include "client/online/server_list.hpp"
 #include "client/online/votes.hpp"
-#include "client/game/world/map_draw.hpp"
 #include "common/file_io.hpp"
 
 namespace {

@@ -1,10 +1,10 @@
 // The online menu scene: fields, connecting, failure and cut screens.
 #include "client/online/online_menu.hpp"
 
-#include "client/base/assets/text.hpp"
 #include "client/base/app.hpp"
-#include "client/base/input/key_hints.hpp"
+#include "client/base/assets/text.hpp"
 #include "client/base/input/input.hpp"
+#include "client/base/input/key_hints.hpp"
 #include "client/base/input/menu_mouse.hpp"
 #include "client/base/lang/texts.hpp"
 #include "client/online/server_link.hpp"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "client/base/assets/text.hpp"
 #include "client/base/app.hpp"
+#include "client/base/assets/text.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/lang/texts.hpp"
 #include "client/online/online_menu.hpp"

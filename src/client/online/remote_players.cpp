@@ -6,11 +6,11 @@
 #include "client/game/game.hpp"
 #include "client/game/objects/equipment.hpp"
 #include "client/game/objects/player.hpp"
+#include "client/game/world/map_draw.hpp"
 #include "client/online/chat.hpp"
 #include "client/online/remote_ranges.hpp"
 #include "client/online/server_link.hpp"
 #include "client/online/session_host.hpp"
-#include "client/game/world/map_draw.hpp"
 
 using remote_range::isSlot;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include "client/base/assets/text.hpp"
 #include "client/base/app.hpp"
+#include "client/base/assets/text.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/input/menu_mouse.hpp"
 #include "client/base/lang/texts.hpp"

@@ -3,9 +3,9 @@
 
 #include "client/base/assets/sound.hpp"
 #include "client/base/assets/text.hpp"
-#include "client/game/game.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/lang/texts.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/player.hpp"
 #include "world/map.hpp"  // difficultyName
 

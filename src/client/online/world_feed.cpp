@@ -7,10 +7,10 @@
 #include "client/game/game.hpp"
 #include "client/game/objects/player.hpp"
 #include "client/game/objects/player_remote.hpp"
+#include "client/game/world/map_draw.hpp"
 #include "client/online/remote_ranges.hpp"
 #include "client/online/server_link.hpp"
 #include "client/online/session_host.hpp"
-#include "client/game/world/map_draw.hpp"
 #include "world/blast.hpp"
 
 using remote_range::cellField;

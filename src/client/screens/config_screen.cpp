@@ -1,14 +1,14 @@
 // The configuration scene's steps and its picture.
 #include "client/screens/config_screen.hpp"
 
-#include "client/base/assets/text.hpp"
 #include "client/base/app.hpp"
-#include "client/screens/client_parts.hpp"
-#include "client/base/input/key_hints.hpp"
+#include "client/base/assets/text.hpp"
 #include "client/base/input/input.hpp"
+#include "client/base/input/key_hints.hpp"
 #include "client/base/input/menu_mouse.hpp"
 #include "client/base/lang/texts.hpp"
 #include "client/base/options/options_file.hpp"
+#include "client/screens/client_parts.hpp"
 #include "client/screens/options_screen.hpp"
 
 namespace {
@@ -25,10 +25,14 @@ int targetCount(const ConfigScreenState& screen) { return screen.menuIndex == 0 
 Transition updateTopMenu(ClientParts& client) {
   ConfigScreenState& screen = client.configScreen();
   // The options screen has its own key, named under the menu, so the menu's items stay as they are.
-  if (!client.app().textInputActive && client.input().keyCount(kOptionsScreenKey) == 1) return Transition::push(Page::Options);
-  if (client.input().menuPressed(kActionUp, client.app().textInputActive)) screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
-  if (client.input().menuPressed(kActionDown, client.app().textInputActive)) screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
-  const bool clicked = client.menuMouse().pointAndClick(&screen.menuIndex, menuColumn(400, 240, 60, kMenuItems, 160, 26));
+  if (!client.app().textInputActive && client.input().keyCount(kOptionsScreenKey) == 1)
+    return Transition::push(Page::Options);
+  if (client.input().menuPressed(kActionUp, client.app().textInputActive))
+    screen.menuIndex = wrap(screen.menuIndex - 1, kMenuItems);
+  if (client.input().menuPressed(kActionDown, client.app().textInputActive))
+    screen.menuIndex = wrap(screen.menuIndex + 1, kMenuItems);
+  const bool clicked =
+      client.menuMouse().pointAndClick(&screen.menuIndex, menuColumn(400, 240, 60, kMenuItems, 160, 26));
   if (client.input().menuPressed(kActionOk, client.app().textInputActive) || clicked) {
     if (screen.menuIndex == 2) {
       screen.leave = true;
@@ -49,10 +53,14 @@ Transition updateTopMenu(ClientParts& client) {
 
 void updateChoosing(ClientParts& client) {
   ConfigScreenState& screen = client.configScreen();
-  if (client.input().menuRepeating(kActionUp, 8, client.app().textInputActive)) screen.actionIndex = wrap(screen.actionIndex - 1, kBackRow + 1);
-  if (client.input().menuRepeating(kActionDown, 8, client.app().textInputActive)) screen.actionIndex = wrap(screen.actionIndex + 1, kBackRow + 1);
-  if (client.input().menuPressed(kActionLeft, client.app().textInputActive)) screen.target = wrap(screen.target - 1, targetCount(screen));
-  if (client.input().menuPressed(kActionRight, client.app().textInputActive)) screen.target = wrap(screen.target + 1, targetCount(screen));
+  if (client.input().menuRepeating(kActionUp, 8, client.app().textInputActive))
+    screen.actionIndex = wrap(screen.actionIndex - 1, kBackRow + 1);
+  if (client.input().menuRepeating(kActionDown, 8, client.app().textInputActive))
+    screen.actionIndex = wrap(screen.actionIndex + 1, kBackRow + 1);
+  if (client.input().menuPressed(kActionLeft, client.app().textInputActive))
+    screen.target = wrap(screen.target - 1, targetCount(screen));
+  if (client.input().menuPressed(kActionRight, client.app().textInputActive))
+    screen.target = wrap(screen.target + 1, targetCount(screen));
   const int wheel = client.menuMouse().mouse.wheel;
   if (wheel != 0) screen.actionIndex = wrap(screen.actionIndex - wheel, kBackRow + 1);
   std::vector<ItemBox> rows = menuColumn(400, 210, 30, kActionCount, 200, 14);

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "client/game/game.hpp"
-#include "client/screens/scene.hpp"
-#include "client/game/objects/player.hpp"
 #include "client/base/records/rankings.hpp"
+#include "client/game/game.hpp"
+#include "client/game/objects/player.hpp"
 #include "client/game/world/map_draw.hpp"
+#include "client/screens/scene.hpp"
 
 void recordGame(const Game& game, const SceneState& scenes, RankingState& rankings) {
   const CMapDraw& map = game.map;

@@ -2,17 +2,17 @@
 
 #include <iterator>
 
+#include "client/base/app.hpp"
 #include "client/base/assets/sound.hpp"
 #include "client/base/assets/text.hpp"
-#include "client/base/app.hpp"
-#include "client/screens/client_parts.hpp"
-#include "client/base/input/key_hints.hpp"
 #include "client/base/input/input.hpp"
+#include "client/base/input/key_hints.hpp"
 #include "client/base/input/menu_mouse.hpp"
 #include "client/base/lang/language.hpp"
 #include "client/base/lang/texts.hpp"
 #include "client/base/options/options_file.hpp"
 #include "client/base/options/preferences.hpp"
+#include "client/screens/client_parts.hpp"
 #include "platform/window.hpp"
 
 namespace {
@@ -61,8 +61,8 @@ void leave(ClientParts& client) { client.optionsScreen().open = false; }
 const Row kRows[] = {
     {TextId::OptionsMusicVolume, [](ClientParts& c) { return volumeText(c.preferences().musicVolume); }, changeMusic,
      nullptr},
-    {TextId::OptionsEffectVolume, [](ClientParts& c) { return volumeText(c.preferences().effectVolume); }, changeEffects,
-     nullptr},
+    {TextId::OptionsEffectVolume, [](ClientParts& c) { return volumeText(c.preferences().effectVolume); },
+     changeEffects, nullptr},
     {TextId::OptionsFullScreen,
      [](ClientParts&) { return tr(plat::fullScreen() ? TextId::OptionsOn : TextId::OptionsOff); }, flipFullScreen,
      flipFullScreenOk},

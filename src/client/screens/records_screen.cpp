@@ -3,20 +3,20 @@
 
 #include <algorithm>
 
-#include "client/base/assets/text.hpp"
 #include "client/base/app.hpp"
-#include "client/screens/client_parts.hpp"
-#include "client/game/game.hpp"
-#include "client/base/input/key_hints.hpp"
-#include "client/screens/scene.hpp"
-#include "client/screens/title_scene.hpp"
+#include "client/base/assets/text.hpp"
 #include "client/base/input/input.hpp"
+#include "client/base/input/key_hints.hpp"
 #include "client/base/input/menu_mouse.hpp"
 #include "client/base/lang/texts.hpp"
+#include "client/base/records/rankings.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/equipment.hpp"
 #include "client/game/objects/player.hpp"
-#include "client/base/records/rankings.hpp"
 #include "client/game/world/map_draw.hpp"
+#include "client/screens/client_parts.hpp"
+#include "client/screens/scene.hpp"
+#include "client/screens/title_scene.hpp"
 
 namespace {
 
@@ -116,8 +116,8 @@ void drawRecordsScreen(ClientParts& client) {
   // Opened from the title there is nothing to play again: the screen only goes back.
   const bool afterGame = gamePlayedInWorld(client.scenes(), joinedCount(client.game()));
   if (afterGame) drawText(400, 540, kWhite, fontHandle(0), 0, 0.9, 0.9, tr(TextId::RecordsRestart));
-  drawKeyHints({tr(TextId::HintDifficulty, {leftRightKeys(client.input())}),
-                tr(TextId::HintScroll, {upDownKeys(client.input())}),
-                afterGame ? tr(TextId::HintPlayAgain, {client.input().menuKeyHint(kActionOk)})
-                          : okBackHint(client.input())});
+  drawKeyHints(
+      {tr(TextId::HintDifficulty, {leftRightKeys(client.input())}),
+       tr(TextId::HintScroll, {upDownKeys(client.input())}),
+       afterGame ? tr(TextId::HintPlayAgain, {client.input().menuKeyHint(kActionOk)}) : okBackHint(client.input())});
 }

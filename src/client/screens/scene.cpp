@@ -2,9 +2,9 @@
 #include "client/screens/scene.hpp"
 
 #include "client/base/app.hpp"
-#include "client/game/game.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/input/menu_mouse.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/object_list.hpp"
 
 bool gamePlayedInWorld(const SceneState& scenes, int joinedMiners) { return scenes.gameFrames > 0 || joinedMiners > 0; }

@@ -1,17 +1,17 @@
 // The scene machine: running the current screen, changing scenes, fresh worlds.
 #include "client/screens/scene_machine.hpp"
 
-#include "client/base/assets/sound.hpp"
 #include "client/base/app.hpp"
-#include "client/screens/client_parts.hpp"
+#include "client/base/assets/sound.hpp"
+#include "client/base/records/rankings.hpp"
 #include "client/game/game.hpp"
 #include "client/game/objects/object_list.hpp"
 #include "client/game/objects/player.hpp"
-#include "client/online/online_client.hpp"
-#include "client/base/records/rankings.hpp"
-#include "client/screens/screens.hpp"
 #include "client/game/world/map_draw.hpp"
 #include "client/game/world/map_view.hpp"
+#include "client/online/online_client.hpp"
+#include "client/screens/client_parts.hpp"
+#include "client/screens/screens.hpp"
 
 SceneMachine::SceneMachine(ClientParts& client) : client_(client), state_(client.scenes()) {
   for (int s = 0; s < kSceneCount; ++s) screens_[static_cast<size_t>(s)] = makeScreen(static_cast<Scene>(s), client);

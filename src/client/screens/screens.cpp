@@ -1,18 +1,18 @@
 // Each scene's screen, over the modules that hold its state, rules and picture.
 #include "client/screens/screens.hpp"
 
-#include "client/base/assets/text.hpp"
 #include "client/base/app.hpp"
-#include "client/screens/client_parts.hpp"
-#include "client/screens/game_flow.hpp"
-#include "client/screens/title_scene.hpp"
-#include "client/screens/config_screen.hpp"
+#include "client/base/assets/text.hpp"
 #include "client/base/input/input.hpp"
+#include "client/base/records/rankings.hpp"
 #include "client/game/objects/player.hpp"
 #include "client/online/online_client.hpp"
+#include "client/screens/client_parts.hpp"
+#include "client/screens/config_screen.hpp"
+#include "client/screens/game_flow.hpp"
 #include "client/screens/options_screen.hpp"
-#include "client/base/records/rankings.hpp"
 #include "client/screens/records_screen.hpp"
+#include "client/screens/title_scene.hpp"
 #include "common/clock.hpp"
 
 void Screen::enter(Scene) { client_.scenes().presenceStart = 0; }
@@ -72,7 +72,8 @@ class RecordsScreen final : public Screen {
   Transition update() override {
     updateRecordsScreen(client_);
     SceneState& s = client_.scenes();
-    if (s.sceneFrame > 30 && (anyStartPressed(client_.game(), client_.menuMouse()) || client_.input().menuKeyCount(kActionNg, client_.app().textInputActive) == 1)) {
+    if (s.sceneFrame > 30 && (anyStartPressed(client_.game(), client_.menuMouse()) ||
+                              client_.input().menuKeyCount(kActionNg, client_.app().textInputActive) == 1)) {
       s.sceneFrame = 0;
       // After any game, counted frames or not, the way on passes through a fresh world: a game
       // nobody descended in still left its miners joined, defeated and lying on the grass.

@@ -1,20 +1,20 @@
 // The main menu with its five items and the lobby where the difficulty is chosen.
 #include "client/screens/title_scene.hpp"
 
+#include "client/base/app.hpp"
 #include "client/base/assets/sound.hpp"
 #include "client/base/assets/text.hpp"
-#include "client/base/app.hpp"
-#include "client/screens/client_parts.hpp"
-#include "client/game/game.hpp"
-#include "client/base/input/key_hints.hpp"
-#include "client/screens/scene.hpp"
-#include "client/screens/config_screen.hpp"
 #include "client/base/input/input.hpp"
+#include "client/base/input/key_hints.hpp"
 #include "client/base/input/menu_mouse.hpp"
 #include "client/base/lang/texts.hpp"
-#include "client/online/online_client.hpp"
 #include "client/base/options/options_file.hpp"
+#include "client/game/game.hpp"
 #include "client/game/world/map_draw.hpp"
+#include "client/online/online_client.hpp"
+#include "client/screens/client_parts.hpp"
+#include "client/screens/config_screen.hpp"
+#include "client/screens/scene.hpp"
 
 namespace {
 
@@ -58,9 +58,11 @@ Transition stepMainMenu(ClientParts& client) {
   playMusic("forest01", true);
   if (pressed(client, kActionUp) && --state.cursor < 0) state.cursor = kMainMenuItems - 1;
   if (pressed(client, kActionDown) && ++state.cursor >= kMainMenuItems) state.cursor = 0;
-  const bool clicked = client.menuMouse().pointAndClick(&state.cursor, menuColumn(400, 300, 60, kMainMenuItems, 160, 26));
+  const bool clicked =
+      client.menuMouse().pointAndClick(&state.cursor, menuColumn(400, 300, 60, kMainMenuItems, 160, 26));
   if (pressed(client, kActionOk) || clicked) return chooseMenuItem(client, state.cursor);
-  if (!client.app().textInputActive && !client.input().boundInLayouts(kLanguageSwitchKey) && client.input().keyCount(kLanguageSwitchKey) == 1) {
+  if (!client.app().textInputActive && !client.input().boundInLayouts(kLanguageSwitchKey) &&
+      client.input().keyCount(kLanguageSwitchKey) == 1) {
     // The language can be switched where a player who cannot read the menu first looks.
     chooseLanguage(client.options(), currentLanguage() == Language::English ? Language::Japanese : Language::English);
   }
@@ -115,7 +117,8 @@ void drawLobby(ClientParts& client) {
   drawText(400, 480, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::LobbyDifficultyHint));
   drawText(400, 512, kWhite, fontHandle(1), 0, 0.6, 0.6, difficultyName(client.game().map.difficulty));
   if (client.app().exhibitionMode)
-    drawKeyHints({tr(TextId::HintStart, {client.input().menuKeyHint(kActionOk)}), tr(TextId::HintDifficulty, {leftRightKeys(client.input())})});
+    drawKeyHints({tr(TextId::HintStart, {client.input().menuKeyHint(kActionOk)}),
+                  tr(TextId::HintDifficulty, {leftRightKeys(client.input())})});
   else
     drawKeyHints({tr(TextId::HintStart, {client.input().menuKeyHint(kActionOk)}),
                   tr(TextId::HintDifficulty, {leftRightKeys(client.input())}), backHint(client.input())});

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "client/base/assets/sound.hpp"
-#include "client/game/game.hpp"
 #include "client/base/input/input.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/dup_anim.hpp"
 #include "client/game/objects/object_list.hpp"
 #include "client/game/objects/online_link.hpp"

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "client/base/app.hpp"
 #include "client/base/assets/images.hpp"
 #include "client/base/assets/sound.hpp"
-#include "client/base/app.hpp"
-#include "client/game/game.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/input/menu_mouse.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/object_list.hpp"
 #include "client/game/objects/online_link.hpp"
 #include "client/game/objects/player_hud.hpp"

@@ -7,9 +7,9 @@
 
 #include "client/base/assets/images.hpp"
 #include "client/base/assets/text.hpp"
-#include "client/game/game.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/lang/texts.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/online_link.hpp"
 #include "client/game/objects/player.hpp"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "client/base/app.hpp"
-#include "client/game/game.hpp"
 #include "client/base/lang/texts.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/equipment.hpp"
 #include "client/game/objects/object_list.hpp"
 #include "client/game/objects/online_link.hpp"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "client/game/game.hpp"
 #include "client/base/lang/texts.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/equipment.hpp"
 #include "client/game/objects/player.hpp"
 #include "client/game/objects/player_hud.hpp"

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/game/game.hpp"
 #include "client/base/input/input.hpp"
+#include "client/game/game.hpp"
 #include "client/game/objects/online_link.hpp"
 #include "client/game/objects/player.hpp"
 #include "client/game/world/mine_dust.hpp"

@@ -123,7 +123,7 @@ TEST_F(OnlineTest, AVoteStartedInTheChatIsAnsweredAndCarriedOut) {
 }
 
 TEST(VotePanel, KeysAnswerOnceAndSoundsFollowTheCounts) {
-  // The keys are read through the current client: this test's own.
+  // The keys are read from this test's own client.
   FreshClientApp client;
   InputState& input = client->input();
   VoteView view;

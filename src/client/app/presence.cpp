@@ -31,7 +31,7 @@ bool inGameScene(int scene) { return scene >= Lobby && scene <= Leaderboard; }
 
 bool localMinerWatching(const Game& game) {
   const int slot = game.localSlot;
-  return slot >= 0 && game.players[0] != nullptr && !game.players[static_cast<size_t>(slot)]->joined;
+  return slot >= 0 && game.playersCreated() && !game.player(slot).joined;
 }
 
 PresenceShown shownNow(ClientApp& client) {

@@ -99,6 +99,7 @@ class Game {
 
   // The player of a slot; filled by createPlayers and never reordered.
   CPlayer& player(int slot) { return *players[static_cast<size_t>(slot)]; }
+  const CPlayer& player(int slot) const { return *players[static_cast<size_t>(slot)]; }
   bool playersCreated() const { return players[0] != nullptr; }
   // Start-up: ties the objects to the game's own map and camera, then creates the eight
   // players, resets them and adds them to the character list in slot order.

@@ -45,8 +45,8 @@ std::string worldDump(const OnlineSession& session, const Game& game) {
       }
     out += "\n";
   }
-  for (int slot = 0; game.players[0] && slot < MAX_SLOTS; ++slot) {
-    const CPlayer& p = *game.players[static_cast<size_t>(slot)];
+  for (int slot = 0; game.playersCreated() && slot < MAX_SLOTS; ++slot) {
+    const CPlayer& p = game.player(slot);
     if (p.name.empty()) continue;
     out += "player " + std::to_string(slot) + " " + std::to_string(p.remote) + " " + std::to_string(p.joined) + " " +
            p.name + "\n";

@@ -107,7 +107,7 @@ void drawPlaying(ClientParts& client) {
   drawDepthLabels(client);
   if (s.online) {
     int local = client.game().localSlot;
-    if (local < 0 || local >= kPlayerSlots || !client.game().players[static_cast<size_t>(local)]->joined) {
+    if (local < 0 || local >= kPlayerSlots || !client.game().player(local).joined) {
       drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, pressDigToStartText(client.app(), client.input()));
     }
   }
@@ -147,9 +147,7 @@ void drawDepthLabels(ClientParts& client) {
   const CMapDraw& map = game.map;
   if (client.scenes().online) {
     int watched = game.view.watchedSlot;
-    int row = watched >= 0
-                  ? std::clamp(CMap::pixelToCell(game.players[static_cast<size_t>(watched)]->y), -1, map.endRow - 1)
-                  : -1;
+    int row = watched >= 0 ? std::clamp(CMap::pixelToCell(game.player(watched).y), -1, map.endRow - 1) : -1;
     drawMetres(row);
     drawText(500, 586, kWhite, fontHandle(0), -1, 0.9, 0.9, "Max: " + formatInt(map.deepestRow + 1, 1) + " m");
   } else {

@@ -51,8 +51,8 @@ Presentation::~Presentation() {
       if (handle > 0) plat::deleteFont(handle);
     }
   }
-  // One made later may still live (a client made on first use): it keeps being current and
-  // hands over to the one before this when it goes.
+  // One made later may still live (a test's own beside this): it keeps being current and hands
+  // over to the one before this when it goes.
   if (current == this) {
     current = previous_;
   } else {

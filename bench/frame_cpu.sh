@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
-# CPU per frame of whole client runs, two builds side by side: each scenario is run headless,
-# unpaced (--fast) with --stats, and the process's own user + sys time (from /usr/bin/time)
-# is divided by the frames. A one-frame run of the same build and script is subtracted first,
-# so start-up (assets, fonts, first world) does not count.
+# CPU per frame of whole client runs, two builds side by side: each scenario is run unpaced
+# (--fast) with --stats, and the process's own user + sys time (from /usr/bin/time) is divided
+# by the frames. A one-frame run of the same build and script is subtracted first, so start-up
+# (assets, fonts, first world) does not count. The "floor" rows are bench/blit_floor.cpp: one
+# 800 × 600 copy and a present per frame, the least any game's frame costs with that renderer.
 #
 #   bench/frame_cpu.sh OLD_GAME_DIR NEW_GAME_DIR [rounds]
 # Each GAME_DIR holds Dolvek and res/. Rounds alternate old and new so both see the same load.
+# Headless (offscreen video, software renderer) unless FRAME_CPU_WINDOW=1, which runs real
+# windows on $DISPLAY once per renderer of FRAME_CPU_RENDERERS (default "auto software opengl";
+# auto sets no SDL_RENDER_DRIVER, so each build picks its own). bench/frame_cpu_window.sh
+# does that under Xvfb.
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 old=$(cd "$1" && pwd); new=$(cd "$2" && pwd); rounds=${3:-2}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+windowed=${FRAME_CPU_WINDOW:-}
+renderers=auto
+[[ -n $windowed ]] && renderers=${FRAME_CPU_RENDERERS:-auto software opengl}
+headless=(--headless)
+[[ -n $windowed ]] && headless=()
+
+c++ -O2 -o "$work/blit_floor" "$here/blit_floor.cpp" $(pkg-config --cflags --libs sdl2)
 
 cat >"$work/title.txt" <<'S'
 # no input: the title screen
@@ -36,26 +49,45 @@ cat >"$work/four.txt" <<'S'
 120 pad 1 down 0
 S
 
-# cpu_seconds DIR SCRIPT FRAMES → user+sys of the whole process
+# with_renderer NAME COMMAND... → runs COMMAND with SDL_RENDER_DRIVER set for NAME
+with_renderer() {
+  local r=$1; shift
+  if [[ $r == auto ]]; then env -u SDL_RENDER_DRIVER "$@"; else SDL_RENDER_DRIVER=$r "$@"; fi
+}
+
+# cpu_seconds RENDERER DIR SCRIPT FRAMES → user+sys of the whole process; DIR "floor" runs
+# the floor program
 cpu_seconds() {
-  local dir=$1 script=$2 frames=$3 run
+  local renderer=$1 dir=$2 script=$3 frames=$4 run
   run=$(mktemp -d "$work/run.XXXX")
-  ln -s "$dir/res" "$run/res"
-  (cd "$run" && /usr/bin/time -f "%U %S" -o "$run/time" "$dir/Dolvek" --headless --fast --seed 1 --stats \
-     --frames "$frames" --input "$work/$script.txt" >"$run/stats" 2>/dev/null)
+  if [[ $dir == floor ]]; then
+    with_renderer "$renderer" /usr/bin/time -f "%U %S" -o "$run/time" "$work/blit_floor" "$frames" "${headless[@]}" \
+      >/dev/null 2>&1
+  else
+    ln -s "$dir/res" "$run/res"
+    (cd "$run" && with_renderer "$renderer" /usr/bin/time -f "%U %S" -o "$run/time" "$dir/Dolvek" "${headless[@]}" \
+       --fast --seed 1 --stats --frames "$frames" --input "$work/$script.txt" >"$run/stats" 2>/dev/null)
+    sed -n 's/.*\(renderer=.*\)/\1/p' "$run/stats" >"$work/last_renderer"
+  fi
   awk '{ printf "%.3f", $1 + $2 }' "$run/time"
 }
 
-printf "%-8s %-6s %7s %9s %9s\n" scenario build frames cpu_s ms/frame
-for scenario in title:1200 one:2400 four:1800; do
-  name=${scenario%%:*}; frames=${scenario##*:}
-  for ((r = 0; r < rounds; r++)); do
-    for build in old new; do
-      dir=$old; [[ $build == new ]] && dir=$new
-      base=$(cpu_seconds "$dir" "$name" 1)
-      total=$(cpu_seconds "$dir" "$name" "$frames")
-      awk -v n="$name" -v b="$build" -v f="$frames" -v t="$total" -v s="$base" \
-        'BEGIN { printf "%-8s %-6s %7d %9.2f %9.3f\n", n, b, f, t - s, (t - s) * 1000 / (f - 1) }'
+printf "%-9s %-8s %-6s %7s %9s %9s  %s\n" renderer scenario build frames cpu_s ms/frame drawn_by
+for renderer in $renderers; do
+  for scenario in floor:1200 title:1200 one:2400 four:1800; do
+    name=${scenario%%:*}; frames=${scenario##*:}
+    builds="old new"
+    [[ $name == floor ]] && builds=floor
+    for ((r = 0; r < rounds; r++)); do
+      for build in $builds; do
+        dir=$old; [[ $build == new ]] && dir=$new; [[ $build == floor ]] && dir=floor
+        echo "" >"$work/last_renderer"
+        base=$(cpu_seconds "$renderer" "$dir" "$name" 1)
+        total=$(cpu_seconds "$renderer" "$dir" "$name" "$frames")
+        awk -v rr="$renderer" -v n="$name" -v b="$build" -v f="$frames" -v t="$total" -v s="$base" \
+          -v by="$(cat "$work/last_renderer")" \
+          'BEGIN { printf "%-9s %-8s %-6s %7d %9.2f %9.3f  %s\n", rr, n, b, f, t - s, (t - s) * 1000 / (f - 1), by }'
+      done
     done
   done
 done

@@ -24,6 +24,12 @@ class FramePacer {
   // frame statistics. Returns the frame's duration in milliseconds.
   int pace(bool noWait = false);
 
+  // Starts counting afresh, as before the first frame (after a stretch paced elsewhere).
+  void restart() {
+    started_ = false;
+    cycleFrame_ = 0;
+  }
+
   int lateCount() const { return lateCount_; }
   double shownFps() const { return shownFps_; }
   int cycleFrame() const { return cycleFrame_; }

@@ -52,6 +52,8 @@ bool consoleReadLine(std::string& line) {
   return false;
 }
 
+void* consoleWakeHandle() { return nullptr; }
+
 bool displayAvailable() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     const char* v = std::getenv(name);

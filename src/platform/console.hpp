@@ -12,6 +12,9 @@ bool consoleReadLine(std::string& line);
 // True once standard input has reached its end.
 bool consoleInputEnded();
 
+// Within the platform layer: a system handle signalled when new bytes of standard input
+// arrive, for waits that cannot poll standard input itself (null where they can).
+void* consoleWakeHandle();
 // Writes one line and a line break to standard output and flushes it.
 void consoleWriteLine(const std::string& line);
 // Writes text without a line break (a prompt) and flushes it.

@@ -27,6 +27,12 @@ struct Inbox {
   bool started = false;
 };
 
+// Set by the reader whenever it hands bytes over or sees the end, so a wait can wake for them.
+HANDLE wakeEvent() {
+  static HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  return event;
+}
+
 Inbox& inbox() {
   static Inbox* box = new Inbox;  // left to the process's end: the reader may still block
   return *box;
@@ -41,9 +47,11 @@ void readerLoop() {
     std::lock_guard<std::mutex> hold(inbox().lock);
     if (!ok || got == 0) {
       inbox().ended = true;
+      SetEvent(wakeEvent());
       return;
     }
     inbox().bytes.append(buf, got);
+    SetEvent(wakeEvent());
   }
 }
 
@@ -116,6 +124,11 @@ bool consoleReadLine(std::string& line) {
 }
 
 bool consoleInputEnded() { return ended && pending.empty(); }
+
+void* consoleWakeHandle() {
+  takeFromReader();  // the reader starts on first use
+  return wakeEvent();
+}
 
 // A Windows session always has a desktop to show a window on.
 bool displayAvailable() { return true; }

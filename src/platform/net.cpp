@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/console.hpp"
+
 namespace plat {
 namespace {
 
@@ -87,6 +89,13 @@ bool udpWaiting(int handle) {
   if (fd < 0) return false;
   pollfd p{fd, POLLIN, 0};
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+bool udpWaitReadable(int handle, bool console, int timeoutMillis) {
+  // Standard input at its end reads as ready for ever: it no longer counts.
+  pollfd p[2] = {{fdOf(handle), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+  const nfds_t n = console && !consoleInputEnded() ? 2 : 1;
+  return poll(p, n, timeoutMillis < 0 ? 0 : timeoutMillis) > 0;
 }
 
 int udpReceive(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort) {

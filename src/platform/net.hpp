@@ -21,6 +21,10 @@ int udpLocalPort(int handle);
 int udpSend(int handle, const Ipv4& ip, int port, const void* data, int size);
 // True when a datagram is waiting.
 bool udpWaiting(int handle);
+// Sleeps until a datagram is waiting on the socket or, with console, standard input has
+// something to read (or has ended), or a signal arrives, for at most timeoutMillis. True when
+// something woke it before the time ran out.
+bool udpWaitReadable(int handle, bool console, int timeoutMillis);
 // Receives one waiting datagram into buffer (longer ones are cut to capacity); its length, or
 // −1 when nothing could be read. Never blocks.
 int udpReceive(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort);

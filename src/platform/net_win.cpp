@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/console.hpp"
 #include "platform/net.hpp"
 
 namespace plat {
@@ -168,6 +169,28 @@ bool udpWaiting(int handle) {
   FD_SET(s, &readable);
   timeval now{0, 0};
   return select(0, &readable, nullptr, nullptr, &now) > 0;
+}
+
+bool udpWaitReadable(int handle, bool console, int timeoutMillis) {
+  if (udpWaiting(handle)) return true;
+  static WSAEVENT ready = WSACreateEvent();
+  SOCKET s = socketOf(handle);
+  HANDLE waits[2];
+  DWORD n = 0;
+  if (s != INVALID_SOCKET && ready != WSA_INVALID_EVENT && WSAEventSelect(s, ready, FD_READ) == 0) waits[n++] = ready;
+  HANDLE input = console && !consoleInputEnded() ? static_cast<HANDLE>(consoleWakeHandle()) : nullptr;
+  if (input) waits[n++] = input;
+  const DWORD ms = timeoutMillis < 0 ? 0 : static_cast<DWORD>(timeoutMillis);
+  DWORD r = WAIT_TIMEOUT;
+  if (n > 0) {
+    r = WaitForMultipleObjects(n, waits, FALSE, ms);
+  } else {
+    Sleep(ms);
+  }
+  // Undoing the selection leaves the socket non-blocking, as it was made.
+  if (s != INVALID_SOCKET) WSAEventSelect(s, nullptr, 0);
+  WSAResetEvent(ready);
+  return r != WAIT_TIMEOUT && r != WAIT_FAILED;
 }
 
 int udpReceive(int handle, void* buffer, int capacity, Ipv4* fromIp, int* fromPort) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace plat::detail {
@@ -32,6 +33,8 @@ struct Video {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* backBuffer = nullptr;  // the logical picture everything is drawn into
   int width = 800, height = 600;
+  std::string rendererName;
+  std::string avoidedGl;  // the processor-drawn OpenGL renderer left for the software one
   int target = -2;
   std::vector<Image> images{Image{}};  // index 0 is never valid
   // draw state

@@ -24,6 +24,7 @@ int UdpTransport::localPort() const { return plat::udpLocalPort(handle_); }
 bool UdpTransport::enableBroadcast() { return plat::udpEnableBroadcast(handle_) == 0; }
 bool UdpTransport::enableArrivalTimes() { return plat::udpEnableArrivalTimes(handle_) == 0; }
 int UdpTransport::setReceiveBuffer(int bytes) { return plat::udpSetReceiveBuffer(handle_, bytes); }
+bool UdpTransport::waitReadable(bool console, int millis) { return plat::udpWaitReadable(handle_, console, millis); }
 
 uint64_t UdpTransport::keyOf(const NetAddress& a) {
   return (uint64_t{a.ip[0]} << 40) | (uint64_t{a.ip[1]} << 32) | (uint64_t{a.ip[2]} << 24) | (uint64_t{a.ip[3]} << 16) |

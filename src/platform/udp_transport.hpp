@@ -29,6 +29,9 @@ class UdpTransport final : public Transport {
   bool enableArrivalTimes();
   // Asks for a receive buffer of bytes; the size the kernel grants, or −1.
   int setReceiveBuffer(int bytes);
+  // Sleeps until a datagram is waiting (or, with console, standard input has something) or
+  // for at most millis. True when something woke it.
+  bool waitReadable(bool console, int millis);
 
   bool receive(ReceivedDatagram& out) override;
   int send(const NetAddress& to, std::span<const uint8_t> bytes) override;

@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "platform/draw.hpp"
 #include "platform/events.hpp"
@@ -12,6 +15,60 @@
 
 namespace plat {
 using detail::video;
+
+namespace {
+
+// The name OpenGL gives its renderer ("llvmpipe (LLVM 15.0.6, 256 bits)", "AMD Radeon …"), when
+// the renderer draws with OpenGL; empty otherwise.
+std::string glRendererName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return "";
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = getString && SDL_GL_GetCurrentContext() ? getString(GL_RENDERER) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Whether OpenGL is drawn by the processor (Mesa's llvmpipe, softpipe or swrast, Windows' GDI
+// Generic): then SDL's own software renderer draws the same pictures for less.
+bool drawnByProcessor(const std::string& glName) {
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "GDI Generic"})
+    if (glName.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+SDL_Renderer* createRenderer(SDL_Window* window, std::string* note) {
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool playerChose = chosen && *chosen;
+  Uint32 rflags = options().headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+  SDL_Renderer* r = SDL_CreateRenderer(window, -1, rflags | SDL_RENDERER_TARGETTEXTURE);
+  if (r && !playerChose) {
+    const std::string gl = glRendererName(r);
+    if (drawnByProcessor(gl)) {
+      SDL_DestroyRenderer(r);
+      r = nullptr;
+      *note = gl.substr(0, gl.find(' '));
+      // The window's own buffer, not a texture drawn by that same OpenGL.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+  }
+  if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  return r;
+}
+
+// The back buffer's format: the window's own for the software renderer, so showing it is a
+// plain copy; ARGB otherwise.
+Uint32 backBufferFormat(SDL_Window* window, SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "software") != 0)
+    return SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  // Only the same channel layout with or without alpha: blending then gives the same colours.
+  const bool same = surface && surface->format->format == SDL_PIXELFORMAT_RGB888;
+  return same ? static_cast<Uint32>(SDL_PIXELFORMAT_RGB888) : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+}
+
+}  // namespace
 
 int openWindow(const WindowConfig& config) {
   auto& v = video();
@@ -30,15 +87,18 @@ int openWindow(const WindowConfig& config) {
   }
   SDL_SetWindowMinimumSize(v.window, config.minWidth > 0 ? config.minWidth : config.width / 4,
                            config.minHeight > 0 ? config.minHeight : config.height / 4);
-  Uint32 rflags = options().headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
-  v.renderer = SDL_CreateRenderer(v.window, -1, rflags | SDL_RENDERER_TARGETTEXTURE);
+  std::string replaced;
+  v.renderer = createRenderer(v.window, &replaced);
   if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE);
   if (!v.renderer) {
     diagLog(std::string("SDL_CreateRenderer failed: ") + SDL_GetError());
     return -1;
   }
-  v.backBuffer = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, config.width,
-                                   config.height);
+  SDL_RendererInfo info{};
+  v.rendererName = SDL_GetRendererInfo(v.renderer, &info) == 0 ? info.name : "?";
+  v.avoidedGl = replaced;
+  v.backBuffer = SDL_CreateTexture(v.renderer, backBufferFormat(v.window, v.renderer), SDL_TEXTUREACCESS_TARGET,
+                                   config.width, config.height);
   if (!v.backBuffer) {
     diagLog(std::string("back buffer failed: ") + SDL_GetError());
     return -1;
@@ -146,6 +206,9 @@ int processMessages() {
   }
   return closed ? -1 : 0;
 }
+
+const std::string& rendererName() { return video().rendererName; }
+const std::string& avoidedGlRenderer() { return video().avoidedGl; }
 
 bool windowActive() { return options().scripted || options().headless || video().active; }
 

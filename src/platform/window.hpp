@@ -36,6 +36,12 @@ void clearBackBuffer();
 // Pumps window and device events. Returns −1 once the window has been closed.
 int processMessages();
 
+// The renderer drawing the window ("software", "opengl" …); empty without a window.
+const std::string& rendererName();
+// The OpenGL renderer left for SDL's software one because the processor draws it ("llvmpipe");
+// empty when none was.
+const std::string& avoidedGlRenderer();
+
 // Whether the window has the focus (a scripted run always counts as active).
 bool windowActive();
 

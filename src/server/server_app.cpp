@@ -16,11 +16,21 @@
 #include "platform/console.hpp"
 #include "platform/udp_transport.hpp"
 #include "server/front_end.hpp"
+#include "server/idle_wait.hpp"
 #include "server/server.hpp"
 
 namespace {
 
 constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+// An empty server wakes at most five times a second; a window wants its events sooner.
+constexpr int kIdleWaitMillis = 200;
+constexpr int kIdleWaitMillisWindow = 50;
+
+bool nobodyConnected(const Server& server) {
+  for (int i = 0; i < MAX_SLOTS; ++i)
+    if (server.slot(i).occupied()) return false;
+  return true;
+}
 
 std::vector<std::string> splitAtBlanks(const std::string& text) {
   std::vector<std::string> out;
@@ -174,6 +184,10 @@ int runServerProgram(int argc, char** argv) {
   server.newGame();
 
   FramePacer pacer(clock, FramePacer::FirstFrame::Zero);
+  const bool terminal = frontEnd->echoesLog();
+  IdleWait idle(
+      clock, [&](int millis) { return transport.waitReadable(terminal, millis); },
+      terminal ? kIdleWaitMillis : kIdleWaitMillisWindow);
   FrameStats stats;
   std::string line;
   for (int frameCounter = 0;; ++frameCounter) {
@@ -184,7 +198,16 @@ int runServerProgram(int argc, char** argv) {
     if (draw) frontEnd->drawStatus(server, pacer);
     if (options.stats)
       stats.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - workStart).count(), draw);
-    pacer.pace(options.fast);
+    if (!options.fast && transport.isOpen() && nobodyConnected(server)) {
+      idle.endFrame();
+      pacer.pace(true);  // keeps the frame-rate figure; the idle wait did the pacing
+    } else {
+      if (idle.active()) {
+        idle.leave();
+        pacer.restart();
+      }
+      pacer.pace(options.fast);
+    }
     if (quit || frontEnd->closeRequested()) break;
     if (options.frames >= 0 && frameCounter + 1 >= options.frames) break;
   }

@@ -248,6 +248,30 @@ int updateImagePixels(int handle, const uint32_t* argb) {
   return SDL_UpdateTexture(img->texture, nullptr, argb, img->rect.w * 4) == 0 ? 0 : -1;
 }
 
+int makeFadedImage(int handle, int strength) {
+  Image* src = detail::image(handle);
+  if (!src || !video().renderer) return -1;
+  const int w = src->rect.w, h = src->rect.h;
+  SDL_Texture* scratch = SDL_CreateTexture(video().renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!scratch) return -1;
+  // The pixels as they are: copied, not blended, onto a scratch target and read back.
+  SDL_SetRenderTarget(video().renderer, scratch);
+  SDL_SetTextureBlendMode(src->texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureAlphaMod(src->texture, 255);
+  SDL_SetTextureColorMod(src->texture, 255, 255, 255);
+  SDL_Rect whole{0, 0, w, h};
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  const bool read = SDL_RenderCopy(video().renderer, src->texture, &src->rect, &whole) == 0 &&
+                    SDL_RenderReadPixels(video().renderer, &whole, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0;
+  SDL_SetRenderTarget(video().renderer, detail::currentTargetTexture());
+  SDL_DestroyTexture(scratch);
+  if (!read) return -1;
+  const uint32_t s = static_cast<uint32_t>(std::clamp(strength, 0, 255));
+  // The same whole-number weighing the renderer applies to an alpha under a strength.
+  for (uint32_t& p : px) p = (p & 0x00ffffffu) | (((p >> 24) * s / 255) << 24);
+  return makeImageFromPixels(w, h, px.data());
+}
+
 int deleteImage(int handle) {
   Image* img = detail::image(handle);
   if (!img) return -1;

@@ -39,6 +39,10 @@ int makeScreen(int w, int h, bool withAlpha);
 int makeImageFromPixels(int w, int h, const uint32_t* argb);
 // Replaces the pixels of an image made by makeImageFromPixels or makeScreen.
 int updateImagePixels(int handle, const uint32_t* argb);
+// A new image of the handle's pixels with their alpha scaled by strength/255, as drawing the
+// image under Blend::Alpha at that strength would weigh them; drawn plainly it looks the same
+// for less. −1 on failure.
+int makeFadedImage(int handle, int strength);
 int deleteImage(int handle);
 int imageSize(int handle, int* w, int* h);
 

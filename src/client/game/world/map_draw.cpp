@@ -16,6 +16,7 @@ constexpr int kQuarter = 16;
 constexpr plat::Color kMissingChipColour = plat::rgb(50, 180, 20);
 constexpr plat::Color kSkyColour = plat::rgb(50, 180, 255);
 constexpr float kParallax = 0.85f;
+constexpr int kShineStrength = 180;
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int floorToInt(double v) { return static_cast<int>(std::floor(v)); }
@@ -51,6 +52,7 @@ void CMapDraw::setupTable() {
   mapScreen = plat::makeScreen(kScreenW, kScreenH, true);
   darknessImage = plat::makeImageFromPixels(kLightColumns * kCellSize, kLightRows * kCellSize, nullptr);
   builtCellX0_ = builtCellY0_ = INT32_MIN;
+  shineFaded_ = shineSource_ = 0;  // images of an earlier window are gone with it
   plat::setDrawTarget(plat::kBackBuffer);
 }
 
@@ -147,11 +149,8 @@ void CMapDraw::drawQuarter(int qx, int qy, int loopFrame, int breakImage, int sh
     plat::drawPart(px, py, kQuarter * ((q % 2) + 2 * stage), kQuarter * (q / 2), kQuarter, kQuarter, breakImage);
   }
 
-  if (q == 3 && (bt.ore > 0 || bt.item > 0) && shineFrame < 10) {
-    plat::setBlend(plat::Blend::Alpha, 180);
+  if (q == 3 && (bt.ore > 0 || bt.item > 0) && shineFrame < 10)
     plat::drawPart(px - kQuarter, py - kQuarter, 32 * shineFrame, 0, 32, 32, shineImage);
-    plat::setBlend(plat::Blend::None, 255);
-  }
 }
 
 const CMapDraw::BlockLook& CMapDraw::look(uint8_t id) {
@@ -183,18 +182,14 @@ void CMapDraw::drawCell(int cx, int cy, const BlockType& bt, const BlockLook& l,
   if (damage != 0) {
     plat::drawPart(px, py, kCellSize * crackStage(damage, bt.durability), 0, kCellSize, kCellSize, breakImage);
   }
-  if ((bt.ore > 0 || bt.item > 0) && shineFrame < 10) {
-    plat::setBlend(plat::Blend::Alpha, 180);
-    plat::drawPart(px, py, 32 * shineFrame, 0, 32, 32, shineImage);
-    plat::setBlend(plat::Blend::None, 255);
-  }
+  if ((bt.ore > 0 || bt.item > 0) && shineFrame < 10) plat::drawPart(px, py, 32 * shineFrame, 0, 32, 32, shineImage);
 }
 
 void CMapDraw::drawMap(int loopFrame) {
   shineFrame = (loopFrame / 2) % 64;
   int cellX0 = floorToInt(camX / kCellSize), cellY0 = floorToInt(camY / kCellSize);
   int breakImage = image("breakpend");
-  int shineImage = image("blockshine01");
+  int shineImage = fadedShine(image("blockshine01"));
 
   // The light of the view first: the light pass draws from it, and cells it leaves black are
   // not worth drawing.
@@ -376,6 +371,16 @@ void CMapDraw::drawLight() {
       plat::drawPart(x0 + sx1, y0 + sy1, sx1, sy1, sx2 - sx1, sy2 - sy1, darknessImage);
     }
   }
+}
+
+int CMapDraw::fadedShine(int shine) {
+  // The shine is drawn at strength 180: that strength is baked into a copy once.
+  if (shine != shineSource_) {
+    if (shineFaded_ > 0) plat::deleteImage(shineFaded_);
+    shineFaded_ = shine > 0 ? plat::makeFadedImage(shine, kShineStrength) : 0;
+    shineSource_ = shine;
+  }
+  return shineFaded_ > 0 ? shineFaded_ : shine;
 }
 
 int CMapDraw::surfaceOverSky(int surface, int w, int h) {

@@ -79,6 +79,9 @@ class CMapDraw : public CMap {
   // The surface picture laid over the sky colour, made once per surface image.
   int surfaceOverSky(int surface, int w, int h);
   int surfaceOverSky_ = 0, surfaceSource_ = 0;
+  // The shine picture with its strength in its alpha, made once per shine image.
+  int fadedShine(int shine);
+  int shineFaded_ = 0, shineSource_ = 0;
   // Whether the block's quarters must go through the translucent layer.
   bool drawsTranslucent(const BlockType& bt) const;
 

@@ -112,3 +112,30 @@ TEST_F(DrawTest, DerivedImagesShowTheirOwnPart) {
   plat::deleteImage(img);
   EXPECT_EQ(plat::drawImage(0, 0, green), -1) << "tiles go with the image they share pixels with";
 }
+
+TEST_F(DrawTest, AFadedCopyDrawsAsTheImageAtThatStrength) {
+  // A part of a bigger picture with a range of alphas and colours, over a grey ground.
+  uint32_t px[16];
+  for (int i = 0; i < 16; ++i)
+    px[i] = (static_cast<uint32_t>(i * 17) << 24) | (static_cast<uint32_t>(255 - 13 * i) << 16) | (40u + 9u * i);
+  const int sheet = plat::makeImageFromPixels(4, 4, px);
+  const int part = plat::deriveImage(1, 1, 3, 3, sheet);
+  for (int strength : {0, 90, 180, 255}) {
+    SCOPED_TRACE(strength);
+    plat::clearTarget(plat::rgb(90, 120, 150));
+    plat::setBlend(plat::Blend::Alpha, strength);
+    plat::drawImage(0, 0, part);
+    plat::setBlend(plat::Blend::None, 255);
+    const int faded = plat::makeFadedImage(part, strength);
+    ASSERT_GT(faded, 0);
+    plat::drawImage(4, 4, faded);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3; ++x) {
+        const uint32_t a = pixel(x, y), b = pixel(4 + x, 4 + y);
+        expectNear(b, (a >> 16) & 255, (a >> 8) & 255, a & 255);
+      }
+    plat::deleteImage(faded);
+  }
+  plat::deleteImage(sheet);
+  EXPECT_EQ(plat::makeFadedImage(part, 100), -1) << "its image is gone";
+}

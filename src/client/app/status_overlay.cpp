@@ -20,11 +20,12 @@ std::string figure(const char* label, double value, const char* unit) {
 void drawStatusOverlay(const AppState& app, const SceneState& scenes) {
   const plat::Color white = plat::rgb(255, 255, 255);
   drawDefaultText(0, 584, figure("FPS : ", app.shownFps, ""), white);
-  int y = 568;
+  // Above the key hints at the foot of the screen.
+  int y = 552;
   if (scenes.online) {
     drawDefaultText(0, 568, figure("SEND : ", scenes.sentPerSecond / 1024.0, " KiB/s"), white);
     drawDefaultText(0, 552, figure("RECV : ", scenes.recvPerSecond / 1024.0, " KiB/s"), white);
-    y = 536;
+    y = 520;
   }
   std::string renderer = "RENDERER : " + plat::rendererName();
   if (!plat::avoidedGlRenderer().empty()) renderer += " (OpenGL is " + plat::avoidedGlRenderer() + ")";

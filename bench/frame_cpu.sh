@@ -10,7 +10,9 @@
 # Headless (offscreen video, software renderer) unless FRAME_CPU_WINDOW=1, which runs real
 # windows on $DISPLAY once per renderer of FRAME_CPU_RENDERERS (default "auto software opengl";
 # auto sets no SDL_RENDER_DRIVER, so each build picks its own). bench/frame_cpu_window.sh
-# does that under Xvfb.
+# does that under Xvfb. With windows, what the X server spends meanwhile is added to each run
+# (Xvfb is running on the same processor: a picture handed over in shared memory is copied
+# there, not in the game).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 old=$(cd "$1" && pwd); new=$(cd "$2" && pwd); rounds=${3:-2}
@@ -55,11 +57,22 @@ with_renderer() {
   if [[ $r == auto ]]; then env -u SDL_RENDER_DRIVER "$@"; else SDL_RENDER_DRIVER=$r "$@"; fi
 }
 
+# xserver_ticks → utime + stime of the X server of $DISPLAY (0 when headless or not found)
+xserver=""
+if [[ -n $windowed ]]; then
+  xserver=$(pgrep -f "^Xvfb ${DISPLAY%%.*}( |$)" | head -n 1 || true)
+fi
+xserver_ticks() {
+  if [[ -n $xserver && -r /proc/$xserver/stat ]]; then awk '{ print $14 + $15 }' "/proc/$xserver/stat"; else echo 0; fi
+}
+hz=$(getconf CLK_TCK)
+
 # cpu_seconds RENDERER DIR SCRIPT FRAMES → user+sys of the whole process; DIR "floor" runs
 # the floor program
 cpu_seconds() {
-  local renderer=$1 dir=$2 script=$3 frames=$4 run
+  local renderer=$1 dir=$2 script=$3 frames=$4 run x0
   run=$(mktemp -d "$work/run.XXXX")
+  x0=$(xserver_ticks)
   if [[ $dir == floor ]]; then
     with_renderer "$renderer" /usr/bin/time -f "%U %S" -o "$run/time" "$work/blit_floor" "$frames" "${headless[@]}" \
       >/dev/null 2>&1
@@ -69,7 +82,7 @@ cpu_seconds() {
        --fast --seed 1 --stats --frames "$frames" --input "$work/$script.txt" >"$run/stats" 2>/dev/null)
     sed -n 's/.*\(renderer=.*\)/\1/p' "$run/stats" >"$work/last_renderer"
   fi
-  awk '{ printf "%.3f", $1 + $2 }' "$run/time"
+  awk -v x="$(( $(xserver_ticks) - x0 ))" -v hz="$hz" '{ printf "%.3f", $1 + $2 + x / hz }' "$run/time"
 }
 
 printf "%-9s %-8s %-6s %7s %9s %9s  %s\n" renderer scenario build frames cpu_s ms/frame drawn_by

@@ -34,6 +34,10 @@ struct IdleRun {
                 },
                 200};
 
+  // The frames a longest wait stands for: run at once after it, so a run that ends on a wait
+  // still owes them.
+  static constexpr int kOneWait = 12;
+
   void runUntil(int32_t end) {
     while (clock.millis() < end) {
       frames.push_back(clock.millis());
@@ -48,7 +52,8 @@ TEST(IdleWait, WithoutInputWakesFiveTimesASecondAndKeepsSixtyFrames) {
   IdleRun run;
   run.runUntil(15000);  // ten seconds
   EXPECT_LE(run.waits, 51);
-  EXPECT_NEAR(static_cast<double>(run.frames.size()), 600.0, 2.0);
+  EXPECT_LE(run.frames.size(), 601u);
+  EXPECT_GE(run.frames.size(), 600u - IdleRun::kOneWait);
 }
 
 TEST(IdleWait, InputIsServedWithinAFrame) {
@@ -77,7 +82,8 @@ TEST(IdleWait, ALongBusyStretchOwesNoBurstOfFrames) {
   run.clock.advance(5000);  // the server was busy with players meanwhile
   const size_t before = run.frames.size();
   run.runUntil(12000);
-  EXPECT_NEAR(static_cast<double>(run.frames.size() - before), 60.0, 2.0);
+  EXPECT_LE(run.frames.size() - before, 61u);
+  EXPECT_GE(run.frames.size() - before, 60u - IdleRun::kOneWait);
 }
 
 TEST(IdleWait, AStalledFrameOwesAtMostASecondOfFrames) {

@@ -82,9 +82,8 @@ int runMasterProgram(int argc, char** argv) {
     return 0;
   }
   if (!options.wrong.empty() || options.port < 1 || options.port > 65535) {
-    std::fprintf(stderr, "Dolvek_Master: %s\n%s",
-                 options.wrong.empty() ? "the port must be 1-65535" : ("unknown option " + options.wrong[0]).c_str(),
-                 masterUsage().c_str());
+    const std::string why = options.wrong.empty() ? "the port must be 1-65535" : "unknown option: " + options.wrong[0];
+    std::fprintf(stderr, "%s\n%s", why.c_str(), masterUsage().c_str());
     return 2;
   }
   enterWorkFolder(serverDataFolders(currentPlace()));

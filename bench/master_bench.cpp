@@ -2,6 +2,7 @@
 // it answered by the list's HTTP side on loopback, on one thread, with that thread's CPU time
 // and the process's peak memory reported beside the rate.
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
@@ -9,7 +10,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <benchmark/benchmark.h>
 #include <memory>
 #include <thread>
 
@@ -44,7 +44,9 @@ struct FullList {
       for (auto& s : servers) {
         ReceivedDatagram d;
         while (s->receive(d)) {
-          encode(InfoReply{.maxPlayers = 8, .deepestRow = static_cast<int16_t>(a), .difficulty = 1,
+          encode(InfoReply{.maxPlayers = 8,
+                           .deepestRow = static_cast<int16_t>(a),
+                           .difficulty = 1,
                            .playersInGame = static_cast<uint8_t>(a % 9)},
                  reply);
           s->send(d.from, reply.view());
@@ -73,6 +75,22 @@ void BM_ServersJson4096(benchmark::State& state) {
   state.counters["json_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_ServersJson4096)->Unit(benchmark::kMillisecond);
+
+// The same list written from nothing: every entry's text made anew (what a list whose every
+// server changed within the second would cost).
+void BM_ServersJson4096FromScratch(benchmark::State& state) {
+  FullList full;
+  std::vector<ListedServer> copies;
+  for (const ListedServer* e : full.list.entries()) copies.push_back(*e);
+  for (ListedServer& e : copies) e.json.clear();
+  std::vector<const ListedServer*> entries;
+  for (const ListedServer& e : copies) entries.push_back(&e);
+  for (auto _ : state) {
+    const std::string json = serversJson(entries);
+    benchmark::DoNotOptimize(json.data());
+  }
+}
+BENCHMARK(BM_ServersJson4096FromScratch)->Unit(benchmark::kMillisecond);
 
 double threadCpuSeconds() {
   rusage u{};

@@ -1,25 +1,62 @@
-// Writing the published list with nlohmann-json.
+// Writing the published list. The names go through nlohmann-json's serializer (escaping is the
+// part worth a library); the fixed fields around them are plain numbers written directly. Each
+// entry's text is made when its figures or name change, so the list itself is only joined.
 #include "master/master_json.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+namespace {
+
+void appendInt(std::string& out, long value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+// The name as a JSON string; names are checked UTF-8 on the way in, and a replacement
+// character is still safer than a throw.
+void appendString(std::string& out, const std::string& text) {
+  out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string entryJson(const ListedServer& e) {
+  std::string out = "{\"address\":\"";
+  out.reserve(160);
+  out += e.address.ipText();
+  out += ':';
+  appendInt(out, e.address.port);
+  out += "\",\"name\":";
+  appendString(out, e.name);
+  out += ",\"version\":";
+  appendInt(out, e.info.version);
+  out += ",\"players\":";
+  appendInt(out, e.info.playersInGame);
+  out += ",\"max_players\":";
+  appendInt(out, e.info.maxPlayers);
+  out += ",\"difficulty\":";
+  appendInt(out, e.info.difficulty);
+  out += ",\"deepest_row\":";
+  appendInt(out, e.info.deepestRow);
+  out += e.tokenOnly ? ",\"token_only\":true}" : ",\"token_only\":false}";
+  return out;
+}
+
 std::string serversJson(const std::vector<const ListedServer*>& entries) {
-  nlohmann::ordered_json servers = nlohmann::ordered_json::array();
-  for (const ListedServer* e : entries) {
-    servers.push_back({{"address", e->address.ipText() + ":" + std::to_string(e->address.port)},
-                       {"name", e->name},
-                       {"version", e->info.version},
-                       {"players", e->info.playersInGame},
-                       {"max_players", e->info.maxPlayers},
-                       {"difficulty", e->info.difficulty},
-                       {"deepest_row", e->info.deepestRow},
-                       {"token_only", e->tokenOnly}});
+  size_t size = 16;
+  for (const ListedServer* e : entries) size += e->json.size() + 1;
+  std::string out;
+  out.reserve(size);
+  out += "{\"servers\":[";
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) out += ',';
+    out += entries[i]->json.empty() ? entryJson(*entries[i]) : entries[i]->json;
   }
-  nlohmann::ordered_json doc;
-  doc["servers"] = std::move(servers);
-  // Names are checked UTF-8 on the way in; a replacement character is still safer than a throw.
-  return doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  out += "]}";
+  return out;
 }
 
 std::string entityTag(const std::string& body) {

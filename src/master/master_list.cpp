@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "master/master_json.hpp"
 #include "server/request_limits.hpp"
 #include "server/server.hpp"
 
@@ -190,6 +191,7 @@ void MasterList::handleInfoReply(const NetAddress& from, Bytes bytes, Source& so
     entry.tokenOnly = m.tokenOnly;
     if (entry.newName || !same) ++changes_;
     if (entry.newName) entry.name = std::move(*entry.newName);
+    if (entry.newName || !same) entry.json = entryJson(entry);
     entry.newName.reset();
     return;
   }
@@ -207,6 +209,7 @@ void MasterList::handleInfoReply(const NetAddress& from, Bytes bytes, Source& so
   entry.lastHeartbeat = now;
   entry.lastAsked = pending.sentAt;
   entry.nextRound = now + timing_.roundMillis;
+  entry.json = entryJson(entry);
   ++source.entries;
   ++changes_;
   const ListedServer& added = listed_.emplace(key, std::move(entry)).first->second;

@@ -45,6 +45,7 @@ struct ListedServer {
   int32_t nextRound = 0;
   bool awaiting = false;               // asked, no answer yet
   int unanswered = 0;                  // rounds in a row
+  std::string json;                    // the entry as published, remade whenever it changes
   std::optional<std::string> newName;  // a heartbeat's other name, taken when its check is answered
 };
 

@@ -8,12 +8,12 @@
 #include "protocol/master_messages.hpp"
 #include "server/server.hpp"
 
-bool parseMasterSpec(const std::string& spec, std::string& host, int& port) {
-  const size_t colon = spec.rfind(':');
-  host = spec.substr(0, colon);
+bool parseMasterName(const std::string& written, std::string& host, int& port) {
+  const size_t colon = written.rfind(':');
+  host = written.substr(0, colon);
   port = kDefaultMasterPort;
   if (colon != std::string::npos) {
-    const std::string digits = spec.substr(colon + 1);
+    const std::string digits = written.substr(colon + 1);
     if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
       return false;
     port = parseInt(digits);
@@ -57,15 +57,15 @@ std::string listedName(const std::string& name) {
   return out;
 }
 
-void MasterHeartbeats::configure(const std::vector<std::string>& specs, const std::string& name, int gamePort,
+void MasterHeartbeats::configure(const std::vector<std::string>& named, const std::string& name, int gamePort,
                                  Language language) {
   masters_.clear();
   refused_.clear();
-  for (const std::string& spec : specs) {
+  for (const std::string& written : named) {
     Master m;
-    m.spec = spec;
-    if (!parseMasterSpec(spec, m.host, m.port)) {
-      refused_.push_back(spec);
+    m.written = written;
+    if (!parseMasterName(written, m.host, m.port)) {
+      refused_.push_back(written);
       continue;
     }
     bool twice = false;
@@ -111,8 +111,8 @@ void MasterHeartbeats::step(int32_t now, int state, const Send& send, const Log&
   if (masters_.empty() && refused_.empty()) return;
   if (!started_) {
     started_ = true;
-    for (const std::string& spec : refused_)
-      log(text("マスターの指定が正しくない : ", "Not a master (host or host:port): ") + spec);
+    for (const std::string& written : refused_)
+      log(text("マスターの指定が正しくない : ", "Not a master (host or host:port): ") + written);
     refused_.clear();
     for (Master& m : masters_) m.nextLookup = now;
     lastState_ = state;
@@ -147,10 +147,10 @@ void MasterHeartbeats::step(int32_t now, int state, const Send& send, const Log&
     m.warned = true;
     const std::string port = std::to_string(gamePort_);
     log(language_ == Language::English
-            ? "Warning: the master " + m.spec + " has not checked this server within 60 s of its heartbeats, so " +
+            ? "Warning: the master " + m.written + " has not checked this server within 60 s of its heartbeats, so " +
                   "the server is not on its list. Open UDP port " + port +
                   " to the internet (port forwarding on the router, and the firewall)."
-            : "警告: マスター " + m.spec + " から60秒たっても確認が来ない (リストに載らない)。UDPポート " + port +
+            : "警告: マスター " + m.written + " から60秒たっても確認が来ない (リストに載らない)。UDPポート " + port +
                   " をインターネットから届くように開けてください (ルーターのポート転送とファイアウォール)");
   }
 }
@@ -159,6 +159,6 @@ void MasterHeartbeats::noteInfoRequest(const NetAddress& from, const Log& log) {
   for (Master& m : masters_) {
     if (!m.known || m.checked || m.address.ip != from.ip) continue;
     m.checked = true;
-    log(text("マスターの確認を受けた : ", "Checked by the master ") + m.spec + " (" + from.ipText() + ")");
+    log(text("マスターの確認を受けた : ", "Checked by the master ") + m.written + " (" + from.ipText() + ")");
   }
 }

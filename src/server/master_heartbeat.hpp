@@ -14,7 +14,7 @@
 inline constexpr int kDefaultMasterPort = 51300;
 
 // A master named as "host" or "host:port"; false for anything else.
-bool parseMasterSpec(const std::string& spec, std::string& host, int& port);
+bool parseMasterName(const std::string& written, std::string& host, int& port);
 // The master= words of a command line, in order.
 std::vector<std::string> mastersFromWords(const std::vector<std::string>& words);
 // The masters the build names for servers that name none themselves (usually none).
@@ -34,9 +34,9 @@ class MasterHeartbeats {
   using Send = std::function<void(const NetAddress&, const Packet&)>;
   using Log = std::function<void(const std::string&)>;
 
-  // The masters to register with (specs that do not parse are said in the log at start), the
+  // The masters to register with (names that do not parse are said in the log at start), the
   // name to be listed under and our game port (named in the warning).
-  void configure(const std::vector<std::string>& specs, const std::string& name, int gamePort, Language language);
+  void configure(const std::vector<std::string>& named, const std::string& name, int gamePort, Language language);
   // Tests: a look-up other than the system's, and another period.
   void setResolve(plat::HostLookup::Resolve resolve) { resolve_ = std::move(resolve); }
   void setPeriod(int millis) { periodMillis_ = millis; }
@@ -51,7 +51,7 @@ class MasterHeartbeats {
 
  private:
   struct Master {
-    std::string spec, host;
+    std::string written, host;  // as the settings or the command line wrote it; its host part
     int port = kDefaultMasterPort;
     plat::HostLookup lookup;
     bool known = false;  // address holds the looked-up address
@@ -68,7 +68,7 @@ class MasterHeartbeats {
   bool lookUp(Master& m, int32_t now);
 
   std::vector<Master> masters_;
-  std::vector<std::string> refused_;  // specs that did not parse, said at the first step
+  std::vector<std::string> refused_;  // named that did not parse, said at the first step
   std::string name_;
   int gamePort_ = 0;
   Language language_ = Language::Japanese;

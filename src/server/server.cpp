@@ -72,11 +72,11 @@ void Server::open(Transport& transport, int port) {
 }
 
 void Server::configureMasters() {
-  std::vector<std::string> specs = config_.masters;
-  specs.insert(specs.end(), commandLineMasters_.begin(), commandLineMasters_.end());
+  std::vector<std::string> named = config_.masters;
+  named.insert(named.end(), commandLineMasters_.begin(), commandLineMasters_.end());
   // The build may name lists every server registers with unless it names its own.
-  if (specs.empty()) specs = defaultMasters();
-  masters_.configure(specs, config_.name.value_or(""), port_, language_);
+  if (named.empty()) named = defaultMasters();
+  masters_.configure(named, config_.name.value_or(""), port_, language_);
 }
 
 void Server::shutdown() {

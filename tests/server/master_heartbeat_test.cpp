@@ -26,8 +26,8 @@ TEST(MasterSettings, NameAndMastersAreWrittenBackOnlyWhenPresent) {
             "[Masters]\nmaster=list.example.org\nmaster=198.51.100.1:51301\n\n");
 }
 
-TEST(MasterSettings, SpecsWordsAndNames) {
-  const std::tuple<std::string, bool, std::string, int> specs[] = {
+TEST(MasterSettings, MasterNamesWordsAndListedNames) {
+  const std::tuple<std::string, bool, std::string, int> named[] = {
       {"list.example.org", true, "list.example.org", 51300},
       {"198.51.100.1:51301", true, "198.51.100.1", 51301},
       {"host:", false, "", 0},
@@ -35,12 +35,12 @@ TEST(MasterSettings, SpecsWordsAndNames) {
       {":51300", false, "", 0},
       {"bad host", false, "", 0},
   };
-  for (const auto& [spec, ok, host, port] : specs) {
+  for (const auto& [written, ok, host, port] : named) {
     std::string h;
     int p = 0;
-    EXPECT_EQ(parseMasterSpec(spec, h, p), ok) << spec;
+    EXPECT_EQ(parseMasterName(written, h, p), ok) << written;
     if (ok) {
-      EXPECT_EQ(std::make_pair(h, p), std::make_pair(host, port)) << spec;
+      EXPECT_EQ(std::make_pair(h, p), std::make_pair(host, port)) << written;
     }
   }
   EXPECT_EQ(mastersFromWords({"port=1", "master=a", "master=", "master=b:2"}), (std::vector<std::string>{"a", "b:2"}));

@@ -67,7 +67,16 @@ void Server::open(Transport& transport, int port) {
   log(ServerText::PortLine, {std::to_string(port)});
   log(ServerText::LogFileLine, {log_.path()});
   logConfigNotice();
+  configureMasters();
   log_.flush();
+}
+
+void Server::configureMasters() {
+  std::vector<std::string> named = config_.masters;
+  named.insert(named.end(), commandLineMasters_.begin(), commandLineMasters_.end());
+  // The build may name lists every server registers with unless it names its own.
+  if (named.empty()) named = defaultMasters();
+  masters_.configure(named, config_.name.value_or(""), port_, language_);
 }
 
 void Server::shutdown() {
@@ -122,6 +131,7 @@ void Server::frame() {
   stepVoteTimer();
   stepHeartbeat();
   stepTimeouts();
+  stepMasters();
   ++framesInState_;
   log_.flush();
 }
@@ -186,6 +196,14 @@ void Server::stepHeartbeat() {
   } else {
     --heartbeatCountdown_;
   }
+}
+
+void Server::stepMasters() {
+  if (!transport_) return;
+  masters_.step(
+      clock_.millis(), playersInGame_ * 16 + static_cast<int>(state_),
+      [this](const NetAddress& to, const Packet& p) { sendTo(to, p); },
+      [this](const std::string& line) { log_.log(line); });
 }
 
 void Server::stepTimeouts() {

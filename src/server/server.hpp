@@ -13,6 +13,7 @@
 #include "protocol/messages.hpp"
 #include "protocol/transport.hpp"
 #include "server/map_server.hpp"
+#include "server/master_heartbeat.hpp"
 #include "server/player_slot.hpp"
 #include "server/request_limits.hpp"
 #include "server/server_config.hpp"
@@ -161,6 +162,11 @@ class Server {
   // One log line per occupied slot: address, state, ping, mutes and refused claims.
   void logStatus();
 
+  // The lists of public servers: master= words of the command line (besides the configured
+  // ones), given before open().
+  void setCommandLineMasters(std::vector<std::string> masters) { commandLineMasters_ = std::move(masters); }
+  MasterHeartbeats& masters() { return masters_; }
+
  private:
   // Sending; every datagram counts toward the traffic figures, sent or not.
   void sendTo(const NetAddress& to, const Packet& p);
@@ -179,6 +185,8 @@ class Server {
   void stepVoteTimer();
   void stepHeartbeat();
   void stepTimeouts();
+  void stepMasters();
+  void configureMasters();
   void setState(GameState s);
   void enterResetPending();
   uint8_t heartbeatCode() const;
@@ -274,6 +282,9 @@ class Server {
   LogLineFolder versionLog_{kInfoLogSources};
   LogLineFolder fullLog_{kInfoLogSources};
   LogLineFolder bannedLog_{kInfoLogSources};
+
+  MasterHeartbeats masters_;
+  std::vector<std::string> commandLineMasters_;
 
   std::deque<std::string> consoleLines_;
   ReceivedDatagram scratch_;  // one receive buffer for the whole run

@@ -81,6 +81,8 @@ ServerRunOptions parseServerArgs(int argc, char** argv) {
       o.fast = true;
     } else if (a == "--stats") {
       o.stats = true;
+    } else if (a == "--master-period-ms" && i + 1 < argc) {
+      o.masterPeriodMs = parseInt(argv[++i]);
     } else if (a == "--frames" && i + 1 < argc) {
       o.frames = parseInt(argv[++i]);
     } else if (a == "--seed" && i + 1 < argc) {
@@ -103,16 +105,19 @@ int portFromWords(int configured, const std::vector<std::string>& words) {
 }
 
 std::string serverUsage() {
-  return "Usage: Dolvek_Server [OPTION]... [port=N]...\n"
+  return "Usage: Dolvek_Server [OPTION]... [port=N] [master=HOST[:PORT]]...\n"
          "The dedicated server for online Dolvek games (UDP, port 51200 unless configured).\n"
          "\n"
          "  port=N            listen on UDP port N (the last such word wins; -1 asks for it)\n"
+         "  master=HOST[:PORT] register with this list of public servers (repeatable; besides\n"
+         "                    the [Masters] of server_config.ini; the port is 51300 unless given)\n"
          "  --headless        no window: console lines from standard input, log lines to\n"
          "                    standard output; SIGINT or SIGTERM stop it cleanly\n"
          "  --frames N        leave after N frames\n"
          "  --fast            do not wait between frames\n"
          "  --seed N          fixed random seed, for reproducible worlds\n"
          "  --stats           print frame-time figures at exit\n"
+         "  --master-period-ms N  (tests) a heartbeat to the masters every N ms, not every 20 s\n"
          "  --version         print the version and exit\n"
          "  --help            print this help and exit\n"
          "\n"
@@ -147,6 +152,8 @@ int runServerProgram(int argc, char** argv) {
   else
     seedRandomFromClock();
   Server server(clock);
+  server.setCommandLineMasters(mastersFromWords(options.words));
+  if (options.masterPeriodMs > 0) server.masters().setPeriod(options.masterPeriodMs);
   if (frontEnd->echoesLog()) server.log().setEcho([](const std::string& lines) { plat::consoleWrite(lines); });
   server.setLocaleLanguage(languageFromLocale(processEnvironment()));
   server.loadConfig(false);

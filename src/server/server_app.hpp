@@ -13,6 +13,7 @@ struct ServerRunOptions {
   bool stats = false;              // print frame-time figures at exit
   bool help = false;               // print the usage and exit
   bool version = false;            // print the version and exit
+  int masterPeriodMs = -1;         // tests: heartbeats to the masters this often instead of 20 s
   std::vector<std::string> words;  // every other command-line word, split at blanks
 };
 

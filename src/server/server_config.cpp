@@ -21,17 +21,20 @@ bool readServerConfig(ServerConfig& config) {
   if (file.outcome != ReadOutcome::Read) return false;
   const std::string text = sjisToUtf8(file.bytes);
   config.bans.clear();
+  config.masters.clear();
   readIni(
-      text, {"[Version]", "[Configs]", "[Bans]"},
+      text, {"[Version]", "[Configs]", "[Bans]", "[Masters]"},
       [&](const IniLine& line) {
         const int value = parseInt(line.value);
         if (line.section == 0 && line.key == "saved") config.saved = value;
         if (line.section == 2 && line.key == "ban" && !line.value.empty()) config.bans.emplace_back(line.value);
+        if (line.section == 3 && line.key == "master" && !line.value.empty()) config.masters.emplace_back(line.value);
         if (line.section != 1) return;
         if (line.key == "port") config.port = value;
         if (line.key == "difficult") config.difficulty = value - 1;
         if (line.key == "maxplayer") config.maxplayer = value;
         if (line.key == "language") config.language = std::string(line.value);
+        if (line.key == "name") config.name = std::string(line.value);
       },
       /*keyAfterFirstChar=*/true);
   return true;
@@ -41,11 +44,19 @@ std::string serverConfigText(const ServerConfig& config) {
   std::string text =
       "[Version]\nsaved=" + std::to_string(kProgramVersion) + "\n\n[Configs]\nport=" + std::to_string(config.port) +
       "\ndifficult=" + std::to_string(config.difficulty + 1) + "\nmaxplayer=" + std::to_string(config.maxplayer) +
-      "\n" + (config.language.empty() ? "" : "language=" + config.language + "\n") + "\n";
-  if (config.bans.empty()) return text;
-  text += "[Bans]\n";
-  for (const std::string& address : config.bans) text += "ban=" + address + "\n";
-  return text + "\n";
+      "\n" + (config.language.empty() ? "" : "language=" + config.language + "\n") +
+      (config.name ? "name=" + *config.name + "\n" : "") + "\n";
+  if (!config.bans.empty()) {
+    text += "[Bans]\n";
+    for (const std::string& address : config.bans) text += "ban=" + address + "\n";
+    text += "\n";
+  }
+  if (!config.masters.empty()) {
+    text += "[Masters]\n";
+    for (const std::string& master : config.masters) text += "master=" + master + "\n";
+    text += "\n";
+  }
+  return text;
 }
 
 bool writeServerConfig(const ServerConfig& config) {

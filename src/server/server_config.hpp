@@ -1,6 +1,7 @@
 // The server's settings file: port, difficulty and maximum players, read at start and on
 // `reload`, rewritten whole when a command changes it and at shutdown.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ struct ServerConfig {
   std::vector<std::string> bans;
   // "ja" or "en" when the operator wrote language= into the file; written back only then.
   std::string language;
+  // The name the server is listed under by the masters, when the file has name=; written back
+  // only then.
+  std::optional<std::string> name;
+  // The lists of public servers this server registers with ("host" or "host:port"), in a
+  // section of their own written only when there are any.
+  std::vector<std::string> masters;
   // False when the file exists but could not be read at the last reading: it is never written over.
   bool mayWrite = true;
   // What went wrong at the last reading, for the server's log; empty when nothing did.
@@ -25,7 +32,7 @@ struct ServerConfig {
 // checked. False when the file is missing, unreadable or too large (the values stay as they
 // were); the last two also go to the diagnostic log and into notice.
 bool readServerConfig(ServerConfig& config);
-// The file's exact eight lines, then the bans when there are any.
+// The file's exact eight lines, then the bans and the masters when there are any.
 std::string serverConfigText(const ServerConfig& config);
 // Writes the file whole (through a temporary file); false when it cannot (or must not) be written.
 bool writeServerConfig(const ServerConfig& config);

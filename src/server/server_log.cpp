@@ -16,7 +16,7 @@ constexpr size_t kFlushBytes = 64 * 1024;
 
 LocalTime ServerLog::now() const { return localTimeOf(static_cast<std::time_t>(clock_.unixSeconds())); }
 
-std::string ServerLog::nameFor(const LocalTime& t) const { return folder_ + "/server_" + fileDateStamp(t) + ".log"; }
+std::string ServerLog::nameFor(const LocalTime& t) const { return folder_ + "/" + filePrefix_ + fileDateStamp(t) + ".log"; }
 
 void ServerLog::openFile() { file_ = std::fopen(path_.c_str(), "wb"); }
 

@@ -33,6 +33,9 @@ class ServerLog {
   // Hands the lines gathered since the last flush to the file and the echo.
   void flush();
 
+  // The start of the daily file's name ("server_" unless another program sets its own).
+  void setFilePrefix(std::string prefix) { filePrefix_ = std::move(prefix); }
+
   // The language of the log's own lines (the change of file).
   void setLanguage(Language language) { language_ = language; }
 
@@ -51,6 +54,7 @@ class ServerLog {
   Clock& clock_;
   std::string folder_;
   std::string path_;
+  std::string filePrefix_ = "server_";
   LocalTime named_{};
   std::FILE* file_ = nullptr;
   bool open_ = false;

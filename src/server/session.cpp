@@ -155,6 +155,7 @@ PlayerSlot* Server::takeSlot(const NetAddress& from) {
 }
 
 void Server::handleInfoRequest(const NetAddress& from) {
+  masters_.noteInfoRequest(from, [this](const std::string& line) { log_.log(line); });
   const int32_t now = clock_.millis();
   // Answers are rationed: the reply is larger than the request, and the source may be forged
   // to aim the replies at someone else.

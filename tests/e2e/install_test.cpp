@@ -80,7 +80,8 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
   for (const char* f : {"bin/Dolvek", "bin/Dolvek_Server", "share/dolvek/res/font/pelora-P.ttf",
                         "share/dolvek/res/gui/hito01.png", "share/applications/org.dolvek.Dolvek.desktop",
                         "share/metainfo/org.dolvek.Dolvek.metainfo.xml", "share/man/man6/Dolvek.6",
-                        "share/man/man6/Dolvek_Server.6", "share/doc/dolvek/dolvek-server.service"})
+                        "share/man/man6/Dolvek_Server.6", "share/doc/dolvek/dolvek-server.service",
+                        "bin/Dolvek_Master", "share/man/man6/Dolvek_Master.6", "share/doc/dolvek/dolvek-master.service"})
     EXPECT_TRUE(fs::exists(prefix() / f)) << f;
   for (int size : {16, 32, 48, 64, 128, 256}) {
     std::string s = std::to_string(size);
@@ -213,6 +214,9 @@ TEST_F(InstallTest, VersionAndHelpFromTheInstalledPrograms) {
       {"Dolvek", "--frobnicate", 2, "unknown option: --frobnicate\nUsage: Dolvek"},
       {"Dolvek_Server", "--version", 0, "Dolvek_Server 1.2.1.0\n"},
       {"Dolvek_Server", "--help", 0, "Usage: Dolvek_Server"},
+      {"Dolvek_Master", "--version", 0, "Dolvek_Master 1.2.1.0\n"},
+      {"Dolvek_Master", "--help", 0, "Usage: Dolvek_Master"},
+      {"Dolvek_Master", "--frobnicate", 2, "unknown option: --frobnicate\nUsage: Dolvek_Master"},
   };
   for (const Case& c : cases) {
     int status = -1;

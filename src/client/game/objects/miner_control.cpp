@@ -4,6 +4,7 @@
 #include "client/base/app.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/input/menu_mouse.hpp"
+#include "client/game/computer/computer_seats.hpp"
 #include "client/game/game.hpp"
 #include "platform/input.hpp"
 #include "protocol/constants.hpp"
@@ -12,7 +13,7 @@ int SeatControl::held(int action) const { return game_.input.actionCount(*source
 
 bool SeatControl::joinPressed() const {
   const bool lobbyClick = game_.host().stage() == GameStage::Lobby && game_.input.firstLayoutSource(*source_) &&
-                          game_.menuMouse.mouse.clicked;
+                          game_.menuMouse.mouse.clicked && !overComputerButtons(game_.menuMouse.mouse);
   return game_.input.joinCount(*source_, game_.app.textInputActive) == 1 || lobbyClick;
 }
 

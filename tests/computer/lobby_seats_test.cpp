@@ -28,6 +28,7 @@ class LobbySeats : public testing::Test {
     client.input().assignDevices(0, false);  // two keyboard seats (slots 0 and 1), two empty ones
     client.input().applyKeyboardLayouts();
     setupWorldMap(game);
+    newWorldMap(game);
     game.createPlayers();
     client.scenes().scene = Lobby;
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ Sight drawn(const std::vector<std::string>& rows, int& mx, int& my) {
         case 'd': id = kBlockDirt; break;
         case 'H': id = kBlockHardRock; break;
         case 'L': id = kBlockLava; break;
-        case 'l': id = kBlockLead; break;
+        case 'c': id = kBlockCopper; break;
         case 'R': id = kBlockRevive; break;
         case '?': id = Sight::kUnknown; break;
       }
@@ -76,7 +77,7 @@ const Case kCases[] = {
      5,
      'L'},
     {"takes ore beside the way down",
-     {"#ddddd", "#dMdld", "#ddddd", "#ddddd", "#ddddd"},
+     {"#ddddd", "#dMdcd", "#ddddd", "#ddddd", "#ddddd"},
      0,
      false,
      4,
@@ -94,6 +95,8 @@ const Case kCases[] = {
      1,
      0},
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class PlannerCases : public testing::TestWithParam<Case> {};
 

@@ -9,6 +9,7 @@
 #include "client/base/lang/texts.hpp"
 #include "client/game/computer/computer_seats.hpp"
 #include "client/game/game.hpp"
+#include "client/game/objects/object_list.hpp"
 #include "client/screens/client_parts.hpp"
 #include "client/screens/scene.hpp"
 #include "client/screens/title_scene.hpp"
@@ -54,6 +55,8 @@ Transition stepAttract(ClientParts& client, bool ended) {
     t.attract = false;
     t.idleFrames = 0;
     removeAllComputerMiners(client.game());
+    // The title comes back at once: the show's pop-ups and dust go with its world.
+    client.game().particles.deleteAll();
     return Transition::newWorld(true);
   }
   if (ended && client.scenes().sceneFrame >= kEndShownFrames) startShow(client);

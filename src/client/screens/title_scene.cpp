@@ -141,8 +141,8 @@ void drawComputerLine(ClientParts& client) {
   const int y = kComputerLineY - 12;
   drawText(400, y, kWhite, fontHandle(1), 0, 0.6, 0.6,
            tr(TextId::LobbyComputers, {std::to_string(computerCount(client.game()))}));
-  drawText(kRemoveComputerButton.x, y, kWhite, fontHandle(1), 0, 0.8, 0.8, "-");
-  drawText(kAddComputerButton.x, y, kWhite, fontHandle(1), 0, 0.8, 0.8, "+");
+  drawText(kRemoveComputerButton.x, y, kWhite, fontHandle(1), 0, 0.8, 0.8, "[ - ]");
+  drawText(kAddComputerButton.x, y, kWhite, fontHandle(1), 0, 0.8, 0.8, "[ + ]");
 }
 
 void drawLobby(ClientParts& client) {

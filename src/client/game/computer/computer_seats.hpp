@@ -9,9 +9,9 @@ class Game;
 // mouse does it with: a click on them joins nobody.
 inline constexpr int kAddComputerKey = 46;
 inline constexpr int kRemoveComputerKey = 47;
-inline constexpr int kComputerLineY = 420;
-inline constexpr ItemBox kRemoveComputerButton{250, kComputerLineY, 24, 16};
-inline constexpr ItemBox kAddComputerButton{550, kComputerLineY, 24, 16};
+inline constexpr int kComputerLineY = 300;
+inline constexpr ItemBox kRemoveComputerButton{230, kComputerLineY, 30, 18};
+inline constexpr ItemBox kAddComputerButton{570, kComputerLineY, 30, 18};
 bool overComputerButtons(const MenuMouse& mouse);
 
 // Local games have four seats.

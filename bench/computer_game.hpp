@@ -2,7 +2,7 @@
 // and the camera as the client runs them, with the computer's decision work timed per miner.
 #pragma once
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <memory>
 
 #include "client/app/client_app.hpp"
@@ -16,15 +16,16 @@
 #include "client/screens/scene_machine.hpp"
 #include "common/random.hpp"
 
-// Times the computer's look, plan and steering of one miner.
+// Times the computer's look, plan and steering of one miner, in processor time: on a loaded
+// machine the wall clock would count the frames the process was not running.
 class TimedComputer final : public MinerControl {
  public:
   TimedComputer(const CPlayer& miner, double& totalMs, double& worstMs)
       : inner_(miner, true), totalMs_(totalMs), worstMs_(worstMs) {}
   void beginFrame() override {
-    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t t0 = std::clock();
     inner_.beginFrame();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms = 1000.0 * static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
     totalMs_ += ms;
     worstMs_ = std::max(worstMs_, ms);
   }

@@ -12,7 +12,7 @@ namespace {
 
 // What one row of depth is worth, in frames: more than a row of the hardest rock the miner digs
 // at its pace, so it keeps descending, and little enough that ore nearby pulls it aside.
-constexpr double kRowValue = 140.0;
+constexpr double kRowValue = 100.0;
 constexpr double kWalkFrames = 8.0;
 constexpr double kSwimFrames = 24.0;
 constexpr double kJumpFrames = 30.0;

@@ -127,8 +127,12 @@ TEST_P(PlannerCases, RouteActsWhereItShould) {
     py = s.y;
   }
   EXPECT_TRUE(acted) << c.name;
-  if (c.actMove == Move::Bomb) EXPECT_TRUE(bombed) << c.name;
-  if (c.bombs == 0) EXPECT_FALSE(bombed) << c.name;
+  if (c.actMove == Move::Bomb) {
+    EXPECT_TRUE(bombed) << c.name;
+  }
+  if (c.bombs == 0) {
+    EXPECT_FALSE(bombed) << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(HandMadeMaps, PlannerCases, testing::ValuesIn(kCases));

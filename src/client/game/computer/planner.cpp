@@ -22,6 +22,7 @@ constexpr double kUnknownFrames = 45.0;
 // A route into certain death is never worth it.
 constexpr double kDeadly = 1.0e6;
 constexpr double kGravityPerFrame = 0.3;
+constexpr int kDarkDropRows = 6;
 
 struct Probe {
   const Sight& sight;
@@ -84,6 +85,8 @@ struct Probe {
       return;
     }
     if (fluid(x, y)) return;
+    // A drop that runs into the dark may go on: counted as a few rows deeper than seen.
+    if (rows > 0 && unknown(x, y + 1)) rows += kDarkDropRows;
     const double v = std::sqrt(2 * kGravityPerFrame * 32.0 * rows);
     cost += rows * 3.0;
     if (v >= 12.0) cost += hurt((v - 11) * (v - 11) * 5.5);

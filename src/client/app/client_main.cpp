@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/app/client_app.hpp"
+#include "client/app/computer_run.hpp"
 #include "client/app/input_script.hpp"
 #include "client/app/presence.hpp"
 #include "client/app/run_options.hpp"
@@ -228,6 +229,7 @@ void runLoop(ClientApp& client, const ClientOptions& opts, bool scripted, InputS
       if (client.input().padButtonCount(0, 12) >= 30 && client.input().padButtonCount(0, 13) >= 30) break;
     }
     if (app.quitRequested) break;
+    if (opts.computerMiners > 0 && computerGameOver(client)) break;
     if (plat::processMessages() == -1) break;
     app.loopFrame += 1;
     if (opts.frames >= 0 && app.loopFrame >= opts.frames) break;
@@ -271,9 +273,11 @@ int runClient(int argc, char** argv) {
 
   client.app().loopFrame = 0;
   initialiseOnce(client);
+  if (opts.computerMiners > 0) startComputerGame(client, opts.computerMiners, opts.difficulty);
 
   FrameStats stats;
   runLoop(client, opts, ro.scripted, script, stats);
+  const std::string gameLine = opts.computerMiners > 0 ? computerGameLine(client) : "";
 
   leaveAndSave(client);
   // The client's parts go in the order ClientApp gives them; the window and the platform under
@@ -281,6 +285,9 @@ int runClient(int argc, char** argv) {
   current.reset();
   plat::closeWindow();
   plat::shutdown();
-  if (opts.stats) stats.print();
+  if (opts.stats) {
+    stats.print();
+    if (!gameLine.empty()) std::printf("%s\n", gameLine.c_str());
+  }
   return 0;
 }

@@ -40,6 +40,12 @@ PresenceShown shownNow(ClientApp& client) {
   PresenceShown v;
   v.scene = s.scene;
   v.start = s.presenceStart;
+  // The game the title plays by itself is no game of the player's: presence stays on the title.
+  if (client.title().attract) {
+    v.scene = MainMenu;
+    v.start = 0;
+    return v;
+  }
   if (!inGameScene(s.scene)) return v;  // menus show no game
   v.onlineGame = s.online && client.online().joined();
   v.watching = v.onlineGame && s.scene == Playing && localMinerWatching(client.game());

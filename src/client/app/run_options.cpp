@@ -26,6 +26,14 @@ ClientOptions parseClientOptions(int argc, char** argv, std::string* error) {
       o.frames = parseInt(argv[++i]);
     } else if (a == "--seed" && hasNext) {
       o.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (a == "--computer-miners" && hasNext) {
+      std::string v = argv[++i];
+      o.computerMiners = parseInt(v);
+      if (o.computerMiners < 1 || o.computerMiners > 4) complain("--computer-miners wants 1 to 4, got " + v);
+    } else if (a == "--difficulty" && hasNext) {
+      std::string v = argv[++i];
+      o.difficulty = parseInt(v);
+      if (o.difficulty < 0 || o.difficulty > 3) complain("--difficulty wants 0 to 3, got " + v);
     } else if (a == "--input" && hasNext) {
       o.inputFile = argv[++i];
     } else if (a == "--shot" && hasNext) {
@@ -53,7 +61,12 @@ std::string clientUsage() {
          "  --input FILE      feed the input events listed in FILE instead of the devices\n"
          "  --shot N:FILE     save the picture of frame N as a PNG file (repeatable)\n"
          "  --seed N          fixed random seed, for reproducible worlds\n"
-         "  --stats           print frame-time figures at exit\n"
+         "  --stats           print frame-time figures at exit; with --computer-miners also\n"
+         "                    game: result=<defeated|world_end|running> deepest_m=<metres> frames=<n>\n"
+         "  --computer-miners N\n"
+         "                    play a local game of N (1-4) computer miners at once, without\n"
+         "                    menus, and leave when its end screen has shown (or at --frames)\n"
+         "  --difficulty D    the difficulty of that game: 0 Easy, 1 Normal, 2 Hard, 3 Expert\n"
          "  --version         print the version and exit\n"
          "  --help            print this help and exit\n"
          "\n"

@@ -15,6 +15,9 @@ struct ClientOptions {
   std::vector<std::pair<int, std::string>> shots;  // frame, PNG path
   std::optional<uint32_t> seed;
   bool stats = false;
+  // A local game of this many computer miners (1–4) at once, left when it ends; 0 none.
+  int computerMiners = 0;
+  int difficulty = -1;  // 0–3 for that game; −1 the player's own
   bool help = false;
   bool version = false;
 };

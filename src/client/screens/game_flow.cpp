@@ -38,7 +38,7 @@ bool pausePressed(ClientParts& client) {
 // difficulty, as a recorded game would.
 void recordOrShowDifficulty(ClientParts& client) {
   const CMapDraw& map = client.game().map;
-  if (worthRecording(map.deepestRow)) {
+  if (worthRecording(map.deepestRow) && peopleAlone(client.game())) {
     recordGame(client.game(), client.scenes(), client.rankings());
   } else if (map.difficulty >= 0 && map.difficulty <= 3) {
     client.rankings().shownDifficulty = map.difficulty;
@@ -136,6 +136,8 @@ void drawEndScreen(ClientParts& client, int kind) {
   }
   if (!s.online && !worthRecording(client.game().map.deepestRow))
     drawText(400, 380, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::EndNotRecorded));
+  else if (!s.online && !peopleAlone(client.game()))
+    drawText(400, 380, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::EndComputerNotRecorded));
   plat::setBlend(plat::Blend::None, 255);
   drawDepthLabels(client);
   if (!s.online && s.sceneFrame > kEndScreenWaitFrames)

@@ -4,10 +4,13 @@
 #include <algorithm>
 
 #include "client/base/records/rankings.hpp"
+#include "client/game/computer/computer_seats.hpp"
 #include "client/game/game.hpp"
 #include "client/game/objects/player.hpp"
 #include "client/game/world/map_draw.hpp"
 #include "client/screens/scene.hpp"
+
+bool peopleAlone(const Game& game) { return !computerJoined(game); }
 
 void recordGame(const Game& game, const SceneState& scenes, RankingState& rankings) {
   const CMapDraw& map = game.map;

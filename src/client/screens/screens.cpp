@@ -7,6 +7,7 @@
 #include "client/base/records/rankings.hpp"
 #include "client/game/objects/player.hpp"
 #include "client/online/online_client.hpp"
+#include "client/screens/attract.hpp"
 #include "client/screens/client_parts.hpp"
 #include "client/screens/config_screen.hpp"
 #include "client/screens/game_flow.hpp"
@@ -47,10 +48,14 @@ class PlayingScreen final : public Screen {
     s.presenceStart = processClock().unixSeconds();
   }
   Transition update() override {
+    if (client_.title().attract) {
+      const Transition t = stepAttract(client_, false);
+      if (t.kind != Transition::Kind::Stay) return t;
+    }
     updatePlaying(client_);
     return Transition::stay();
   }
-  void draw() override { drawPlaying(client_); }
+  void draw() override { client_.title().attract ? drawAttract(client_) : drawPlaying(client_); }
 };
 
 // Defeat (kind 1) and the world's end (kind 2).
@@ -59,8 +64,16 @@ class EndScreen final : public Screen {
   EndScreen(ClientParts& client, int kind) : Screen(client), kind_(kind) {}
   // The game's start time stays on presence while its end is shown.
   void enter(Scene) override {}
-  Transition update() override { return stepEndScreen(client_, kind_); }
+  Transition update() override {
+    if (client_.title().attract) {
+      const Transition t = stepAttract(client_, true);
+      if (t.kind != Transition::Kind::Stay) return t;
+      if (!client_.title().attract || client_.scenes().scene != kindScene()) return Transition::stay();
+    }
+    return stepEndScreen(client_, kind_);
+  }
   void draw() override { drawEndScreen(client_, kind_); }
+  Scene kindScene() const { return kind_ == 2 ? WorldEnd : Defeat; }
 
  private:
   int kind_;

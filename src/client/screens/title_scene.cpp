@@ -9,9 +9,11 @@
 #include "client/base/input/menu_mouse.hpp"
 #include "client/base/lang/texts.hpp"
 #include "client/base/options/options_file.hpp"
+#include "client/game/computer/computer_seats.hpp"
 #include "client/game/game.hpp"
 #include "client/game/world/map_draw.hpp"
 #include "client/online/online_client.hpp"
+#include "client/screens/attract.hpp"
 #include "client/screens/client_parts.hpp"
 #include "client/screens/config_screen.hpp"
 #include "client/screens/scene.hpp"
@@ -49,13 +51,32 @@ void changeDifficulty(ClientParts& client, int step) {
   playSound("menu_change", 0.5, 1.0, 0);
 }
 
+bool freeKeyPressed(ClientParts& client, int code) {
+  return !client.app().textInputActive && !client.input().boundInLayouts(code) && client.input().keyCount(code) == 1;
+}
+
+bool clickedOn(ClientParts& client, const ItemBox& box) {
+  return client.menuMouse().mouse.clicked && client.menuMouse().itemUnderPointer({box}) == 0;
+}
+
 }  // namespace
+
+void stepComputerSeats(ClientParts& client) {
+  Game& game = client.game();
+  bool changed = false;
+  if (freeKeyPressed(client, kAddComputerKey) || clickedOn(client, kAddComputerButton)) changed = addComputerMiner(game);
+  if (freeKeyPressed(client, kRemoveComputerKey) || clickedOn(client, kRemoveComputerButton))
+    changed = removeComputerMiner(game);
+  if (changed) playSound("menu_change", 0.5, 1.0, 0);
+}
 
 Transition stepMainMenu(ClientParts& client) {
   TitleState& state = client.title();
   client.scenes().pauseState = 0;
   client.scenes().gameFrames = 0;
   playMusic("forest01", true);
+  stepTitleIdle(client);
+  if (state.attract) return Transition::stay();
   if (pressed(client, kActionUp) && --state.cursor < 0) state.cursor = kMainMenuItems - 1;
   if (pressed(client, kActionDown) && ++state.cursor >= kMainMenuItems) state.cursor = 0;
   const bool clicked =
@@ -79,6 +100,7 @@ Transition stepLobby(ClientParts& client) {
   } else if (pressed(client, kActionPause) || pressed(client, kActionNg)) {
     next = Transition::to(MainMenu);
   }
+  stepComputerSeats(client);
   // The difficulty keys are read in the frame the lobby is left too; they touch no scene.
   if (pressed(client, kActionLeft)) changeDifficulty(client, -1);
   if (pressed(client, kActionRight)) changeDifficulty(client, +1);
@@ -111,16 +133,29 @@ void drawMainMenu(ClientParts& client) {
   drawVersionLabel();
 }
 
+std::string computerHint() {
+  return tr(TextId::HintComputer, {shortKeyName(kAddComputerKey), shortKeyName(kRemoveComputerKey)});
+}
+
+void drawComputerLine(ClientParts& client) {
+  const int y = kComputerLineY - 12;
+  drawText(400, y, kWhite, fontHandle(1), 0, 0.6, 0.6,
+           tr(TextId::LobbyComputers, {std::to_string(computerCount(client.game()))}));
+  drawText(kRemoveComputerButton.x, y, kWhite, fontHandle(1), 0, 0.8, 0.8, "[ - ]");
+  drawText(kAddComputerButton.x, y, kWhite, fontHandle(1), 0, 0.8, 0.8, "[ + ]");
+}
+
 void drawLobby(ClientParts& client) {
   drawText(400, 150, kWhite, fontHandle(2), 0, 1.5, 1.5, "Dolvek");
   drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, lobbyStartText(client.input()));
   drawText(400, 480, kWhite, fontHandle(1), 0, 0.6, 0.6, tr(TextId::LobbyDifficultyHint));
   drawText(400, 512, kWhite, fontHandle(1), 0, 0.6, 0.6, difficultyName(client.game().map.difficulty));
+  drawComputerLine(client);
   if (client.app().exhibitionMode)
     drawKeyHints({tr(TextId::HintStart, {client.input().menuKeyHint(kActionOk)}),
                   tr(TextId::HintDifficulty, {leftRightKeys(client.input())})});
   else
     drawKeyHints({tr(TextId::HintStart, {client.input().menuKeyHint(kActionOk)}),
-                  tr(TextId::HintDifficulty, {leftRightKeys(client.input())}), backHint(client.input())});
+                  tr(TextId::HintDifficulty, {leftRightKeys(client.input())}), computerHint(), backHint(client.input())});
   drawVersionLabel();
 }

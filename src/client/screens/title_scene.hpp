@@ -10,6 +10,8 @@ inline constexpr int kMainMenuItems = 5;
 
 struct TitleState {
   int cursor = 0;  // kept when the menu is left and entered again
+  int idleFrames = 0;    // frames on the title without input
+  bool attract = false;  // the game behind the title plays itself
 };
 
 class ClientParts;
@@ -24,6 +26,12 @@ void updateMainMenu(ClientParts& client);
 void updateLobby(ClientParts& client);
 void drawMainMenu(ClientParts& client);
 void drawLobby(ClientParts& client);
+
+// The lobby's keys and buttons that seat and unseat computer miners.
+void stepComputerSeats(ClientParts& client);
+void drawComputerLine(ClientParts& client);
+// "C / V: Add / remove computer"
+std::string computerHint();
 
 // The invitation to join a game; the English one names the first keyboard layout's dig key.
 std::string pressDigToStartText(const AppState& app, const InputState& input);

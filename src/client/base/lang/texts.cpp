@@ -237,6 +237,12 @@ constexpr TextRow kRows[] = {
   {TextId::RecordsEmpty, "記録はまだありません", "No records yet", kLobbyLine},
   {TextId::EndNotRecorded, "地上から降りなかったゲームは記録されません", "A game that never leaves the surface is not recorded",
    kLobbyHint},
+  {TextId::EndComputerNotRecorded, "コンピューターが参加したゲームは記録されません",
+   "A game with computer miners is not recorded", kLobbyHint},
+  {TextId::LobbyComputers, "コンピューター : {} 人", "Computer miners: {}", kLobbyHint, "3"},
+  {TextId::HintComputer, "{} / {} : コンピューター追加 / 削除", "{} / {}: Add / remove computer", kFooter, "C|V"},
+  {TextId::AttractHint, "{} : タイトルへ", "{}: Title", kFooter, "Any key"},
+  {TextId::AttractAnyKey, "どれかのキー", "Any key", kFooter},
   {TextId::ChatCharsLeft, "残り {} 文字", "{} left", kVoteSmall, "99"},
 
   {TextId::TierWood, "木", "Wood", kTier},

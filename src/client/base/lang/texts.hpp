@@ -177,6 +177,11 @@ enum class TextId {
   LobbyPressToStart,  // {} keys (English only)
   RecordsEmpty,
   EndNotRecorded,
+  EndComputerNotRecorded,
+  LobbyComputers,  // {} count
+  HintComputer,    // {} add key, {} remove key
+  AttractHint,     // {} keys
+  AttractAnyKey,
   ChatCharsLeft,   // {} count
   // Equipment tiers (material names), in tier order
   TierWood,

@@ -104,27 +104,21 @@ const InputSource& startingInputSource(Game& game, int slot, bool online) {
 
 void CPlayer::setInputSource(const InputSource* source) { input = source ? source : &game.input.emptySource; }
 
-bool CPlayer::absent() const { return !remote && input == &game.input.emptySource; }
+CPlayer::~CPlayer() = default;
+
+bool CPlayer::absent() const { return !remote && !computer_ && input == &game.input.emptySource; }
+
+const MinerControl& CPlayer::control() const {
+  if (computer_) return *computer_;
+  if (remote) return remoteControl_;
+  return seatControl_;
+}
+
+void CPlayer::setComputer(std::unique_ptr<MinerControl> computer) { computer_ = std::move(computer); }
 
 bool CPlayer::isOnlineLocal() const { return game.online() && slot == game.localSlot; }
 
 bool CPlayer::isLocal() const { return !game.online() || slot == game.localSlot; }
-
-int CPlayer::held(int action) const { return game.input.actionCount(*input, action, game.app.textInputActive); }
-
-bool CPlayer::buttonDown(int action) const {
-  if (held(action) > 0) return true;
-  if (!remote) return false;
-  switch (action) {
-    case kActionLeft: return remoteButtons & kButtonLeft;
-    case kActionRight: return remoteButtons & kButtonRight;
-    case kActionUp: return remoteButtons & kButtonUp;
-    case kActionDown: return remoteButtons & kButtonDown;
-    case kActionJump: return remoteButtons & kButtonJump;
-    case kActionDig: return remoteButtons & kButtonDig;
-  }
-  return false;
-}
 
 uint8_t CPlayer::heldButtons() const {
   uint8_t bits = 0;
@@ -137,9 +131,7 @@ uint8_t CPlayer::heldButtons() const {
   return bits;
 }
 
-void CPlayer::vibrate(int strength, int ms) const {
-  if (input->deviceType == kDevicePad) plat::vibratePad(input->padIndex, strength, ms);
-}
+void CPlayer::vibrate(int strength, int ms) const { control().vibrate(strength, ms); }
 
 void CPlayer::playAt(const std::string& sound, double volume, double jitter) const {
   playSoundAt(sound, volume, 1.0, x, y, jitter);
@@ -148,12 +140,10 @@ void CPlayer::playAt(const std::string& sound, double volume, double jitter) con
 void CPlayer::update() {
   const GameStage stage = game.host().stage();
   if (stage == GameStage::Records || absent()) return;
+  if (computer_) computer_->beginFrame();
   if (!joined) {
-    const bool lobbyClick =
-        stage == GameStage::Lobby && game.input.firstLayoutSource(*input) && game.menuMouse.mouse.clicked;
     const bool mayJoin = stage == GameStage::Lobby || stage == GameStage::Playing;
-    if (!game.online() && mayJoin && (game.input.joinCount(*input, game.app.textInputActive) == 1 || lobbyClick))
-      join();
+    if (!game.online() && mayJoin && control().joinPressed()) join();
     return;
   }
   if (hazardCooldown > 0) hazardCooldown -= 1;
@@ -223,7 +213,7 @@ void CPlayer::move() {
     }
     vx *= 0.82;
     vy *= 0.82;
-    if (held(kActionJump) > 0 || (remote && (remoteButtons & kButtonJump))) {
+    if (buttonDown(kActionJump)) {
       if (vy > -3.0) vy -= 0.6;
       // Rising with the surface just above: leap out.
       if (vy > -5.0 && vy < 0 && !map.blockType(map.blockAtPixel(x, y + vy)).isFluid()) vy = -5.2;

@@ -4,10 +4,12 @@
 // bombs.cpp, player_damage.cpp, player_items.cpp and player_remote.cpp.
 #pragma once
 #include <array>
+#include <memory>
 #include <string>
 
 #include "client/game/objects/char.hpp"
 #include "client/game/objects/equipment.hpp"
+#include "client/game/objects/miner_control.hpp"
 #include "world/map.hpp"
 
 struct InputSource;
@@ -37,6 +39,7 @@ PlayerColour playerColour(int slot, int shade);
 class CPlayer : public CChar {
  public:
   CPlayer(Game& game, int slot);
+  ~CPlayer() override;
 
   void reset();
   void update() override;
@@ -86,11 +89,17 @@ class CPlayer : public CChar {
   void applyState(const PlayerState& state);
   PlayerState buildState() const;
 
-  // Input: hold count of an action on this player's source, and whether a direction or
+  // Input, all through the control: hold count of an action, and whether a direction or
   // button is down locally or, for a remote copy, in its last state record.
-  int held(int action) const;
-  bool buttonDown(int action) const;
+  int held(int action) const { return control().held(action); }
+  bool buttonDown(int action) const { return control().down(action); }
   uint8_t heldButtons() const;
+  // What steers this miner now: the computer when one has the seat, a remote copy's record,
+  // else the seat's devices.
+  const MinerControl& control() const;
+  // The computer takes the seat (or gives it back with null); it stays through resets.
+  void setComputer(std::unique_ptr<MinerControl> computer);
+  bool computerSteered() const { return computer_ != nullptr; }
 
   const InputSource& inputSource() const { return *input; }
   void setInputSource(const InputSource* source);
@@ -136,6 +145,10 @@ class CPlayer : public CChar {
  private:
   void move();
   void drawPickaxe(double sx, double sy) const;
+
+  SeatControl seatControl_{game, input};
+  RemoteControl remoteControl_{remoteButtons};
+  std::unique_ptr<MinerControl> computer_;
 };
 
 // 0 the game goes on, 1 every miner is down, 2 a miner reached the end of the world.

@@ -34,13 +34,15 @@ constexpr plat::Color kInviteColour = plat::rgb(200, 200, 200);
 constexpr double kHeadBarLift = 30.0;
 constexpr double kHeadBarLiftLarge = 46.0;  // the bouncing label's font is larger
 
-std::string slotLabel(int slot) { return std::to_string(slot + 1) + "P"; }
+std::string slotLabel(const CPlayer& p) {
+  return std::to_string(p.slot + 1) + (p.computerSteered() ? "P CPU" : "P");
+}
 
 plat::Color colourOf(const PlayerColour& c) { return plat::rgb(c.r, c.g, c.b); }
 
 bool drawsHud(const CPlayer& p, bool online) {
   if (online) return p.isOnlineLocal() || p.remote;
-  return &p.inputSource() != &p.game.input.emptySource;
+  return !p.absent();
 }
 
 // A free slot of a local game: a blinking slot label over the waiting miner and, during play,
@@ -50,7 +52,7 @@ void drawWaiting(const CPlayer& p) {
   // The sine of whole radians makes the shade jump every three frames.
   const int shade = static_cast<int>(std::floor(std::sin(std::floor(p.age / 3.0)) * 30 + 128));
   if (!p.waitingHidden())
-    c.text({p.x, p.y - 32, true, colourOf(playerColour(p.slot, shade)), 1, 0, 1.0, slotLabel(p.slot), p.game.cameraX(),
+    c.text({p.x, p.y - 32, true, colourOf(playerColour(p.slot, shade)), 1, 0, 1.0, slotLabel(p), p.game.cameraX(),
             p.game.cameraY()},
            HudLook{});
   if (p.game.host().stage() != GameStage::Playing) return;
@@ -76,7 +78,7 @@ void drawNameLabel(const CPlayer& p, bool online) {
   }
   const plat::Color colour = colourOf(playerColour(p.slot, p.defeated ? -128 : 128));
   p.game.hud.current().text(
-      {p.x, ly, true, colour, font, 0, 1.0, online ? p.name : slotLabel(p.slot), p.game.cameraX(), p.game.cameraY()},
+      {p.x, ly, true, colour, font, 0, 1.0, online ? p.name : slotLabel(p), p.game.cameraX(), p.game.cameraY()},
       look);
 }
 

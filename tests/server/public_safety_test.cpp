@@ -222,6 +222,7 @@ TEST_F(PublicSafetyTest, ClaimsAreCheckedAgainstWhereTheMinerWasSeen) {
   TestClient& b = joinedClient("Ben");
   a.send(stateAt(a.slot, 400, -16));
   frames(1);
+  creditBreak(a, 12, 0, kBlockGunpowder);  // one bomb to set off
   auto blockBroken = [&](int column, int row) {
     Packet p;
     encode(BlockBroken{static_cast<uint8_t>(a.slot), static_cast<int16_t>(column), static_cast<int16_t>(row)}, p);

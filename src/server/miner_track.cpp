@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
+#include <vector>
 
 #include "server/server.hpp"
 
@@ -16,6 +18,42 @@ int framesBetween(int32_t now, int32_t then) {
 bool solidAt(const CMap& map, double x, double y) { return map.blockType(map.blockAtPixel(x, y)).isSolid(); }
 
 }  // namespace
+
+bool MinerTrack::openWay(const CMap& map, PixelPoint from, PixelPoint to) {
+  // The fewest solid cells on a way between the two cells, within the box they span and one
+  // cell around it, moving a cell at a time (a 0-1 breadth-first search).
+  const int fx = CMap::pixelToCell(from.x), fy = CMap::pixelToCell(from.y);
+  const int tx = CMap::pixelToCell(to.x), ty = CMap::pixelToCell(to.y);
+  const int left = std::max(0, std::min(fx, tx) - 1), right = std::min(map.width - 1, std::max(fx, tx) + 1);
+  const int top = std::min(fy, ty) - 1, bottom = std::max(fy, ty) + 1;
+  const int w = right - left + 1, h = bottom - top + 1;
+  if (w <= 0 || h <= 0 || static_cast<long>(w) * h > 200000) return false;
+  auto index = [&](int x, int y) { return (y - top) * w + (x - left); };
+  std::vector<int> cost(static_cast<size_t>(w) * h, kDugOnTheWay + 1);
+  std::deque<std::pair<int, int>> open;
+  const int sx = std::clamp(fx, left, right);
+  cost[static_cast<size_t>(index(sx, fy))] = 0;
+  open.emplace_back(sx, fy);
+  while (!open.empty()) {
+    const auto [x, y] = open.front();
+    open.pop_front();
+    const int here = cost[static_cast<size_t>(index(x, y))];
+    if (x == std::clamp(tx, left, right) && y == ty) return true;
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const int nx = x + dx, ny = y + dy;
+      if (nx < left || nx > right || ny < top || ny > bottom) continue;
+      const int step = map.blockType(map.getBlock(nx, ny)).isSolid() ? 1 : 0;
+      int& there = cost[static_cast<size_t>(index(nx, ny))];
+      if (here + step >= there) continue;
+      there = here + step;
+      if (step == 0)
+        open.emplace_front(nx, ny);
+      else
+        open.emplace_back(nx, ny);
+    }
+  }
+  return false;
+}
 
 void MinerTrack::reset(PixelPoint spawn, int32_t now) {
   recentCount_ = recentNext_ = sinceMove_ = 0;
@@ -47,7 +85,8 @@ const MinerTrack::Sample& MinerTrack::anchor(int32_t now) const {
 bool MinerTrack::follow(PixelPoint to, const CMap& map, int32_t now) {
   if (!std::isfinite(to.x) || !std::isfinite(to.y) || insideRock(map, to)) return false;
   const Sample& from = anchor(now);
-  if (!withinMotion(from, to, framesBetween(now, from.time) + kJitterFrames)) return false;
+  if (!withinMotion(from, to, framesBetween(now, from.time) + kJitterFrames) || !openWay(map, from.at, to))
+    return false;
   settling_ = false;
   remember(to, now, false);
   return true;
@@ -108,20 +147,18 @@ bool MinerTrack::reaches(int column, int row, int reach, int32_t now) const {
 
 bool MinerTrack::wasNear(PixelPoint p, int cells) const {
   const int column = CMap::pixelToCell(p.x), row = CMap::pixelToCell(p.y);
-  auto near = [&](PixelPoint q) {
-    return std::abs(column - CMap::pixelToCell(q.x)) <= cells && std::abs(row - CMap::pixelToCell(q.y)) <= cells;
+  // Between two positions the miner may have walked first and fallen after, or the other way
+  // round: the way is anywhere in the box they span.
+  auto between = [&](PixelPoint a, PixelPoint b) {
+    const int ax = CMap::pixelToCell(a.x), bx = CMap::pixelToCell(b.x);
+    const int ay = CMap::pixelToCell(a.y), by = CMap::pixelToCell(b.y);
+    return column >= std::min(ax, bx) - cells && column <= std::max(ax, bx) + cells &&
+           row >= std::min(ay, by) - cells && row <= std::max(ay, by) + cells;
   };
   for (int age = 0; age < recentCount_; ++age) {
     const Sample& s = sample(age);
-    if (near(s.at)) return true;
-    if (s.placed || age + 1 >= recentCount_) continue;
-    // The point of the way from the position before that lies closest to p.
-    const PixelPoint a = sample(age + 1).at;
-    const double dx = s.at.x - a.x, dy = s.at.y - a.y;
-    const double length2 = dx * dx + dy * dy;
-    if (length2 <= 0.0) continue;
-    const double k = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0);
-    if (near(PixelPoint{a.x + k * dx, a.y + k * dy})) return true;
+    const bool linked = !s.placed && age + 1 < recentCount_;
+    if (between(s.at, linked ? sample(age + 1).at : s.at)) return true;
   }
   return false;
 }

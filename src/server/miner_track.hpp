@@ -28,6 +28,9 @@ class MinerTrack {
   // A miner's centre is never inside a solid cell; this close to an open one it may be, while
   // the dig that opened it is still on its way.
   static constexpr double kRockTolerance = 4.0;
+  // Nor does it pass through rock: between two of its positions lie at most this many solid
+  // cells, dug by then on its own screen, their reports still on the way.
+  static constexpr int kDugOnTheWay = 2;
   // Cells from the miner: a pickaxe reaches the next cell, a bomb goes off where the miner is,
   // a set-down puts it back where it stood; one more for a miner straddling two cells.
   static constexpr int kDigReach = 2;
@@ -74,6 +77,9 @@ class MinerTrack {
 
   // Whether a centre at p would stand inside rock on this map.
   static bool insideRock(const CMap& map, PixelPoint p);
+  // Whether a miner can have gone from one point to the other through open cells of the map,
+  // but for kDugOnTheWay.
+  static bool openWay(const CMap& map, PixelPoint from, PixelPoint to);
 
  private:
   struct Sample {

@@ -323,11 +323,13 @@ bool Server::trackState(PlayerSlot& s, const PlayerState& m) {
     return false;
   }
   // Put there by the game: set down somewhere along the way it came (the set-down itself may
-  // have been lost), revived beside another miner or joining late where the others dig, or
-  // back at the surface for a fresh start. Anywhere else it cannot have got to so fast.
+  // have been lost), revived beside another miner (a defeated one) or joining late where the
+  // others dig (one that has not left the surface), or back at the surface for a fresh start.
+  // Anywhere else it cannot have got to so fast.
   bool placed = s.track.wasNear(at, MinerTrack::kSetDownReach) || CMap::pixelToCell(at.y) <= 0;
-  for (const PlayerSlot& o : slots_)
-    if (o.index != s.index && o.inGame() && o.track.couldHavePlacedAt(at, now)) placed = true;
+  if (s.defeated || s.track.deepestRow() <= 0)
+    for (const PlayerSlot& o : slots_)
+      if (o.index != s.index && o.inGame() && o.track.couldHavePlacedAt(at, now)) placed = true;
   if (placed || s.track.settle(at, now)) {
     if (placed) s.track.place(at, now);
     return true;

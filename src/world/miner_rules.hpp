@@ -20,8 +20,8 @@ void placeFoothold(CMap& map, int cx, int cy);
 // The pickaxe tiers play reaches (0 wood … 12 adamantite; the drill pick needs more experience
 // than play yields), the experience that climbs to each one and its hit's dig amount.
 inline constexpr int kTopPickTier = 12;
-inline constexpr std::array<int32_t, kTopPickTier + 1> kPickExpToReach{0, 9, 30, 63, 108, 192, 270,
-                                                                      378, 528, 702, 900, 1155, 1440};
+inline constexpr std::array<int32_t, kTopPickTier + 1> kPickExpToReach{0,   9,   30,  63,  108,  192, 270,
+                                                                       378, 528, 702, 900, 1155, 1440};
 inline constexpr std::array<int32_t, kTopPickTier + 1> kPickDigAmount{1, 2, 3, 4, 5, 8, 10, 15, 20, 30, 45, 60, 100};
 
 // Bombs: one goes off every kBombCooldownFrames at most; a diamond's frenzy lasts at most

@@ -20,12 +20,14 @@ bool solidAt(const CMap& map, double x, double y) { return map.blockType(map.blo
 }  // namespace
 
 bool MinerTrack::openWay(const CMap& map, PixelPoint from, PixelPoint to) {
-  // The fewest solid cells on a way between the two cells, within the box they span and one
-  // cell around it, moving a cell at a time (a 0-1 breadth-first search).
+  // The fewest solid cells on a way between the two cells, within the box they span and a
+  // detour around it, moving a cell at a time (a 0-1 breadth-first search).
+  constexpr int kDetourColumns = 4, kDetourRows = 2;
   const int fx = CMap::pixelToCell(from.x), fy = CMap::pixelToCell(from.y);
   const int tx = CMap::pixelToCell(to.x), ty = CMap::pixelToCell(to.y);
-  const int left = std::max(0, std::min(fx, tx) - 1), right = std::min(map.width - 1, std::max(fx, tx) + 1);
-  const int top = std::min(fy, ty) - 1, bottom = std::max(fy, ty) + 1;
+  const int left = std::max(0, std::min(fx, tx) - kDetourColumns);
+  const int right = std::min(map.width - 1, std::max(fx, tx) + kDetourColumns);
+  const int top = std::min(fy, ty) - kDetourRows, bottom = std::max(fy, ty) + kDetourRows;
   const int w = right - left + 1, h = bottom - top + 1;
   if (w <= 0 || h <= 0 || static_cast<long>(w) * h > 200000) return false;
   auto index = [&](int x, int y) { return (y - top) * w + (x - left); };

@@ -1,5 +1,7 @@
 // The shared game's life: waiting, playing, game over or clear, reset, and a new world; the
 // rules that end a game, difficulty changes and kicks.
+#include <algorithm>
+
 #include "server/server.hpp"
 
 void Server::stepGameState() {
@@ -61,6 +63,7 @@ void Server::newGame() {
   for (PlayerSlot& s : slots_) {
     s.present = s.defeated = s.reachedBottom = false;
     s.track.reset(map_->spawnPoint, now);
+    s.credit.reset();
     // A client keeps reporting its miner of the ended game until the new game's Heartbeat
     // reaches it; a dead miner's state arriving now would end the new game within a second.
     s.followsGame = false;
@@ -101,7 +104,7 @@ void Server::markDefeated(PlayerSlot& s) {
   endOfGameTest();
 }
 
-void Server::applyPlayerState(PlayerSlot& s, const PlayerState& m) {
+void Server::applyPlayerState(PlayerSlot& s, const PlayerState& m, bool positionAccepted) {
   s.present = m.presence == kPresenceJoined;
   if (m.presence < kPresenceJoined) return;
   s.hitPoints = m.hp;
@@ -114,15 +117,11 @@ void Server::applyPlayerState(PlayerSlot& s, const PlayerState& m) {
   } else {
     s.defeated = false;
   }
-  if (!s.active()) return;
-  // The depth a miner claims must follow from where it was seen; a row or two more may lie
-  // between two states.
+  if (!s.active() || !positionAccepted) return;
+  // The depth a miner claims follows from where it was seen; a row or two more may lie between
+  // two states. Beyond that it is its positions that were not vouched for, no claim of its own.
   constexpr int kDepthSlack = 2;
-  int deepest = m.maxDepthRow;
-  if (deepest > s.track.deepestRow() + kDepthSlack) {
-    refuseClaim(s, ServerText::ClaimDepth);
-    deepest = s.track.deepestRow() + kDepthSlack;
-  }
+  const int deepest = std::min<int>(m.maxDepthRow, s.track.deepestRow() + kDepthSlack);
   map_->advanceDepth(deepest * 32.0 + 16.0, true);
   if (!s.reachedBottom && deepest >= map_->endRow - 1) {
     s.reachedBottom = true;

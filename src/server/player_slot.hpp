@@ -5,6 +5,7 @@
 #include <string>
 
 #include "protocol/transport.hpp"
+#include "server/miner_credit.hpp"
 #include "server/miner_track.hpp"
 #include "server/request_limits.hpp"
 
@@ -42,7 +43,11 @@ struct PlayerSlot {
   TokenBucket mapRequests{0, 0, 0};
   int droppedMaps = 0;
   MinerTrack track;
+  MinerCredit credit;
+  TokenBucket resyncs{0, 0, 0};  // bands sent again after refused claims
   int refusedClaims = 0;
+  int refusedPositions = 0;  // states not relayed: in rock or out of reach; no claim against anyone
+  int resentBands = 0;       // bands sent again to bring a refused claim's cells back
   int refusedLogged = 0;  // refusedClaims when the last line about them was logged
   int32_t refusedLoggedAt = 0;
   std::array<int32_t, 5> chatTimes{};  // when the last five chat lines came, oldest replaced first

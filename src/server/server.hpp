@@ -87,6 +87,9 @@ class Server {
   static constexpr int kChatLines = 5;
   static constexpr int kChatWindowMs = 5000;
   static constexpr int kMuteMillis = 30000;
+  // Bands sent again to a player whose claim was refused: a few at once, then a couple a second.
+  static constexpr int kResyncBurst = 4;
+  static constexpr int kResyncPerSecond = 2;
   // Refused claims are logged at most once a minute per player.
   static constexpr int kClaimLogMillis = 60000;
 
@@ -207,9 +210,12 @@ class Server {
   void refuseJoin(const NetAddress& from, const JoinReply& reply, LogLineFolder& folder, ServerText line);
   PlayerSlot* takeSlot(const NetAddress& from);
   bool chatAllowed(PlayerSlot& s);
-  // A claim its miner could not have made: dropped, counted, logged once a minute.
+  // A claim its miner could not have made: dropped, counted, logged once a minute, and the
+  // claimant's copy of the cells it names sent again (column, first row, rows).
   void refuseClaim(PlayerSlot& s, ServerText what);
-  void trackState(PlayerSlot& s, const PlayerState& m);
+  void refuseClaim(PlayerSlot& s, ServerText what, int row, int rows);
+  // Whether the state's position is one the server can vouch for (then it is tracked).
+  bool trackState(PlayerSlot& s, const PlayerState& m);
   // A dotted IPv4 address the operator typed; anything else is said in the log.
   std::optional<NetAddress> operatorAddress(const std::string& typed);
   // Names a slot with the name its player asked for, made unique among the present players.
@@ -218,6 +224,9 @@ class Server {
 
   // The world's side of the players' messages.
   void handleMapRequest(PlayerSlot& s, Bytes bytes);
+  void sendBand(const NetAddress& to, int band);
+  // A confirmed break credited to its miner, and shared with the others.
+  void creditBreak(PlayerSlot& s, uint8_t brokenId);
   void handleBlockBroken(PlayerSlot& s, Bytes bytes);
   void handleBombBlast(PlayerSlot& s, Bytes bytes);
   void handleDigHit(PlayerSlot& s, Bytes bytes);
@@ -225,7 +234,8 @@ class Server {
   void relayIfOwn(PlayerSlot& s, Bytes bytes, size_t size);
 
   // Game consequences of the players' reports.
-  void applyPlayerState(PlayerSlot& s, const PlayerState& m);
+  // The state's health and presence count always; its depth only from a vouched-for position.
+  void applyPlayerState(PlayerSlot& s, const PlayerState& m, bool positionAccepted);
   void markDefeated(PlayerSlot& s);
 
   // Votes.

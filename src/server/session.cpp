@@ -1,6 +1,7 @@
 // Who is talking to the server: joins and status requests, the slot table, and the handling
 // and relaying of every message a joined player sends.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "common/sjis.hpp"
@@ -144,8 +145,10 @@ PlayerSlot* Server::takeSlot(const NetAddress& from) {
   s.spoke = false;
   s.endpoint = from;
   s.mapRequests = TokenBucket(kMapBurst, kMapPerSecond, now);
+  s.resyncs = TokenBucket(kResyncBurst, kResyncPerSecond, now);
   s.droppedMaps = 0;
   s.track.reset(map_->spawnPoint, now);
+  s.credit.reset();
   s.refusedClaims = s.refusedLogged = 0;
   s.chatTimes.fill(now - kChatWindowMs);
   s.chatNext = 0;
@@ -298,31 +301,43 @@ void Server::handlePlayerState(PlayerSlot& s, Bytes bytes) {
   if (!decode(bytes, m) || bytes.size() < kPlayerStateSize || m.slot != s.index) return;
   enterGame(s);
   if (!s.followsGame) return;  // the miner of the ended game: neither counted nor shown
-  // Relayed at the message's own length, whatever trailed it in the datagram.
-  std::copy(bytes.begin(), bytes.begin() + kPlayerStateSize, out_.bytes.begin());
-  out_.size = kPlayerStateSize;
-  sendToAllExcept(out_, s.index);
-  trackState(s, m);
-  applyPlayerState(s, m);
+  // Only a position the server can vouch for is shown to the others or deepens the game.
+  const bool accepted = trackState(s, m);
+  if (accepted) {
+    // Relayed at the message's own length, whatever trailed it in the datagram.
+    std::copy(bytes.begin(), bytes.begin() + kPlayerStateSize, out_.bytes.begin());
+    out_.size = kPlayerStateSize;
+    sendToAllExcept(out_, s.index);
+  }
+  applyPlayerState(s, m, accepted);
 }
 
-void Server::trackState(PlayerSlot& s, const PlayerState& m) {
-  if (m.presence < kPresenceJoined) return;
+bool Server::trackState(PlayerSlot& s, const PlayerState& m) {
+  if (m.presence < kPresenceJoined) return true;
   const int32_t now = clock_.millis();
   const PixelPoint at{decodePosition(m.x), decodePosition(m.y)};
-  const double vy = decodeVelocity(m.vy);
-  if (s.track.follow(at, vy, now)) return;
-  // Put there by the game: set down where it stood before (the set-down itself may have been
-  // lost), revived beside another miner or joining late where the others dig, or back at the
-  // surface for a fresh start. Anywhere else it cannot have got to so fast.
-  bool placed = s.track.wasNear(at, MinerTrack::kSetDownReach) || CMap::pixelToCell(at.y) <= 0;
-  for (const PlayerSlot& o : slots_)
-    if (o.index != s.index && o.inGame() && o.track.wasNear(at, MinerTrack::kReviveReach)) placed = true;
-  if (placed) {
-    s.track.place(at, now, vy);
-    return;
+  if (s.track.follow(at, *map_, now)) return true;
+  // A miner never stands in rock; one that falls out, or has passed the end, falls through it
+  // for a while, and its set-down follows.
+  if (!std::isfinite(at.x) || !std::isfinite(at.y) || MinerTrack::insideRock(*map_, at)) {
+    ++s.refusedPositions;
+    return false;
   }
-  if (!s.track.settle(at, vy, now)) refuseClaim(s, ServerText::ClaimPosition);
+  // Put there by the game: set down somewhere along the way it came (the set-down itself may
+  // have been lost), revived beside another miner (a defeated one) or joining late where the
+  // others dig (one that has not left the surface), or back at the surface for a fresh start.
+  // Anywhere else it cannot have got to so fast.
+  bool placed = s.track.wasNear(at, MinerTrack::kSetDownReach) || CMap::pixelToCell(at.y) <= 0;
+  if (s.defeated || s.track.deepestRow() <= 0)
+    for (const PlayerSlot& o : slots_)
+      if (o.index != s.index && o.inGame() && o.track.couldHavePlacedAt(at, now)) placed = true;
+  if (placed || s.track.settle(at, now)) {
+    if (placed) s.track.place(at, now);
+    return true;
+  }
+  // Not a claim against the player: a late state or a lost set-down looks the same.
+  ++s.refusedPositions;
+  return false;
 }
 
 void Server::refuseClaim(PlayerSlot& s, ServerText what) {

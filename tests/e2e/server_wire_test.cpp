@@ -100,23 +100,16 @@ TEST_F(ServerWire, BreaksBlastsAndBands) {
   band(a, 0);
   EXPECT_FALSE(a.skippedKind(35));
 
-  // A blast at the left wall: only cells inside the shaft are dug, in the server's order.
+  // A blast with no gunpowder found is refused: nothing is dug, and the blaster is sent the
+  // bands of its disc again, so its own copy comes back to the server's. (The disc a blast
+  // digs, in the server's order, is checked beside the server's own map.)
   const ByteVec before = band(a, 0);
+  a.clearSkipped();
   a.send({36, 0, 1, 0, 2, 0, 0, 1, 0});
-  ByteVec blast = a.waitFor(36);
-  ASSERT_GE(blast.size(), 10u);
-  const ByteVec after = band(a, 0);
-  ByteVec removed;
-  for (int dx = -5; dx <= 5; ++dx)
-    for (int dy = -5; dy <= 5; ++dy) {
-      const int x = 1 + dx, y = 2 + dy;
-      if (dx * dx + dy * dy > 28 || x < 0 || x > 24 || y < 0 || y > 19) continue;
-      const size_t i = 7 + static_cast<size_t>(y) * 25 + static_cast<size_t>(x);
-      if (before[i] != 0 && after[i] == 0) removed.push_back(before[i]);
-    }
-  EXPECT_EQ(blast[9], removed.size());
-  EXPECT_EQ(ByteVec(blast.begin() + 10, blast.end()), removed);
-  for (int y = 0; y < 20; ++y) EXPECT_EQ(after[7 + y * 25], 9);  // the bedrock wall stands
+  EXPECT_EQ(a.waitFor(33), before);
+  EXPECT_FALSE(a.skippedKind(36));
+  EXPECT_TRUE(b.waitFor(36, 300).empty());
+  EXPECT_EQ(band(a, 0), before);
 
   // Band 60 lies beyond the ring: the rows of band 10, the unreduced first row.
   ByteVec ten = band(a, 10);

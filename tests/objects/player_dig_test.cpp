@@ -7,6 +7,7 @@
 #include "client/game/objects/equipment.hpp"
 #include "client/game/objects/player.hpp"
 #include "objects_fixture.hpp"
+#include "world/miner_rules.hpp"
 
 namespace {
 
@@ -35,6 +36,14 @@ TEST_F(PlayerDigTest, TierTableRows) {
   EXPECT_EQ(tierRow(19).maxHp, 99990);
   EXPECT_EQ(&tierRow(25), &tierRow(19)) << "a tier beyond the table reads as its last row";
   EXPECT_EQ(&tierRow(-3), &tierRow(0));
+  // The server bounds a blast by the same pickaxe rows.
+  for (int t = 0; t <= kTopPickTier; ++t) {
+    EXPECT_EQ(kPickDigAmount[static_cast<size_t>(t)], tierRow(t).digAmount) << t;
+    if (t > 0) {
+      EXPECT_EQ(kPickExpToReach[static_cast<size_t>(t)], tierRow(t).expToReach) << t;
+    }
+  }
+  EXPECT_GE(tierRow(kTopPickTier + 1).expToReach, kUnreachableExp);
 }
 
 TEST_F(PlayerDigTest, WoodenPickBreaksStoneOnTheFourthHitFortyTwoFramesLater) {

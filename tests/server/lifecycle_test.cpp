@@ -414,6 +414,7 @@ TEST_F(LifecycleTest, EventsFromTheEndedGameDoNotReachTheNextOne) {
 
     a.send(ByteVec{19});
     placeMiner(a, 12, 4);  // beside what it does, as its states show
+    creditBreak(a, 11, 4, kBlockGunpowder);  // with a bomb to set off
     a.send(c.make(a.slot));
     frames(2);
     if (c.changesWorld) {

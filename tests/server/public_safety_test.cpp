@@ -222,6 +222,7 @@ TEST_F(PublicSafetyTest, ClaimsAreCheckedAgainstWhereTheMinerWasSeen) {
   TestClient& b = joinedClient("Ben");
   a.send(stateAt(a.slot, 400, -16));
   frames(1);
+  creditBreak(a, 12, 0, kBlockGunpowder);  // one bomb to set off
   auto blockBroken = [&](int column, int row) {
     Packet p;
     encode(BlockBroken{static_cast<uint8_t>(a.slot), static_cast<int16_t>(column), static_cast<int16_t>(row)}, p);
@@ -289,15 +290,19 @@ TEST_F(PublicSafetyTest, ClaimsAreCheckedAgainstWhereTheMinerWasSeen) {
 
 TEST_F(PublicSafetyTest, AMinerThatDescendsAsMinersDoDigsEveryCell) {
   TestClient& a = joinedClient("Ann");
-  // Down a shaft a row every six frames, digging the cell below at every state: nothing refused.
+  // Down a shaft a row every six frames, digging the cells below before every state: nothing
+  // refused.
   double y = -16;
+  int dugTo = -1;
   for (int f = 0; f < 1200; ++f) {
     y += 32.0 / 6;
     if (f % 9 == 0) {
+      for (; dugTo < CMap::pixelToCell(y) + 1; ++dugTo) {
+        Packet p;
+        encode(BlockBroken{static_cast<uint8_t>(a.slot), 12, static_cast<int16_t>(dugTo + 1)}, p);
+        a.send(p);
+      }
       a.send(stateAt(a.slot, 400, y));
-      Packet p;
-      encode(BlockBroken{static_cast<uint8_t>(a.slot), 12, static_cast<int16_t>(CMap::pixelToCell(y) + 1)}, p);
-      a.send(p);
     }
     frames(1);
   }

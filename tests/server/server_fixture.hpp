@@ -116,9 +116,12 @@ class ServerFixture : public ::testing::Test {
     }
   }
 
+  // A state of the miner standing at the spawn point.
   static Packet stateOf(int slot, int hp16 = 1600, int row = 0, uint8_t presence = kPresenceJoined) {
     PlayerState s{.slot = static_cast<uint8_t>(slot),
                   .presence = presence,
+                  .x = encodePosition(416.0),
+                  .y = encodePosition(-48.0),
                   .maxDepthRow = static_cast<int16_t>(row),
                   .hp = static_cast<int16_t>(hp16)};
     Packet p;
@@ -126,19 +129,26 @@ class ServerFixture : public ::testing::Test {
     return p;
   }
 
-  // The miner of c seen arriving at a cell as miners do: at the surface above its column, then
-  // falling a screen at a time. Runs the frames between the states; the last state arrives in
-  // the last frame.
+  // The miner of c seen arriving at a cell as miners do: it falls from the surface down a shaft
+  // in its column, opened on the server's map as it goes (rows ahead are generated on the way)
+  // and filled as it was after, with a state every nine frames. Runs the frames between the
+  // states; the last state arrives in the last frame.
   void placeMiner(TestClient& c, int column, int row, int hp16 = 1600, int frenzy = 0) {
-    const double x = column * 32 + 16;
-    double y = -16;
+    CMap& map = server_->map();
+    std::vector<std::pair<int, uint8_t>> shaft;  // rows opened, and what they held
+    const double x = column * 32 + 16, target = row * 32 + 16.0;
+    double y = -16, vy = 0;
     for (;;) {
-      const double target = row * 32 + 16.0;
       const bool last = y >= target;
+      if (last) y = target;
+      for (int r = shaft.empty() ? 0 : shaft.back().first + 1; r <= CMap::pixelToCell(y) + 1 && r <= row; ++r) {
+        shaft.emplace_back(r, map.getBlock(column, r));
+        map.setBlock(column, r, kBlockAir);
+      }
       PlayerState s{.slot = static_cast<uint8_t>(c.slot),
                     .x = encodePosition(x),
                     .y = encodePosition(y),
-                    .vy = encodeVelocity(last ? 0.0 : 40.0),
+                    .vy = encodeVelocity(last ? 0.0 : vy),
                     .maxDepthRow = static_cast<int16_t>(std::max(0, CMap::pixelToCell(y))),
                     .hp = static_cast<int16_t>(hp16),
                     .frenzy = static_cast<int16_t>(frenzy)};
@@ -147,9 +157,30 @@ class ServerFixture : public ::testing::Test {
       c.send(p);
       if (last) break;
       frames(9);
-      y = std::min(y + 25 * 32, target);
+      for (int f = 0; f < 9; ++f) {
+        vy = std::min(vy + kGravity, 40.0);
+        y += vy;
+      }
     }
     frames(1);
+    // Rows far above share their storage with rows generated since: only the recent ones.
+    for (auto& [r, id] : shaft)
+      if (r > row - 400) map.setBlock(column, r, id);
+  }
+
+  // A block the miner of c breaks beside it, credited to it by the server (its ore, or the
+  // bomb of gunpowder or the frenzy of a diamond); the cell then holds what it held before.
+  void creditBreak(TestClient& c, int column, int row, uint8_t id) {
+    CMap& map = server_->map();
+    const uint8_t before = map.getBlock(column, row);
+    map.setBlock(column, row, id);
+    Packet p;
+    encode(BlockBroken{static_cast<uint8_t>(c.slot), static_cast<int16_t>(column), static_cast<int16_t>(row)}, p);
+    c.send(p);
+    frames(1);
+    EXPECT_EQ(map.getBlock(column, row), kBlockAir) << "the break was refused";
+    map.setBlock(column, row, before);
+    drainAll();
   }
 
   std::string logText() const {

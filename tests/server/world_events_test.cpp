@@ -52,6 +52,7 @@ TEST_F(WorldEventsTest, BlastAtTheEdgeDigsOnlyCellsInsideTheShaft) {
   for (int y = 0; y < 12; ++y)
     for (int x = 1; x < 24; ++x) map.setBlock(x, y, kBlockDirt);
   placeMiner(a, 1, 2);
+  creditBreak(a, 2, 2, kBlockGunpowder);
   a.send(ByteVec{36, uint8_t(a.slot), 1, 0, 2, 0, /*tier*/ 0, /*digAmount*/ 1, 0});
   frames(1);
   auto blasts = a.drainKind(MessageKind::BombBlast);
@@ -69,19 +70,25 @@ TEST_F(WorldEventsTest, BlastAtTheEdgeDigsOnlyCellsInsideTheShaft) {
   for (int y = 0; y < 12; ++y) EXPECT_EQ(map.getBlock(0, y), bedrockId);
 }
 
-TEST_F(WorldEventsTest, FrenzyCarriedInPlayerStateRaisesBlastPower) {
+// A frenzy raises a blast's power by three more, when the server credited the miner a diamond.
+TEST_F(WorldEventsTest, FrenzyRaisesBlastPowerOnlyAfterADiamond) {
   TestClient& a = joinedClient("A");
   CMap& map = server_->map();
-  map.setBlock(10, 20, kBlockMarble);  // needs power 7
   placeMiner(a, 10, 19);
-  auto blastAt = [&] {
-    a.send(ByteVec{36, uint8_t(a.slot), 10, 0, 20, 0, /*tier*/ 2, /*digAmount*/ 100, 0});
+  for (int i = 0; i < 3; ++i) creditBreak(a, 11, 19, kBlockGunpowder);
+  // Plutonic rock needs power 5: a wooden pick's bomb has 3, or 6 in a frenzy.
+  auto blastDamages = [&](int frenzy) {
+    map.setBlock(10, 20, kBlockPlutonic);
+    map.setDamage(10, 20, 0);
+    placeMiner(a, 10, 19, 1600, frenzy);
+    a.send(ByteVec{36, uint8_t(a.slot), 10, 0, 20, 0, /*tier*/ 0, /*digAmount*/ 1, 0});
     frames(1);
-    return map.getBlock(10, 20);
+    return map.getDamage(10, 20) > 0;
   };
-  EXPECT_EQ(blastAt(), kBlockMarble);  // power 5
-  placeMiner(a, 10, 19, 1600, 300);
-  EXPECT_EQ(blastAt(), kBlockAir);  // power 8 during a frenzy
+  EXPECT_FALSE(blastDamages(0));
+  EXPECT_FALSE(blastDamages(300));  // a frenzy no diamond started
+  creditBreak(a, 11, 19, kBlockDiamond);
+  EXPECT_TRUE(blastDamages(300));
 }
 
 TEST_F(WorldEventsTest, RespawnPutsAFootholdUnderNonSolidCells) {

@@ -3,12 +3,15 @@
 // it loaded and applies the server's confirmations; at the end every bot fetches its bands again
 // and the copies must agree with the server's answers and with each other.
 // With --hostile 1, attackers run beside them: a forged joiner flooding band requests, a join
-// flood, eight squatters, a chat flood and digs far from the digger.
+// flood, eight squatters, a chat flood, digs far from the digger, and a cheater who claims
+// fast falls, far digs and blasts after a claimed fall speed, forged blast strength, a blast
+// every frame without gunpowder, and a jump to another miner before a blast.
 //   dolvek_soak --port P [--bots 8] [--seconds 30] [--seed 1] [--server-pid PID] [--hostile 0|1]
 // Prints one line of figures and exits 0 when nothing disagreed (and, hostile, when the attacks
 // came to nothing).
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -326,6 +329,7 @@ class Attackers {
     forged_.open(0);
     flood_.open(0);
     chatter_.open(0);
+    cheater_.open(0);
     for (auto& q : squatters_) q.open(0);
   }
 
@@ -342,11 +346,37 @@ class Attackers {
       if (frameNo % 120 == static_cast<int>(i) * 15) send(squatters_[i], {0, 1, 0xBA, 0x04}, nullptr);
     for (auto& q : squatters_) drain(q);
     chatFrame(frameNo);
+    cheatFrame(frameNo);
   }
+
+  // At the end: what depth a newcomer is told the game has reached.
+  int probeDepth() {
+    UdpTransport probe;
+    probe.open(0);
+    send(probe, {0, 1, 0xBA, 0x04}, nullptr);
+    for (int i = 0; i < 100; ++i) {
+      ReceivedDatagram d;
+      while (probe.receive(d)) {
+        JoinReply m;
+        if (decode(d.packet.view(), m)) {
+          Packet leave;
+          encodeLeave(leave);
+          probe.send(server_, leave.view());
+          return m.deepestRow;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+  // The cheater's claims the server confirmed, and whether a game was cleared.
+  long cheatsConfirmed() const { return cheatsConfirmed_; }
+  bool gameCleared() const { return gameCleared_; }
 
   void print() const {
     std::printf(" forged_in_b=%ld forged_out_b=%ld flood_reply_frames=%ld flood_muted_notices=%ld", forgedIn_,
                 forgedOut_, floodReplies_, mutedNotices_);
+    std::printf(" cheats_confirmed=%ld game_cleared=%d", cheatsConfirmed_, gameCleared_ ? 1 : 0);
   }
   bool cameToNothing() const { return forgedOut_ <= forgedIn_; }
 
@@ -382,6 +412,94 @@ class Attackers {
     }
   }
 
+  // A player who never digs or finds gunpowder, and claims in a cycle of four seconds what its
+  // miner could not do. Nothing of it may be confirmed, and the game may not end.
+  void cheatFrame(int frameNo) {
+    ReceivedDatagram d;
+    while (cheater_.receive(d)) {
+      Bytes b = d.packet.view();
+      if (b.empty()) continue;
+      switch (static_cast<MessageKind>(b[0])) {
+        case MessageKind::JoinReply: {
+          JoinReply m;
+          if (cheatSlot_ < 0 && decode(b, m) && m.result < MAX_SLOTS) {
+            cheatSlot_ = m.result;
+            cheat(NameAnnounce{static_cast<uint8_t>(cheatSlot_), "cheater"});
+          }
+          break;
+        }
+        case MessageKind::Heartbeat: {
+          Heartbeat m;
+          if (decode(b, m) && m.code == kHeartbeatGameClear) gameCleared_ = true;
+          Packet reply;
+          encodeHeartbeatReply(reply);
+          cheater_.send(server_, reply.view());
+          break;
+        }
+        case MessageKind::BlockBroken: {
+          BlockBroken m;
+          if (decode(b, m) && m.hasRemovedId && m.slot == cheatSlot_) ++cheatsConfirmed_;
+          break;
+        }
+        case MessageKind::BombBlast: {
+          BombBlast m;
+          if (decode(b, m) && m.fromServer && m.slot == cheatSlot_) ++cheatsConfirmed_;
+          break;
+        }
+        case MessageKind::Leave: cheatSlot_ = -1; break;
+        default: break;
+      }
+    }
+    if (cheatSlot_ < 0) {
+      if (frameNo % 60 == 0) send(cheater_, {0, 1, 0xBA, 0x04}, nullptr);
+      return;
+    }
+    const uint8_t slot = static_cast<uint8_t>(cheatSlot_);
+    const int phase = frameNo % 240;
+    constexpr int column = 12;
+    auto at = [&](int row, double vy) {
+      PlayerState m{.slot = slot,
+                    .x = encodePosition(column * 32 + 16.0),
+                    .y = encodePosition(row * 32 + 16.0),
+                    .vy = encodeVelocity(vy),
+                    .maxDepthRow = static_cast<int16_t>(std::clamp(row, 0, 1999)),
+                    .hp = encodeHitPoints(100)};
+      cheat(m);
+    };
+    auto blast = [&](int row) {
+      BombBlast m;
+      m.slot = slot;
+      m.column = column;
+      m.row = static_cast<int16_t>(row);
+      m.pickTier = 255;
+      m.digAmount = 32767;
+      cheat(m);
+    };
+    if (phase < 30) {
+      // States back to back, each 18 rows deeper, falling at 48 pixels a frame.
+      for (int i = 0; i < 4; ++i) at(-1 + 18 * (phase * 4 + i + 1), 48.0);
+    } else if (phase == 60) {
+      at(-1, 48.0);  // a fall speed, then a second of silence
+    } else if (phase == 120) {
+      cheat(BlockBroken{slot, column, 100});
+      blast(100);
+    } else if (phase >= 130 && phase < 190) {
+      blast(0);  // a blast every frame, with no gunpowder ever found
+    } else if (phase == 200) {
+      at(20, 0.0);  // where the bots dig
+      blast(20);
+      cheat(BlockBroken{slot, column - 1, 20});
+    } else if (phase % 9 == 0) {
+      at(-1, 0.0);
+    }
+  }
+  template <class M>
+  void cheat(const M& m) {
+    Packet p;
+    encode(m, p);
+    cheater_.send(server_, p.view());
+  }
+
   void send(UdpTransport& t, const std::vector<uint8_t>& bytes, long* counted) {
     t.send(server_, Bytes(bytes.data(), bytes.size()));
     if (counted) *counted += static_cast<long>(bytes.size()) + kDatagramOverhead;
@@ -394,9 +512,12 @@ class Attackers {
   }
 
   NetAddress server_;
-  UdpTransport forged_, flood_, chatter_;
+  UdpTransport forged_, flood_, chatter_, cheater_;
   std::array<UdpTransport, 8> squatters_;
   int chatSlot_ = -1;
+  int cheatSlot_ = -1;
+  long cheatsConfirmed_ = 0;
+  bool gameCleared_ = false;
   long forgedIn_ = 0, forgedOut_ = 0, floodReplies_ = 0, mutedNotices_ = 0;
 };
 
@@ -487,6 +608,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(frameTime);
   }
   ProcessFigures end = figuresOf(serverPid);
+  // The bots dig the top hundred rows: any depth well past them came from a cheat.
+  const int depthReached = attackers ? attackers->probeDepth() : -1;
 
   int mismatches = 0, joined = 0;
   const std::map<int, Band>* reference = nullptr;
@@ -520,8 +643,11 @@ int main(int argc, char** argv) {
   if (attackers) {
     std::printf(" far_digs_confirmed=%ld flood_lines_seen=%ld", swarm[0]->confirmedFar(), totals.floodLinesSeen);
     attackers->print();
+    std::printf(" depth_reached=%d", depthReached);
   }
   std::printf("\n");
-  const bool safe = !attackers || (attackers->cameToNothing() && swarm[0]->confirmedFar() == 0);
+  const bool safe =
+      !attackers || (attackers->cameToNothing() && swarm[0]->confirmedFar() == 0 && attackers->cheatsConfirmed() == 0 &&
+                     !attackers->gameCleared() && depthReached < kBands * ROW_BAND + 30);
   return mismatches == 0 && joined == bots && safe ? 0 : 1;
 }

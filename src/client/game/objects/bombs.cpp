@@ -12,7 +12,6 @@
 #include "world/blast.hpp"
 
 namespace {
-constexpr int kBombCooldownFrames = 60;
 constexpr int kBlastLight = 14;
 
 // Digs the disc around (cx, cy). Local games credit what breaks right away; online the server's

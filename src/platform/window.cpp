@@ -37,8 +37,8 @@ int openWindow(const WindowConfig& config) {
     diagLog(std::string("SDL_CreateRenderer failed: ") + SDL_GetError());
     return -1;
   }
-  v.backBuffer = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, config.width,
-                                   config.height);
+  v.backBuffer =
+      SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, config.width, config.height);
   if (!v.backBuffer) {
     diagLog(std::string("back buffer failed: ") + SDL_GetError());
     return -1;
@@ -164,6 +164,28 @@ int saveBackBufferPng(const std::string& path) {
   if (s) SDL_FreeSurface(s);
   SDL_SetRenderTarget(v.renderer, detail::currentTargetTexture());
   return rc;
+}
+
+int setPictureSize(int width, int height) {
+  auto& v = video();
+  if (!v.renderer || width <= 0 || height <= 0) return -1;
+  if (width == v.width && height == v.height) return 0;
+  SDL_Texture* buffer =
+      SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!buffer) {
+    diagLog(std::string("back buffer failed: ") + SDL_GetError());
+    return -1;
+  }
+  SDL_SetTextureBlendMode(buffer, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(buffer, SDL_ScaleModeLinear);
+  SDL_SetRenderTarget(v.renderer, nullptr);
+  if (v.backBuffer) SDL_DestroyTexture(v.backBuffer);
+  v.backBuffer = buffer;
+  v.width = width;
+  v.height = height;
+  v.target = kBackBuffer;
+  clearBackBuffer();
+  return 0;
 }
 
 }  // namespace plat

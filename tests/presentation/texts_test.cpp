@@ -87,7 +87,7 @@ TEST(Texts, EveryKeyHasBothLanguages) {
       EXPECT_EQ(fillCount(ja), fillCount(en)) << ja << " / " << en;
     // Nothing Japanese is left in the English, except the other language's own name (and the
     // arrows that name the keys).
-    if (id != TextId::ConfigLanguageKey && id != TextId::OptionsHelp) EXPECT_TRUE(isAscii(en)) << en;
+    if (id != TextId::ConfigLanguageKey) EXPECT_TRUE(isAscii(en)) << en;
   }
   EXPECT_EQ(textIn(Language::Japanese, TextId::Count), "");
 }

@@ -135,7 +135,7 @@ enum class TextId {
   OptionsLanguage,
   OptionsOn,
   OptionsOff,
-  OptionsHelp,
+  OptionsTips,
   // Chat
   ChatLeft,  // {} name
   ChatCame,  // {} name
@@ -178,6 +178,16 @@ enum class TextId {
   RecordsEmpty,
   EndNotRecorded,
   ChatCharsLeft,   // {} count
+  HintTitle,       // {} key
+  ConfigOptions,
+  ConfigNoPad,
+  NoBombs,
+  TipDrain,
+  TipOre,
+  TipDiamond,
+  TipHardCell,
+  TipRevive,
+  TipHide,         // {} key
   // Equipment tiers (material names), in tier order
   TierWood,
   TierAluminium,

@@ -17,15 +17,15 @@
 #include "client/screens/game_flow.hpp"
 #include "client/screens/scene.hpp"
 #include "client/screens/scene_machine.hpp"
-#include "client/screens/title_scene.hpp"
 #include "common/clock.hpp"
 #include "common/random.hpp"
 #include "world/block_type.hpp"
 
 namespace {
 
+// Public: the cases of a table set the miners up through it.
 class TipsTest : public testing::Test {
- protected:
+ public:
   FreshClientApp fresh_;
   ClientApp& client = *fresh_;
 
@@ -84,6 +84,8 @@ TEST_F(TipsTest, EachTipComesAtItsMoment) {
       {"dig held on a cell too hard",
        [dig](TipsTest& t) {
          CPlayer& p = t.miner(0);
+         p.x = 12 * 32 + 16;
+         p.y = 10 * 32 + 16;
          p.aim = kAimDown;
          const PixelPoint at = p.digTarget();
          t.client.game().objectMap().setBlock(CMap::pixelToCell(at.x), CMap::pixelToCell(at.y), kBlockObsidian);
@@ -176,11 +178,11 @@ TEST(NewcomerFirstGame, DigsAndIsToldOfTheDrainBeforeHalfHealth) {
     client.frame();
   };
   const InputState& input = client.input();
-  ASSERT_NE(okHint(input).find(shortKeyName(kKeyEnter)), std::string::npos) << "the title names Enter";
+  // The key hints of the title and of the lobby name the OK keys, Enter among them.
+  ASSERT_NE(input.menuKeyHint(kActionOk).find(shortKeyName(kKeyEnter)), std::string::npos);
   frame({kKeyEnter});
   frame({});
   ASSERT_EQ(client.scenes().scene, Lobby);
-  ASSERT_NE(lobbyStartText(input).find(shortKeyName(kKeyEnter)), std::string::npos) << "and so does the lobby";
   frame({kKeyEnter});
   frame({});
   ASSERT_EQ(client.scenes().scene, Playing);

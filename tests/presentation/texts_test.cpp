@@ -57,9 +57,9 @@ std::string withSamples(Language language, const TextRow& row) {
 
 // Texts that came with the English: they have no earlier Japanese to keep.
 const std::set<TextId> kNewTexts = [] {
-  std::set<TextId> ids = {TextId::ConfigLanguageKey};
-  // The key hints and what the screens tell a newcomer.
-  for (int i = static_cast<int>(TextId::HintChoose); i <= static_cast<int>(TextId::ChatCharsLeft); ++i)
+  std::set<TextId> ids = {TextId::ConfigLanguageKey, TextId::OptionsTips};
+  // The key hints and what the screens tell a newcomer, the first-game tips among them.
+  for (int i = static_cast<int>(TextId::HintChoose); i <= static_cast<int>(TextId::TipHide); ++i)
     ids.insert(static_cast<TextId>(i));
   return ids;
 }();

@@ -117,7 +117,8 @@ void drawCursorBand(int item) {
 void drawEditing(OnlineMenuScreen& menu, const InputState& input, int frame) {
   drawTitle(tr(TextId::OnlineTitle));
   const int font = fontHandle(1);
-  drawCursorBand(menu.cursor);
+  // While typing, the field's own box marks the row.
+  if (!menu.editing) drawCursorBand(menu.cursor);
   for (int i = 0; i < kOnlineMenuItems; ++i) {
     const double scale = i == menu.cursor ? 0.9 : 0.7;
     const plat::Color colour = i == menu.cursor ? kCursorColour : menu.editing ? kGrey : kWhite;

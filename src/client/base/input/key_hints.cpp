@@ -98,10 +98,14 @@ std::string sourcesKeys(const InputState& input, const SourceList& sources, int 
 }
 
 std::string controlsHint(const InputState& input, const SourceList& sources) {
-  bool firstLayout = sources.empty();
-  for (const InputSource* s : sources) firstLayout = firstLayout || (s != nullptr && input.firstLayoutSource(*s));
-  std::string dig = sourcesKeys(input, sources, kActionDig);
-  if (firstLayout && !input.boundInLayouts(kKeySpace)) dig += " / " + shortKeyName(kKeySpace);
+  // Space digs for the first layout too: it is named beside that layout's key.
+  std::vector<std::string> digs;
+  for (const InputSource* s : sources) {
+    if (s == nullptr || s->deviceType == kDeviceNone) continue;
+    addOnce(digs, sourceKeyName(input, *s, kActionDig));
+    if (input.firstLayoutSource(*s) && !input.boundInLayouts(kKeySpace)) addOnce(digs, shortKeyName(kKeySpace));
+  }
+  const std::string dig = digs.empty() ? digKeys(input) : joined(digs);
   return tr(TextId::HintControls,
             {dig, sourcesKeys(input, sources, kActionJump), sourcesKeys(input, sources, kActionBomb),
              sourcesKeys(input, sources, kActionPause)});

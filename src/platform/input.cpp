@@ -119,6 +119,7 @@ const std::array<uint8_t, SDL_NUM_SCANCODES>& scancodeTable() {
 
 struct ScriptState {
   uint8_t keys[kKeyCount] = {};
+  uint8_t presses[kKeyCount] = {};
   uint32_t padButtons[kMaxPads] = {};
   int padCount = 0;
 };
@@ -131,8 +132,18 @@ constexpr int kKeyRightAlt = 184;
 constexpr int kKeyF11 = 87;
 
 // Alt+Enter is the window's full-screen key: the game never sees that Enter (no chat opens).
-void hideAltEnter(uint8_t down[kKeyCount]) {
-  if (down[kKeyLeftAlt] || down[kKeyRightAlt]) down[kKeyEnter] = down[kKeyPadEnter] = 0;
+void hideAltEnter(uint8_t down[kKeyCount], const uint8_t held[kKeyCount]) {
+  if (held[kKeyLeftAlt] || held[kKeyRightAlt]) down[kKeyEnter] = down[kKeyPadEnter] = 0;
+}
+
+// Keys that went down since the last read, from the window's key events.
+uint8_t realPresses[kKeyCount] = {};
+bool listening = false;
+
+void onKeyEvent(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN || e.key.repeat) return;
+  const int code = keyCodeForScancode(e.key.keysym.scancode);
+  if (code > 0) realPresses[code] = 1;
 }
 
 }  // namespace
@@ -145,8 +156,12 @@ int keyCodeForScancode(int scancode) {
 int readKeyboard(uint8_t down[kKeyCount]) {
   if (options().scripted) {
     for (int i = 0; i < kKeyCount; ++i) down[i] = script.keys[i];
-    hideAltEnter(down);
+    hideAltEnter(down, down);
     return 0;
+  }
+  if (!listening) {
+    detail::addEventListener(onKeyEvent);
+    listening = true;
   }
   int n = 0;
   const Uint8* state = SDL_GetKeyboardState(&n);
@@ -156,7 +171,19 @@ int readKeyboard(uint8_t down[kKeyCount]) {
   for (int sc = 0; sc < n && sc < SDL_NUM_SCANCODES; ++sc) {
     if (state[sc] && table[sc]) down[table[sc]] = 1;
   }
-  hideAltEnter(down);
+  hideAltEnter(down, down);
+  return 0;
+}
+
+int readKeyPresses(uint8_t pressed[kKeyCount]) {
+  uint8_t* source = options().scripted ? script.presses : realPresses;
+  uint8_t held[kKeyCount];
+  if (readKeyboard(held) != 0) return -1;
+  for (int i = 0; i < kKeyCount; ++i) {
+    pressed[i] = source[i];
+    source[i] = 0;
+  }
+  hideAltEnter(pressed, held);
   return 0;
 }
 
@@ -168,8 +195,11 @@ void scriptKey(int code, bool down) {
   bool altHeld = script.keys[kKeyLeftAlt] || script.keys[kKeyRightAlt];
   bool windowKey = code == kKeyF11 || (altHeld && (code == kKeyEnter || code == kKeyPadEnter));
   if (down && !script.keys[code]) {
-    if (windowKey) detail::requestFullScreenToggle();
-    else pressKeyInActiveBox(code);
+    if (windowKey)
+      detail::requestFullScreenToggle();
+    else
+      pressKeyInActiveBox(code);
+    script.presses[code] = 1;
   }
   script.keys[code] = down ? 1 : 0;
 }

@@ -12,6 +12,10 @@ constexpr int kMaxPads = 16;
 
 // Fills down[code] with 1 for every key held now. Returns 0, or −1 when it cannot be read.
 int readKeyboard(uint8_t down[kKeyCount]);
+// Fills pressed[code] with 1 for every key that went down (not a repeat) since the last call, so
+// a key pressed and released between two reads still counts once. Returns 0, or −1 when the
+// keyboard cannot be read.
+int readKeyPresses(uint8_t pressed[kKeyCount]);
 
 // The key code a physical key (USB HID usage number, as SDL numbers scancodes) reports; 0 for
 // keys the game does not know.

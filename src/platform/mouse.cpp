@@ -13,9 +13,15 @@ namespace {
 
 MouseState scripted;
 int realWheel = 0;
+int realPresses = 0;
 bool listening = false;
 
 void onEvent(const SDL_Event& e) {
+  if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
+      e.button.windowID == SDL_GetWindowID(detail::video().window)) {
+    ++realPresses;
+    return;
+  }
   if (e.type != SDL_MOUSEWHEEL) return;
   const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
   realWheel += steps;
@@ -45,6 +51,7 @@ int readMouse(MouseState* out) {
   if (options().scripted) {
     *out = scripted;
     scripted.wheel = 0;
+    scripted.presses = 0;
     return 0;
   }
   if (!listening) {
@@ -60,7 +67,9 @@ int readMouse(MouseState* out) {
     out->left = (buttons & SDL_BUTTON_LMASK) != 0;
   }
   out->wheel = realWheel;
+  out->presses = realPresses;
   realWheel = 0;
+  realPresses = 0;
   return 0;
 }
 
@@ -68,7 +77,10 @@ void scriptMouseMove(int x, int y) {
   scripted.x = x;
   scripted.y = y;
 }
-void scriptMouseButton(bool down) { scripted.left = down; }
+void scriptMouseButton(bool down) {
+  if (down && !scripted.left) ++scripted.presses;
+  scripted.left = down;
+}
 void scriptMouseWheel(int steps) { scripted.wheel += steps; }
 
 }  // namespace plat

@@ -8,6 +8,7 @@ struct MouseState {
   int x = -1, y = -1;  // in picture pixels; −1 when the pointer is off the picture
   bool left = false;   // the left button is held
   int wheel = 0;       // wheel steps since the last read, positive away from the player
+  int presses = 0;     // left-button presses since the last read, even ones already let go
 };
 
 // 0, or −1 when there is no mouse to read.

@@ -7,11 +7,14 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -250,6 +253,24 @@ bool openContext(ALCdevice* device, const ALCint* attrs) {
 
 void closeAtExit() { closeSound(); }
 
+// Opens the default output with standard error silenced: on a machine without a sound card
+// the audio libraries print a screen of their own errors while they look for one, and the one
+// line that matters is ours.
+ALCdevice* openDefaultDeviceQuietly() {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  ALCdevice* dev = alcOpenDevice(nullptr);
+  std::fflush(stderr);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  if (null >= 0) close(null);
+  return dev;
+}
+
 }  // namespace
 
 int openSound(bool muted) {
@@ -261,9 +282,9 @@ int openSound(bool muted) {
   }
   s.output = Output::Muted;
   if (muted) return 0;
-  ALCdevice* dev = alcOpenDevice(nullptr);
+  ALCdevice* dev = openDefaultDeviceQuietly();
   if (!dev) {
-    diagLog("no sound device: the game runs muted");
+    diagLog("no sound device: the game runs without sound");
     return -1;
   }
   const ALCint attrs[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};

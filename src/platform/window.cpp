@@ -229,4 +229,26 @@ int saveBackBufferPng(const std::string& path) {
   return rc;
 }
 
+int setPictureSize(int width, int height) {
+  auto& v = video();
+  if (!v.renderer || width <= 0 || height <= 0) return -1;
+  if (width == v.width && height == v.height) return 0;
+  SDL_Texture* buffer = SDL_CreateTexture(v.renderer, backBufferFormat(v.window, v.renderer),
+                                          SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!buffer) {
+    diagLog(std::string("back buffer failed: ") + SDL_GetError());
+    return -1;
+  }
+  SDL_SetTextureBlendMode(buffer, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(buffer, SDL_ScaleModeLinear);
+  SDL_SetRenderTarget(v.renderer, nullptr);
+  if (v.backBuffer) SDL_DestroyTexture(v.backBuffer);
+  v.backBuffer = buffer;
+  v.width = width;
+  v.height = height;
+  v.target = kBackBuffer;
+  clearBackBuffer();
+  return 0;
+}
+
 }  // namespace plat

@@ -29,6 +29,10 @@ bool takeFullScreenRequest();
 // The window's size in screen pixels (0, 0 without a window).
 void windowSize(int* width, int* height);
 
+// Gives the picture a new size in pixels (the back buffer is made anew, cleared), so a window
+// that lays itself out at its own size draws sharp instead of scaled. 0 or −1.
+int setPictureSize(int width, int height);
+
 // Shows the back buffer in the window, then the back buffer stays as drawn until cleared.
 void present();
 void clearBackBuffer();

@@ -13,6 +13,7 @@
 namespace {
 
 struct CommandCall {
+  std::string_view name;  // the command word
   const std::string& line;
   int sender;  // kNoSender for the operator
   bool hasArgument;
@@ -23,10 +24,17 @@ struct CommandCall {
 
 using CommandHandler = void (*)(Server&, const CommandCall&);
 
+// Whether the call's number lies in lo…hi; when it does not, the operator is told the range in
+// one line (a player's bad vote is dropped quietly, as before).
+bool argumentInRange(Server& server, const CommandCall& c, int lo, int hi) {
+  if (c.hasArgument && c.argument >= lo && c.argument <= hi) return true;
+  if (c.fromConsole()) server.log(ServerText::ArgumentRange, {c.name, std::to_string(lo), std::to_string(hi)});
+  return false;
+}
+
 void kickCommand(Server& server, const CommandCall& c) {
-  if (!c.hasArgument) return;
+  if (!argumentInRange(server, c, 1, 8)) return;
   const int index = c.argument - 1;
-  if (index < 0 || index > 7) return;
   if (c.fromConsole())
     server.kick(index);
   else
@@ -44,9 +52,8 @@ void resetCommand(Server& server, const CommandCall& c) {
 }
 
 void difficultyCommand(Server& server, const CommandCall& c) {
-  if (!c.hasArgument) return;
+  if (!argumentInRange(server, c, 1, 4)) return;
   const int difficulty = c.argument - 1;
-  if (difficulty < 0 || difficulty > 3) return;
   if (c.fromConsole())
     server.setConfiguredDifficulty(difficulty);
   else
@@ -59,7 +66,7 @@ void sayCommand(Server& server, const CommandCall& c) {
 }
 
 void maxjoinCommand(Server& server, const CommandCall& c) {
-  if (!c.fromConsole() || !c.hasArgument || c.argument < 1 || c.argument > 8) return;
+  if (!c.fromConsole() || !argumentInRange(server, c, 1, 8)) return;
   server.setMaxPlayers(c.argument);
 }
 
@@ -140,7 +147,7 @@ void Server::executeCommand(const std::string& line, int sender) {
   const std::string_view name = w.empty() ? std::string_view() : w[0];
   const std::string_view rest =
       firstWordEnd + 1 <= line.size() ? std::string_view(line).substr(firstWordEnd + 1) : std::string_view();
-  const CommandCall call{line, sender, w.size() >= 2, w.size() >= 2 ? parseInt(w[1]) : 0, rest};
+  const CommandCall call{name, line, sender, w.size() >= 2, w.size() >= 2 ? parseInt(w[1]) : 0, rest};
   for (const Command& c : kCommands) {
     if (name == c.name) {
       c.handler(*this, call);

@@ -36,6 +36,8 @@ class ServerFrontEnd {
 
 // The port typed at the prompt: 51200 unless the text is a number in 1–65535.
 int portFromPromptText(const std::string& text);
+// The prompt, with the port an empty answer takes: "… [51200]".
+std::string portPromptText(Language language);
 
 std::unique_ptr<ServerFrontEnd> makeTerminalFrontEnd();
 // The status window; nothing when no window can be opened, and the caller falls back to the

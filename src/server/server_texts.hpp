@@ -29,6 +29,7 @@ enum class ServerText {
   ResetGame,
   ConfigReloaded,
   UnknownCommand,
+  ArgumentRange,
   MaxPlayersChanged,
   BadAddress,
   Banned,

@@ -1,6 +1,9 @@
 // The status window on a desktop: the port prompt, the log tail, the slots and figures, and
 // the console line typed into it.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <unordered_map>
 
 #include "common/frame_pacer.hpp"
 #include "platform/console.hpp"
@@ -10,6 +13,7 @@
 #include "platform/textbox.hpp"
 #include "platform/window.hpp"
 #include "server/front_end.hpp"
+#include "server/log_wrap.hpp"
 #include "server/server.hpp"
 #include "server/server_texts.hpp"
 #include "server/status_text.hpp"
@@ -21,15 +25,19 @@ constexpr int kHeight = 200;
 constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Color kGrey = plat::rgb(128, 128, 128);
 
-// The window's small font: the game's face when it is beside the program, else a system face.
-int openStatusFont() {
+constexpr int kFontSize = 10;
+constexpr int kLineStep = 10;
+constexpr int kColumnGap = 8;  // between the log and the right-hand figures
+
+// The window's face: the game's when it is beside the program, else a system face. False when
+// none can be read.
+bool addStatusFace() {
   std::vector<std::string> faces = {"./res/font/pelora-P.ttf"};
   for (const std::string& path : plat::systemFontFiles()) faces.push_back(path);
   for (const std::string& path : faces) {
-    if (std::filesystem::exists(path) && plat::addFontFile(path, "#server") > 0)
-      return plat::createFont("#server", 10, 0);
+    if (std::filesystem::exists(path) && plat::addFontFile(path, "#server") > 0) return true;
   }
-  return -1;
+  return false;
 }
 
 class WindowFrontEnd final : public ServerFrontEnd {
@@ -51,15 +59,17 @@ class WindowFrontEnd final : public ServerFrontEnd {
       plat::shutdown();
       return false;
     }
-    // The picture keeps its size and layout; the window shows it twice as large (and may be
-    // resized), so its small figures can be read on today's screens.
+    // The window opens twice the layout's size so its small figures can be read on today's
+    // screens; the picture follows the window's size and the layout is scaled into it, so the
+    // text is drawn sharp at whatever size the operator drags the window to.
     if (plat::openWindow(plat::WindowConfig{kWidth, kHeight, title, /*fullScreen=*/false, /*resizable=*/true,
                                             kWidth * 2, kHeight * 2, kWidth, kHeight}) != 0) {
       if (whyNot) *whyNot = plat::lastDiagnostic();
       plat::shutdown();
       return false;
     }
-    font_ = openStatusFont();
+    hasFace_ = addStatusFace();
+    followWindowSize();
     plat::installStopSignals();
     return true;
   }
@@ -72,8 +82,9 @@ class WindowFrontEnd final : public ServerFrontEnd {
         plat::deleteTextBox(box);
         return std::nullopt;
       }
+      followWindowSize();
       plat::clearTarget(plat::rgb(0, 0, 0));
-      text(0, 0, serverText(language_, ServerText::PortPrompt), kWhite);
+      text(0, 0, portPromptText(language_), kWhite);
       text(0, 12, plat::textBoxText(box) + plat::textBoxComposition(box), kWhite);
       plat::present();
       plat::clearBackBuffer();
@@ -105,18 +116,15 @@ class WindowFrontEnd final : public ServerFrontEnd {
   }
 
   void drawStatus(const Server& server, const FramePacer& pacer) override {
+    followWindowSize();
     plat::clearTarget(plat::rgb(0, 0, 0));
-    int y = 175;
-    for (const std::string& line : server.log().windowLines()) {
-      text(0, y, line, kGrey);  // the oldest may run off the top
-      y -= 10;
-    }
+    const std::vector<StatusLine> right = statusRightLines(server, pacer.shownFps(), language_);
+    int rightWidth = 0;
+    for (const StatusLine& l : right) rightWidth = std::max(rightWidth, width(l.text));
+    drawLog(server.log().windowLines(), kWidth - rightWidth - kColumnGap);
     text(0, 190, "> /", kWhite);
     if (console_ > 0) text(15, 190, plat::textBoxText(console_) + plat::textBoxComposition(console_), kWhite);
-    for (const StatusLine& l : statusRightLines(server, pacer.shownFps(), language_)) {
-      const int w = font_ > 0 ? plat::textWidth(l.text, font_) : 0;
-      text(kWidth - w, l.y, l.text, kWhite);
-    }
+    for (const StatusLine& l : right) text(kWidth - width(l.text), l.y, l.text, kWhite);
     plat::present();
     plat::clearBackBuffer();
   }
@@ -134,16 +142,68 @@ class WindowFrontEnd final : public ServerFrontEnd {
     console_ = 0;
     if (font_ > 0) plat::deleteFont(font_);
     font_ = -1;
+    wrapped_.clear();
     plat::closeWindow();
     plat::shutdown();
   }
 
  private:
-  void text(int x, int y, const std::string& s, plat::Color c) {
-    if (font_ > 0 && !s.empty())
-      plat::drawTextScaled(static_cast<float>(x), static_cast<float>(y), 1.0, 1.0, s, c, font_);
+  // The picture takes the window's size; the layout (kWidth × kHeight) is scaled into it and the
+  // font made at the scaled size, so nothing is stretched after drawing.
+  void followWindowSize() {
+    int w = 0, h = 0;
+    plat::windowSize(&w, &h);
+    if (w <= 0 || h <= 0 || (w == pictureWidth_ && h == pictureHeight_)) return;
+    if (plat::setPictureSize(w, h) != 0) return;
+    pictureWidth_ = w;
+    pictureHeight_ = h;
+    scale_ = std::min(static_cast<double>(w) / kWidth, static_cast<double>(h) / kHeight);
+    offsetX_ = (w - kWidth * scale_) / 2;
+    offsetY_ = (h - kHeight * scale_) / 2;
+    if (!hasFace_) return;
+    if (font_ > 0) plat::deleteFont(font_);
+    font_ = plat::createFont("#server", std::max(1, static_cast<int>(std::lround(kFontSize * scale_))), 0);
+    wrapped_.clear();
   }
 
+  // Newest at the bottom, each line wrapped to the log column; the oldest run off the top.
+  void drawLog(const std::deque<std::string>& lines, int columnWidth) {
+    if (columnWidth != wrappedWidth_ || wrapped_.size() > 256) {
+      wrapped_.clear();
+      wrappedWidth_ = columnWidth;
+    }
+    int y = 175;
+    for (const std::string& line : lines) {
+      auto at = wrapped_.find(line);
+      if (at == wrapped_.end())
+        at = wrapped_.emplace(line, wrapToWidth(line, columnWidth, [this](const std::string& s) { return width(s); }))
+                 .first;
+      const std::vector<std::string>& pieces = at->second;
+      for (auto piece = pieces.rbegin(); piece != pieces.rend() && y > -kLineStep; ++piece) {
+        text(0, y, *piece, kGrey);
+        y -= kLineStep;
+      }
+      if (y <= -kLineStep) break;
+    }
+  }
+
+  // Width in layout pixels.
+  int width(const std::string& s) const {
+    if (font_ <= 0 || s.empty()) return 0;
+    return static_cast<int>(std::ceil(plat::textWidth(s, font_) / scale_));
+  }
+
+  void text(int x, int y, const std::string& s, plat::Color c) {
+    if (font_ > 0 && !s.empty())
+      plat::drawTextScaled(static_cast<float>(offsetX_ + x * scale_), static_cast<float>(offsetY_ + y * scale_), 1.0,
+                           1.0, s, c, font_);
+  }
+
+  bool hasFace_ = false;
+  double scale_ = 1.0, offsetX_ = 0.0, offsetY_ = 0.0;
+  int pictureWidth_ = 0, pictureHeight_ = 0;
+  std::unordered_map<std::string, std::vector<std::string>> wrapped_;
+  int wrappedWidth_ = -1;
   int font_ = -1;
   int console_ = 0;
   bool closed_ = false;

@@ -5,12 +5,17 @@
 #include "common/clock.hpp"
 #include "common/number_text.hpp"
 #include "platform/console.hpp"
+#include "protocol/constants.hpp"
 #include "server/front_end.hpp"
 #include "server/server_texts.hpp"
 
 int portFromPromptText(const std::string& text) {
   const int port = parseInt(text);
-  return port >= 1 && port <= 65535 ? port : 51200;
+  return port >= 1 && port <= 65535 ? port : DEFAULT_PORT;
+}
+
+std::string portPromptText(Language language) {
+  return serverText(language, ServerText::PortPrompt) + " [" + std::to_string(DEFAULT_PORT) + "]";
 }
 
 namespace {
@@ -20,7 +25,7 @@ class TerminalFrontEnd final : public ServerFrontEnd {
   TerminalFrontEnd() { plat::installStopSignals(); }
 
   std::optional<int> askPort() override {
-    plat::consolePrompt(serverText(language_, ServerText::PortPrompt) + " : ");
+    plat::consolePrompt(portPromptText(language_) + " : ");
     std::string line;
     // Polled like the window's prompt, so a stop signal still ends the wait.
     while (!plat::stopRequested()) {

@@ -28,13 +28,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Way { Presses, EscapeOnEndScreen, EscapeOnLeaderboard };
+enum class Way { Presses, EscapeOnEndScreen, EscapeOnLeaderboard, EscapeTapOnLeaderboard };
 
 const char* wayName(Way w) {
   switch (w) {
     case Way::Presses: return "presses through the leaderboard";
     case Way::EscapeOnEndScreen: return "Escape held on the end screen";
     case Way::EscapeOnLeaderboard: return "Escape held on the leaderboard";
+    case Way::EscapeTapOnLeaderboard: return "Escape pressed once on the leaderboard";
   }
   return "";
 }
@@ -122,11 +123,15 @@ class GameExitTest : public testing::Test {
     for (int i = 0; i < 400; ++i) {
       const Scene s = client.scenes().scene;
       if (s != Defeat && s != WorldEnd && s != Leaderboard) break;
-      if (way == Way::EscapeOnLeaderboard && s == Leaderboard) break;
+      if ((way == Way::EscapeOnLeaderboard || way == Way::EscapeTapOnLeaderboard) && s == Leaderboard) break;
       frame(i % 2 == 0);
     }
     if (way == Way::EscapeOnLeaderboard) {
       for (int i = 0; i < 90; ++i) frame(false, true);
+    }
+    if (way == Way::EscapeTapOnLeaderboard) {
+      for (int i = 0; i < 40; ++i) frame(false);  // past the screen's first half second
+      frame(false, true);
     }
     frame(false);
     return client.scenes().scene;
@@ -164,6 +169,8 @@ TEST_F(GameExitTest, EveryWayOutOfAnEndScreenLeavesAFreshGame) {
       {WorldEnd, Way::EscapeOnEndScreen, -1, MainMenu},
       {Defeat, Way::EscapeOnLeaderboard, 40, MainMenu},
       {Defeat, Way::EscapeOnLeaderboard, -1, MainMenu},
+      {Defeat, Way::EscapeTapOnLeaderboard, 40, MainMenu},
+      {WorldEnd, Way::EscapeTapOnLeaderboard, -1, MainMenu},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.end == Defeat ? "Defeat, " : "WorldEnd, ") + wayName(c.way) +

@@ -9,12 +9,15 @@
 #include "client/base/assets/presentation.hpp"
 #include "client/base/assets/sound.hpp"
 #include "client/base/input/input.hpp"
+#include "client/base/input/menu_mouse.hpp"
 #include "client/base/lang/language.hpp"
 #include "client/base/options/options_file.hpp"
 #include "client/base/options/preferences.hpp"
 #include "client/screens/config_screen.hpp"
+#include "client/screens/first_game_tips.hpp"
 #include "client/screens/scene.hpp"
 #include "client/screens/scene_machine.hpp"
+#include "platform/mouse.hpp"
 
 namespace {
 
@@ -102,7 +105,7 @@ TEST_F(OptionsScreenTest, VolumesMoveInStepsOfFiveAndTheEffectIsHeardAtOnce) {
 TEST_F(OptionsScreenTest, BackRowClosesAndTheRowsWrap) {
   tap(kTab);
   tap(kUp);
-  EXPECT_EQ(client.optionsScreen().row, 4);
+  EXPECT_EQ(client.optionsScreen().row, 5);
   auto labels = optionsScreenLabels(client);
   EXPECT_EQ(labels.back().y, 540);
   tap(kOk);
@@ -111,6 +114,43 @@ TEST_F(OptionsScreenTest, BackRowClosesAndTheRowsWrap) {
   EXPECT_EQ(client.optionsScreen().row, 0);  // opened afresh
   resetConfigScreen(client);
   EXPECT_FALSE(client.optionsScreen().open);  // the main menu's reset closes it too
+}
+
+// The page is also an item of the configuration menu, for the cursor and for the mouse.
+TEST_F(OptionsScreenTest, TheMenuItemOpensThePageByKeysAndByAClick) {
+  tap(kDown);
+  tap(kDown);
+  EXPECT_EQ(configScreenLabels(client)[3].text, "オプション");
+  tap(kOk);
+  ASSERT_TRUE(client.optionsScreen().open);
+  EXPECT_EQ(client.configScreen().menuIndex, 2);
+  tap(kNg);
+  ASSERT_FALSE(client.optionsScreen().open);
+
+  client.configScreen().menuIndex = 0;
+  plat::MouseState pointer;
+  pointer.x = 400;
+  pointer.y = 360;  // the third item
+  pointer.left = true;
+  client.menuMouse().count(pointer, false);
+  frame({});
+  EXPECT_TRUE(client.optionsScreen().open);
+  EXPECT_EQ(client.configScreen().menuIndex, 2);
+}
+
+// Tips can be turned off and on again; the choice is kept in the options.
+TEST_F(OptionsScreenTest, TheTipsRowSwitchesTheTipsAndIsWrittenDown) {
+  client.tips().load(client.options());
+  ASSERT_TRUE(client.tips().enabled) << "a fresh start has tips";
+  tap(kTab);
+  for (int i = 0; i < 4; ++i) tap(kDown);
+  EXPECT_EQ(optionsScreenLabels(client)[10].text, "ON");
+  tap(kOk);
+  EXPECT_FALSE(client.tips().enabled);
+  EXPECT_EQ(client.options().get("tips"), "0");
+  tap(kRight);
+  EXPECT_TRUE(client.tips().enabled);
+  EXPECT_EQ(client.options().get("tips"), "1");
 }
 
 TEST_F(OptionsScreenTest, TheLanguageRowSwitchesAtOnceAndIsWrittenDown) {

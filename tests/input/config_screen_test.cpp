@@ -113,7 +113,7 @@ TEST_F(ConfigScreenTest, HeldDownRepeatsEveryEighthFrame) {
 
 TEST_F(ConfigScreenTest, MenuAndTargetWrapping) {
   tap(kUp);
-  EXPECT_EQ(client.configScreen().menuIndex, 2);
+  EXPECT_EQ(client.configScreen().menuIndex, 3);
   tap(kDown);
   EXPECT_EQ(client.configScreen().menuIndex, 0);
 
@@ -137,7 +137,8 @@ TEST_F(ConfigScreenTest, MenuAndTargetWrapping) {
   EXPECT_EQ(client.configScreen().step, 0);
   EXPECT_FALSE(client.configScreen().leave);
 
-  tap(kDown);  // "戻る"
+  tap(kDown);
+  tap(kDown);  // "戻る", past the options page
   frame({kOk});
   EXPECT_TRUE(client.configScreen().leave);
 
@@ -148,7 +149,7 @@ TEST_F(ConfigScreenTest, MenuAndTargetWrapping) {
 TEST_F(ConfigScreenTest, TopMenuLabels) {
   client.configScreen().menuIndex = 1;
   auto labels = configScreenLabels(client);
-  ASSERT_EQ(labels.size(), 5u);
+  ASSERT_EQ(labels.size(), 6u);
   const plat::Color white = plat::rgb(255, 255, 255);
   struct Expect {
     const char* text;
@@ -158,7 +159,8 @@ TEST_F(ConfigScreenTest, TopMenuLabels) {
   const Expect expected[] = {{"コンフィグ", 400, 120, 2, 0.8},
                              {"キーボード", 400, 240, 1, 0.7},
                              {"コントローラ", 400, 300, 1, 1.0},
-                             {"戻る", 400, 360, 1, 0.7}};
+                             {"オプション", 400, 360, 1, 0.7},
+                             {"戻る", 400, 420, 1, 0.7}};
   for (size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(labels[i].text, expected[i].text);
     EXPECT_EQ(labels[i].x, expected[i].x);
@@ -168,9 +170,9 @@ TEST_F(ConfigScreenTest, TopMenuLabels) {
     EXPECT_EQ(labels[i].colour, white);
   }
   // Below the items, the way to the other language, named in that language.
-  EXPECT_EQ(labels[4].text, "L : English");
-  EXPECT_EQ(labels[4].y, 480);
-  EXPECT_DOUBLE_EQ(labels[4].scale, 0.6);
+  EXPECT_EQ(labels[5].text, "L : English");
+  EXPECT_EQ(labels[5].y, 480);
+  EXPECT_DOUBLE_EQ(labels[5].scale, 0.6);
 }
 
 TEST_F(ConfigScreenTest, BindingScreenLabels) {
@@ -214,6 +216,10 @@ TEST_F(ConfigScreenTest, BindingScreenLabels) {
   const char* values[] = {"UP", "DOWN", "LEFT", "RIGHT", "Button 3", "Button 4", "Button 1", "Right Stick"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(labels[3 + 2 * i].text, values[i]) << i;
   EXPECT_DOUBLE_EQ(labels[18].scale, 1.0);
+  EXPECT_EQ(labels.back().text, "コントローラがつながっていません") << "the page says why no button answers";
+  client.input().padCount = 1;
+  EXPECT_EQ(configScreenLabels(client).size(), 19u) << "with a pad the notice goes";
+  client.input().padCount = 0;
   EXPECT_EQ(buttonName(12), "Button 9");
 }
 
@@ -225,7 +231,7 @@ TEST_F(ConfigScreenTest, TheLanguageKeySwitchesAtOnceAndIsSaved) {
   EXPECT_EQ(client.options().get("language"), "en");
   auto labels = configScreenLabels(client);
   EXPECT_EQ(labels[0].text, "Settings");
-  EXPECT_EQ(labels[4].text, "L: 日本語");
+  EXPECT_EQ(labels[5].text, "L: 日本語");
   EXPECT_EQ(client.configScreen().step, 0) << "the menu itself does not move";
   EXPECT_FALSE(client.configScreen().leave);
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "client/base/input/menu_mouse.hpp"
 #include "platform/input.hpp"
+#include "platform/mouse.hpp"
 #include "platform/system.hpp"
 
 namespace {
@@ -273,5 +276,42 @@ TEST(ScriptedDevices, UpdateInputCountsAndFollowsPadsComingAndGoing) {
 
   plat::scriptKey(44, false);
   plat::scriptPadButton(0, 9, false);
+  plat::shutdown();
+}
+
+// A press let go before the frame samples it (a quick tap, a touchpad click) counts once, as does
+// a new press of a key still held from the last frame; a held key goes on counting.
+TEST(ScriptedDevices, PressesWithinOneFrameCountOnce) {
+  plat::RunOptions o;
+  o.headless = true;
+  o.scripted = true;
+  ASSERT_EQ(plat::init(o), 0);
+  InputState input = defaultInputState();
+  MenuMouseState menuMouse;
+  plat::setScriptedPadCount(0);
+  input.assignDevices(0, false);
+  plat::scriptMouseMove(100, 100);
+
+  struct Frame {
+    const char* events;  // k: key down, K: key up, m: button down, M: button up, in order
+    int keyCount;
+    bool clicked;
+  };
+  const Frame frames[] = {
+      {"kK", 1, false}, {"", 0, false},  {"mM", 0, true},  {"", 0, false},  {"kKmM", 1, true},
+      {"k", 1, false},  {"", 2, false},  {"Kk", 1, false}, {"K", 0, false}, {"m", 0, true},
+      {"", 0, false},   {"Mm", 0, true}, {"M", 0, false},
+  };
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    for (const char* e = frames[i].events; *e; ++e) {
+      if (*e == 'k' || *e == 'K')
+        plat::scriptKey(44, *e == 'k');
+      else
+        plat::scriptMouseButton(*e == 'm');
+    }
+    ASSERT_EQ(updateInput(input, menuMouse, false), 0);
+    EXPECT_EQ(input.keyCount(44), frames[i].keyCount) << "frame " << i;
+    EXPECT_EQ(menuMouse.mouse.clicked, frames[i].clicked) << "frame " << i;
+  }
   plat::shutdown();
 }

@@ -105,6 +105,37 @@ TEST_F(OnlineTest, LeavingTheMenuAbandonsNothingAndAnUnknownAddressFailsAtOnce) 
   EXPECT_EQ(client->scenes().scene, MainMenu);
 }
 
+// Opening the server list and coming back, by its key or after a join from it failed, leaves the
+// menu's cursor on the row it was on.
+TEST_F(OnlineTest, TheMenuCursorStaysPutAcrossTheServerList) {
+  client->scenes().scene = OnlineMenu;
+  online().openMenuFromTitle();
+  for (int item : {kItemAddress, kItemConnect, kItemBack}) {
+    online().menu.cursor = item;
+    tap(keyOf(kActionPause));
+    frames(1);
+    ASSERT_TRUE(online().serverList().isOpen());
+    tap(kKeyEscape);
+    frames(2);
+    EXPECT_FALSE(online().serverList().isOpen());
+    EXPECT_EQ(client->scenes().scene, OnlineMenu);
+    EXPECT_EQ(online().menu.cursor, item);
+  }
+
+  // A join chosen in the list failed: OK goes back to the list, and Escape from there to the menu.
+  online().menu.cursor = kItemConnect;
+  online().menu.fromList = true;
+  online().menu.state = kMenuFailed;
+  frames(kReasonScreenFrames + 1);
+  tap(keyOf(kActionDig));
+  frames(1);
+  ASSERT_TRUE(online().serverList().isOpen());
+  tap(kKeyEscape);
+  frames(2);
+  EXPECT_EQ(online().menu.state, kMenuEditing);
+  EXPECT_EQ(online().menu.cursor, kItemConnect);
+}
+
 TEST(OnlineSettings, ReadsTheLastSessionAndWritesExactlySixLines) {
   struct Case {
     std::string text, name, address;

@@ -57,9 +57,9 @@ std::string withSamples(Language language, const TextRow& row) {
 
 // Texts that came with the English: they have no earlier Japanese to keep.
 const std::set<TextId> kNewTexts = [] {
-  std::set<TextId> ids = {TextId::ConfigLanguageKey};
-  // The key hints and what the screens tell a newcomer.
-  for (int i = static_cast<int>(TextId::HintChoose); i <= static_cast<int>(TextId::ChatCharsLeft); ++i)
+  std::set<TextId> ids = {TextId::ConfigLanguageKey, TextId::OptionsTips};
+  // The key hints and what the screens tell a newcomer, the first-game tips among them.
+  for (int i = static_cast<int>(TextId::HintChoose); i <= static_cast<int>(TextId::TipHide); ++i)
     ids.insert(static_cast<TextId>(i));
   return ids;
 }();
@@ -87,7 +87,7 @@ TEST(Texts, EveryKeyHasBothLanguages) {
       EXPECT_EQ(fillCount(ja), fillCount(en)) << ja << " / " << en;
     // Nothing Japanese is left in the English, except the other language's own name (and the
     // arrows that name the keys).
-    if (id != TextId::ConfigLanguageKey && id != TextId::OptionsHelp) EXPECT_TRUE(isAscii(en)) << en;
+    if (id != TextId::ConfigLanguageKey) EXPECT_TRUE(isAscii(en)) << en;
   }
   EXPECT_EQ(textIn(Language::Japanese, TextId::Count), "");
 }

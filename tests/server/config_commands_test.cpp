@@ -34,13 +34,17 @@ TEST_F(ConfigCommandsTest, ConsoleCommands) {
     const char* line;
     const char* logged;  // nullptr: nothing new in the log
   };
+  // The log file holds CP932, where the range's wave dash reads back as a full-width tilde.
   const Case cases[] = {
-      {"maxjoin 9", nullptr},
-      {"maxjoin", nullptr},
+      {"maxjoin 9", "maxjoin : N は 1～8 で指定する"},
+      {"maxjoin", "maxjoin : N は 1～8 で指定する"},
       {"maxjoin 3", "最大参加人数を変更 : 3 人"},
       {"diff 4", "難易度変更 : Expert"},
-      {"hard 5", nullptr},
-      {"kick 9", nullptr},
+      {"diff 7", "diff : N は 1～4 で指定する"},
+      {"hard 5", "hard : N は 1～4 で指定する"},
+      {"kick 9", "kick : N は 1～8 で指定する"},
+      {"kick 0", "kick : N は 1～8 で指定する"},
+      {"kick x", "kick : N は 1～8 で指定する"},
       {"kick 3", "3P をキックした"},  // logged even though slot 2 is free
       {"say hello  world", "! Server > hello  world"},
       {"say", nullptr},
@@ -89,6 +93,7 @@ TEST_F(ConfigCommandsTest, PlayerCommandsOnlyStartVotes) {
   EXPECT_EQ(server_->maxPlayers(), 8);
   EXPECT_EQ(server_->vote().kind, 0);
   EXPECT_EQ(logText().find("未定義のコマンド"), std::string::npos);
+  EXPECT_EQ(logText().find("で指定する"), std::string::npos) << "a player's bad vote is not answered in the log";
   server_->executeCommand("diff 1", a.slot);
   server_->executeCommand("kick 1", a.slot);  // ignored while the first vote runs
   EXPECT_EQ(server_->vote().kind, kVoteDifficulty);

@@ -16,6 +16,7 @@
 #include "client/game/world/world_effects.hpp"
 #include "client/online/online_client.hpp"
 #include "client/screens/config_screen.hpp"
+#include "client/screens/first_game_tips.hpp"
 #include "client/screens/options_screen.hpp"
 #include "client/screens/scene.hpp"
 #include "client/screens/scene_machine.hpp"
@@ -33,6 +34,7 @@ ClientApp::ClientApp()
       menuMouse_(std::make_unique<MenuMouseState>()),
       keyConfig_(std::make_unique<KeyConfigFile>()),
       rankings_(std::make_unique<RankingState>()),
+      tips_(std::make_unique<FirstGameTips>()),
       scenes_(std::make_unique<SceneState>()),
       sceneMachine_(std::make_unique<SceneMachine>(*this)),
       title_(std::make_unique<TitleState>()),
@@ -58,6 +60,7 @@ ClientApp::~ClientApp() {
   title_.reset();
   sceneMachine_.reset();
   scenes_.reset();
+  tips_.reset();
   rankings_.reset();
   keyConfig_.reset();
   menuMouse_.reset();

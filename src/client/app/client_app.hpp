@@ -22,6 +22,7 @@ struct KeyConfigFile;
 struct OptionsScreenState;
 struct Preferences;
 struct RankingState;
+struct FirstGameTips;
 struct PresenceState;
 
 class ClientApp final : public ClientParts {
@@ -59,6 +60,7 @@ class ClientApp final : public ClientParts {
   OptionsScreenState& optionsScreen() override { return *optionsScreen_; }
   Preferences& preferences() override { return *preferences_; }
   RankingState& rankings() override { return *rankings_; }
+  FirstGameTips& tips() override { return *tips_; }
   PresenceState& presence() { return *presence_; }
 
  private:
@@ -74,6 +76,7 @@ class ClientApp final : public ClientParts {
   std::unique_ptr<MenuMouseState> menuMouse_;
   std::unique_ptr<KeyConfigFile> keyConfig_;
   std::unique_ptr<RankingState> rankings_;
+  std::unique_ptr<FirstGameTips> tips_;
   std::unique_ptr<SceneState> scenes_;
   std::unique_ptr<SceneMachine> sceneMachine_;
   std::unique_ptr<TitleState> title_;

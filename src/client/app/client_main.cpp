@@ -29,6 +29,7 @@
 #include "client/game/objects/object_list.hpp"
 #include "client/game/world/map_view.hpp"
 #include "client/online/online_client.hpp"
+#include "client/screens/first_game_tips.hpp"
 #include "client/screens/scene.hpp"
 #include "common/clock.hpp"
 #include "common/data_folders.hpp"
@@ -52,6 +53,7 @@ void loadPlayerOptions(ClientApp& client) {
   ensureDirectory("./save");
   client.options().load(kOptionsPath);
   client.preferences() = readPreferences(client.options());
+  client.tips().load(client.options());
   client.preferences().applySoundLevels();
 }
 

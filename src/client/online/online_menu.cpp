@@ -16,6 +16,8 @@ namespace {
 constexpr plat::Color kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Color kGrey = plat::rgb(120, 120, 120);
 constexpr plat::Color kFailure = plat::rgb(200, 100, 100);
+constexpr plat::Color kDimValue = plat::rgb(170, 170, 170);
+constexpr plat::Color kCursorColour = plat::rgb(255, 225, 120);
 
 constexpr TextId kItemLabels[kOnlineMenuItems] = {TextId::OnlineName, TextId::OnlineAddress, TextId::OnlineConnect,
                                                   TextId::Back};
@@ -99,23 +101,41 @@ void drawLine(int y, double scale, plat::Color colour, const std::string& text) 
   drawText(400, y, colour, fontHandle(1), 0, scale, scale, text);
 }
 
+// The row under the cursor stands out as in the other menus, and more, since its value sits under
+// it: a dark band with lit edges behind label and value, the label larger and lit, the value full
+// size and white; the other rows are smaller and dimmer.
+void drawCursorBand(int item) {
+  const int top = kItemY[item] - 22;
+  const int bottom = kItemY[item] + (item < kItemConnect ? 48 : 22);
+  plat::setBlend(plat::Blend::Alpha, 120);
+  plat::fillRect(180, top, 620, bottom, plat::rgb(0, 0, 0));
+  plat::setBlend(plat::Blend::None, 255);
+  plat::fillRect(180, top, 184, bottom, kCursorColour);
+  plat::fillRect(616, top, 620, bottom, kCursorColour);
+}
+
 void drawEditing(OnlineMenuScreen& menu, const InputState& input, int frame) {
   drawTitle(tr(TextId::OnlineTitle));
   const int font = fontHandle(1);
+  // While typing, the field's own box marks the row.
+  if (!menu.editing) drawCursorBand(menu.cursor);
   for (int i = 0; i < kOnlineMenuItems; ++i) {
     const double scale = i == menu.cursor ? 0.9 : 0.7;
-    const plat::Color colour = menu.editing && i != menu.cursor ? kGrey : kWhite;
+    const plat::Color colour = i == menu.cursor ? kCursorColour : menu.editing ? kGrey : kWhite;
     drawText(400, kItemY[i], colour, font, 0, scale, scale, tr(kItemLabels[i]));
   }
+  const auto valueColour = [&](int item) { return item == menu.cursor ? kWhite : kDimValue; };
+  const auto valueScale = [&](int item) { return item == menu.cursor ? 1.0 : 0.8; };
   if (menu.editing && menu.cursor == kItemName) {
     menu.nameField.drawInBox(kFieldLeft, 270, kFieldWidth, font, 1.0, frame);
   } else {
-    drawLine(270, 1.0, kWhite, menu.name.empty() ? tr(TextId::OnlineNoName) : menu.name);
+    drawLine(270, valueScale(kItemName), valueColour(kItemName),
+             menu.name.empty() ? tr(TextId::OnlineNoName) : menu.name);
   }
   if (menu.editing && menu.cursor == kItemAddress) {
     menu.addressField.drawInBox(kFieldLeft, 360, kFieldWidth, font, 1.0, frame);
   } else {
-    drawLine(360, 1.0, kWhite, menu.address);
+    drawLine(360, valueScale(kItemAddress), valueColour(kItemAddress), menu.address);
   }
   if (!menu.editing) {
     // The key that opens the server list, named under the items.

@@ -167,8 +167,12 @@ void ReconnectScreen::draw(const ServerLink& link, const InputState& input) cons
       drawText(400, 120, kWhite, big, 0, 0.8, 0.8, tr(TextId::ReconnectTitle));
       line(300, 0.7, kWhite, tr(TextId::OnlineConnecting, {address_}));
       line(360, 0.6, kDim, tr(TextId::ReconnectAttempt, {std::to_string(attempts_)}));
-      if (!link.joined())
+      // The count-down runs only between attempts; while one is still out, the screen says it waits
+      // for the answer instead of standing at 0 s until that attempt gives up.
+      if (link.state() == kLinkIdle && waitLeftMs() > 0)
         line(410, 0.6, kDim, tr(TextId::ReconnectNextIn, {std::to_string((waitLeftMs() + 999) / 1000)}));
+      else if (!link.joined())
+        line(410, 0.6, kDim, tr(link.lookingUp() ? TextId::OnlineLookingUp : TextId::OnlineWaiting));
       drawKeyHints(520, tr(TextId::ReconnectStopKey, {back}));
       break;
     case kRefused:

@@ -16,6 +16,7 @@ struct ConfigScreenState;
 struct OptionsScreenState;
 struct Preferences;
 struct RankingState;
+struct FirstGameTips;
 
 class ClientParts {
  public:
@@ -32,6 +33,7 @@ class ClientParts {
   virtual OptionsScreenState& optionsScreen() = 0;
   virtual Preferences& preferences() = 0;
   virtual RankingState& rankings() = 0;
+  virtual FirstGameTips& tips() = 0;
 
  protected:
   ~ClientParts() = default;

@@ -13,10 +13,13 @@
 
 namespace {
 
-constexpr int kMenuItems = 3;
+constexpr int kMenuItems = 4;
+constexpr int kMenuOptions = 2;
+constexpr int kMenuBack = 3;
 constexpr int kBackRow = kActionCount;  // the row after the eight actions
 const plat::Color kWhite = plat::rgb(255, 255, 255);
 const plat::Color kValueColour = plat::rgb(200, 200, 200);
+const plat::Color kNoPadColour = plat::rgb(255, 200, 90);
 
 int wrap(int value, int count) { return (value % count + count) % count; }
 
@@ -24,7 +27,7 @@ int targetCount(const ConfigScreenState& screen) { return screen.menuIndex == 0 
 
 Transition updateTopMenu(ClientParts& client) {
   ConfigScreenState& screen = client.configScreen();
-  // The options screen has its own key, named under the menu, so the menu's items stay as they are.
+  // The options page is an item of the menu and has its own key besides, named under the menu.
   if (!client.app().textInputActive && client.input().keyCount(kOptionsScreenKey) == 1)
     return Transition::push(Page::Options);
   if (client.input().menuPressed(kActionUp, client.app().textInputActive))
@@ -34,8 +37,10 @@ Transition updateTopMenu(ClientParts& client) {
   const bool clicked =
       client.menuMouse().pointAndClick(&screen.menuIndex, menuColumn(400, 240, 60, kMenuItems, 160, 26));
   if (client.input().menuPressed(kActionOk, client.app().textInputActive) || clicked) {
-    if (screen.menuIndex == 2) {
+    if (screen.menuIndex == kMenuBack) {
       screen.leave = true;
+    } else if (screen.menuIndex == kMenuOptions) {
+      return Transition::push(Page::Options);
     } else {
       screen.step = 1;
       screen.actionIndex = 0;
@@ -106,7 +111,8 @@ double rowScale(bool current) { return current ? 1.0 : 0.7; }
 
 void addTopMenu(const ConfigScreenState& screen, std::vector<ConfigLabel>& out) {
   out.push_back({tr(TextId::ConfigTitle), 400, 120, 2, 0.8, kWhite});
-  const TextId items[kMenuItems] = {TextId::ConfigKeyboard, TextId::ConfigController, TextId::Back};
+  const TextId items[kMenuItems] = {TextId::ConfigKeyboard, TextId::ConfigController, TextId::ConfigOptions,
+                                    TextId::Back};
   for (int i = 0; i < kMenuItems; ++i) {
     out.push_back({tr(items[i]), 400, 240 + 60 * i, 1, rowScale(i == screen.menuIndex), kWhite});
   }
@@ -133,6 +139,8 @@ void addBindings(const ConfigScreenState& screen, const InputState& in, std::vec
     out.push_back({value, 500, y, 1, s, kValueColour});
   }
   out.push_back({tr(TextId::Back), 400, 540, 1, rowScale(screen.actionIndex == kBackRow), kWhite});
+  // Buttons can still be set without a pad, but a player should know why nothing answers.
+  if (!keyboard && in.padCount == 0) out.push_back({tr(TextId::ConfigNoPad), 400, 182, 1, 0.6, kNoPadColour});
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 inline constexpr int kLanguageSwitchKey = 38;  // L
 
 struct ConfigScreenState {
-  int menuIndex = 0;    // 0 keyboard, 1 controller, 2 back
+  int menuIndex = 0;    // 0 keyboard, 1 controller, 2 options page, 3 back
   int step = 0;         // 0 top menu, 1 choosing an action, 2 waiting for the new key or button
   int actionIndex = 0;  // 0–7 the actions, 8 the back row
   int target = 0;       // keyboard layout 0–1 or input source 0–3

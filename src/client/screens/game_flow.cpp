@@ -19,6 +19,7 @@
 #include "client/game/world/map_draw.hpp"
 #include "client/online/online_client.hpp"
 #include "client/screens/client_parts.hpp"
+#include "client/screens/first_game_tips.hpp"
 #include "client/screens/game_record.hpp"
 #include "client/screens/scene.hpp"
 #include "client/screens/title_scene.hpp"
@@ -56,6 +57,20 @@ void drawMetres(int row) { drawText(400, 580, kWhite, fontHandle(1), 0, 0.75, 0.
 
 }  // namespace
 
+bool localMinerJoined(const Game& game) {
+  const int local = game.localSlot;
+  return local >= 0 && local < kPlayerSlots && game.playersCreated() && game.player(local).joined;
+}
+
+SourceList joinedSources(const Game& game) {
+  SourceList sources;
+  if (!game.playersCreated()) return sources;
+  for (const CPlayer* p : game.players) {
+    if (p != nullptr && p->joined && !p->remote && p->input != nullptr) sources.push_back(p->input);
+  }
+  return sources;
+}
+
 int nextPauseState(int prevPauseState, int pauseState, bool windowActive, bool pausePressed) {
   if (prevPauseState == 0) {
     if (!windowActive) pauseState = 2;
@@ -82,6 +97,7 @@ void updatePlaying(ClientParts& client) {
     }
   }
   s.pauseState = nextPauseState(s.prevPauseState, s.pauseState, plat::windowActive(), pausePressed(client));
+  if (s.prevPauseState == 0) updateFirstGameTips(client);
 }
 
 Transition stepEndScreen(ClientParts& client, int kind) {
@@ -105,27 +121,32 @@ void updateEndScreen(ClientParts& client, int kind) { client.sceneMachine().appl
 void drawPlaying(ClientParts& client) {
   const SceneState& s = client.scenes();
   drawDepthLabels(client);
-  if (s.online) {
-    int local = client.game().localSlot;
-    if (local < 0 || local >= kPlayerSlots || !client.game().player(local).joined) {
-      drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, pressDigToStartText(client.app(), client.input()));
-    }
-  }
+  if (s.online && !localMinerJoined(client.game()))
+    drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, pressDigToStartText(client.app(), client.input()));
   if (s.prevPauseState != 0) {
     int strength = static_cast<int>(std::floor(std::sin(client.app().loopFrame * 0.25) * 50.0 + 200.0));
     plat::setBlend(plat::Blend::Alpha, strength);
     drawText(400, 300, kWhite, fontHandle(2), 0, 1.2, 1.2, tr(TextId::Paused));
     plat::setBlend(plat::Blend::None, 255);
     const InputState& input = client.input();
-    drawKeyHintsAt(360, {tr(TextId::HintResume, {shortKeyName(input.layouts[0][kActionPause])}),
+    drawKeyHintsAt(360, {resumeHint(input, joinedSources(client.game())),
                          tr(TextId::HoldToTitle, {shortKeyName(input.hotKeys.superend)})});
-  } else if (!s.online && s.sceneFrame < kControlsHintFrames) {
-    drawKeyHintsAt(kGameHintY, {controlsHint(client.input())});
+  } else if (!s.online) {
+    if (s.sceneFrame < kControlsHintFrames)
+      drawKeyHintsAt(kGameHintY, {controlsHint(client.input(), joinedSources(client.game()))});
+    drawFirstGameTips(client);
   }
 }
 
 void drawEndScreen(ClientParts& client, int kind) {
   const SceneState& s = client.scenes();
+  // Online, a player who is connected but has not joined this game was never defeated: the
+  // game ending around them leaves them where they were, asked to join the next one.
+  if (s.online && !localMinerJoined(client.game())) {
+    drawDepthLabels(client);
+    drawText(400, 240, kWhite, fontHandle(1), 0, 0.7, 0.7, pressDigToStartText(client.app(), client.input()));
+    return;
+  }
   plat::setBlend(plat::Blend::Alpha, endScreenFade(s.sceneFrame));
   if (kind == 2) {
     const plat::Color green = plat::rgb(100, 255, 100);
@@ -141,7 +162,7 @@ void drawEndScreen(ClientParts& client, int kind) {
   plat::setBlend(plat::Blend::None, 255);
   drawDepthLabels(client);
   if (!s.online && s.sceneFrame > kEndScreenWaitFrames)
-    drawKeyHintsAt(kGameHintY, {tr(TextId::HintNext, {client.input().menuKeyHint(kActionOk)})});
+    drawKeyHintsAt(kGameHintY, {tr(TextId::HintNext, {startKeys(client.input(), joinedSources(client.game()))})});
 }
 
 void drawDepthLabels(ClientParts& client) {

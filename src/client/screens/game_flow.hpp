@@ -1,6 +1,7 @@
 // The game scenes: playing with its pause, the end screens with their jingles and the way to
 // the leaderboard, and the labels drawn over a game.
 #pragma once
+#include "client/base/input/key_hints.hpp"
 #include "client/screens/scene_machine.hpp"
 
 // The pause state after this frame's pause rules. A pause taken with the Pause action lasts
@@ -15,6 +16,12 @@ int endScreenFade(int sceneFrame);
 bool worthRecording(int deepestRow);
 
 class ClientParts;
+class Game;
+
+// The sources of the miners steered on this machine that have joined: the hints name their keys.
+SourceList joinedSources(const Game& game);
+// Online: the miner steered here has joined the game on the server.
+bool localMinerJoined(const Game& game);
 
 void updatePlaying(ClientParts& client);
 void drawPlaying(ClientParts& client);

@@ -13,6 +13,7 @@
 #include "client/base/options/options_file.hpp"
 #include "client/base/options/preferences.hpp"
 #include "client/screens/client_parts.hpp"
+#include "client/screens/first_game_tips.hpp"
 #include "platform/window.hpp"
 
 namespace {
@@ -56,6 +57,9 @@ void flipFullScreen(ClientParts& client, int) {
 void flipFullScreenOk(ClientParts& client) {
   client.preferences().toggleFullScreen(client.options(), client.app().exhibitionMode);
 }
+void flipTips(ClientParts& client) { client.tips().setEnabled(client.options(), !client.tips().enabled); }
+void flipTipsBy(ClientParts& client, int) { flipTips(client); }
+std::string onOff(bool on) { return tr(on ? TextId::OptionsOn : TextId::OptionsOff); }
 void leave(ClientParts& client) { client.optionsScreen().open = false; }
 
 const Row kRows[] = {
@@ -67,6 +71,7 @@ const Row kRows[] = {
      [](ClientParts&) { return tr(plat::fullScreen() ? TextId::OptionsOn : TextId::OptionsOff); }, flipFullScreen,
      flipFullScreenOk},
     {TextId::OptionsLanguage, languageText, flipLanguageBy, flipLanguage},
+    {TextId::OptionsTips, [](ClientParts& c) { return onOff(c.tips().enabled); }, flipTipsBy, flipTips},
     {TextId::Back, nullptr, nullptr, leave},
 };
 constexpr int kRowCount = static_cast<int>(std::size(kRows));
@@ -117,7 +122,6 @@ std::vector<OptionsLabel> optionsScreenLabels(ClientParts& client) {
       out.push_back({tr(row.label), 400, y, 1, scale, kWhite});
     }
   }
-  out.push_back({tr(TextId::OptionsHelp), 400, 540, 1, 0.6, kValueColour});
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include "client/game/objects/player.hpp"
 #include "client/game/world/map_draw.hpp"
 #include "client/screens/client_parts.hpp"
+#include "client/screens/game_flow.hpp"
 #include "client/screens/scene.hpp"
 #include "client/screens/title_scene.hpp"
 
@@ -116,8 +117,14 @@ void drawRecordsScreen(ClientParts& client) {
   // Opened from the title there is nothing to play again: the screen only goes back.
   const bool afterGame = gamePlayedInWorld(client.scenes(), joinedCount(client.game()));
   if (afterGame) drawText(400, 540, kWhite, fontHandle(0), 0, 0.9, 0.9, tr(TextId::RecordsRestart));
-  drawKeyHints(
-      {tr(TextId::HintDifficulty, {leftRightKeys(client.input())}),
-       tr(TextId::HintScroll, {upDownKeys(client.input())}),
-       afterGame ? tr(TextId::HintPlayAgain, {client.input().menuKeyHint(kActionOk)}) : okBackHint(client.input())});
+  const InputState& input = client.input();
+  if (afterGame && !client.app().exhibitionMode) {
+    drawKeyHints({tr(TextId::HintDifficulty, {leftRightKeys(input)}), tr(TextId::HintScroll, {upDownKeys(input)}),
+                  tr(TextId::HintPlayAgain, {startKeys(input, joinedSources(client.game()))}),
+                  tr(TextId::HintTitle, {shortKeyName(kKeyEscape)})});
+  } else {
+    drawKeyHints(
+        {tr(TextId::HintDifficulty, {leftRightKeys(input)}), tr(TextId::HintScroll, {upDownKeys(input)}),
+         afterGame ? tr(TextId::HintPlayAgain, {startKeys(input, joinedSources(client.game()))}) : okBackHint(input)});
+  }
 }

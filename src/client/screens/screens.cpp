@@ -10,6 +10,7 @@
 #include "client/screens/attract.hpp"
 #include "client/screens/client_parts.hpp"
 #include "client/screens/config_screen.hpp"
+#include "client/screens/first_game_tips.hpp"
 #include "client/screens/game_flow.hpp"
 #include "client/screens/options_screen.hpp"
 #include "client/screens/records_screen.hpp"
@@ -44,6 +45,7 @@ class PlayingScreen final : public Screen {
     if (from == Lobby && !s.online) {
       client_.rankings().clearRecordGuard();
       client_.rankings().lastRecordedDifficulty = -1;
+      client_.tips().newGame();
     }
     s.presenceStart = processClock().unixSeconds();
   }
@@ -85,12 +87,16 @@ class RecordsScreen final : public Screen {
   Transition update() override {
     updateRecordsScreen(client_);
     SceneState& s = client_.scenes();
-    if (s.sceneFrame > 30 && (anyStartPressed(client_.game(), client_.menuMouse()) ||
-                              client_.input().menuKeyCount(kActionNg, client_.app().textInputActive) == 1)) {
+    if (s.sceneFrame <= 30) return Transition::stay();
+    const bool back = client_.input().menuKeyCount(kActionNg, client_.app().textInputActive) == 1;
+    if (back || anyStartPressed(client_.game(), client_.menuMouse())) {
       s.sceneFrame = 0;
+      const bool toTitle = back && !client_.app().exhibitionMode;
       // After any game, counted frames or not, the way on passes through a fresh world: a game
       // nobody descended in still left its miners joined, defeated and lying on the grass.
-      if (gamePlayedInWorld(s, joinedCount(client_.game()))) return Transition::to(Restart);
+      // Escape leaves for the title; the start keys play again.
+      if (gamePlayedInWorld(s, joinedCount(client_.game())))
+        return toTitle ? Transition::newWorld(true) : Transition::to(Restart);
       return Transition::to(client_.app().exhibitionMode ? Lobby : MainMenu);
     }
     return Transition::stay();

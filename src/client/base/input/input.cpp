@@ -93,9 +93,17 @@ void InputState::applyKeyboardLayouts() {
   }
 }
 
-void InputState::countKeys(const uint8_t down[kKeyCodes], bool windowActive) {
+void InputState::countKeys(const uint8_t down[kKeyCodes], bool windowActive, const uint8_t* pressed) {
   InputState& state = *this;
-  for (int k = 0; k < kKeyCodes; ++k) state.keyCounts[k] = (windowActive && down[k]) ? state.keyCounts[k] + 1 : 0;
+  for (int k = 0; k < kKeyCodes; ++k) {
+    int& count = state.keyCounts[k];
+    if (!windowActive)
+      count = 0;
+    else if (pressed && pressed[k])
+      count = 1;
+    else
+      count = down[k] ? count + 1 : 0;
+  }
 }
 
 void InputState::countPad(int pad, const plat::PadState& padState) {
@@ -115,9 +123,9 @@ void InputState::countPad(int pad, const plat::PadState& padState) {
 }
 
 int updateInput(InputState& state, MenuMouseState& menuMouse, bool typing) {
-  uint8_t down[plat::kKeyCount];
-  if (plat::readKeyboard(down) != 0) return -1;
-  state.countKeys(down, plat::windowActive());
+  uint8_t down[plat::kKeyCount], pressed[plat::kKeyCount];
+  if (plat::readKeyboard(down) != 0 || plat::readKeyPresses(pressed) != 0) return -1;
+  state.countKeys(down, plat::windowActive(), pressed);
 
   int pads = std::clamp(plat::padCount(), 0, kPads);
   if (pads != state.padCount) {

@@ -77,8 +77,10 @@ struct InputState {
   // Copies layout s − padCount into each source whose number s is padCount or padCount + 1.
   void applyKeyboardLayouts();
 
-  // The counting steps of updateInput on device states already read.
-  void countKeys(const uint8_t down[kKeyCodes], bool windowActive);
+  // The counting steps of updateInput on device states already read. A key that went down since
+  // the last frame (pressed) starts its count at 1 even when it is already up again, so a tap
+  // shorter than a frame counts once.
+  void countKeys(const uint8_t down[kKeyCodes], bool windowActive, const uint8_t* pressed = nullptr);
   void countPad(int pad, const plat::PadState& state);
 
   int keyCount(int code) const;

@@ -1,5 +1,8 @@
 #include "client/base/input/key_hints.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "client/base/assets/text.hpp"
 #include "client/base/input/input.hpp"
 #include "client/base/lang/texts.hpp"
@@ -53,6 +56,76 @@ std::string controlsHint(const InputState& input) {
   const auto& layout = input.layouts[0];
   return tr(TextId::HintControls, {digKeys(input), shortKeyName(layout[kActionJump]), shortKeyName(layout[kActionBomb]),
                                    shortKeyName(layout[kActionPause])});
+}
+
+namespace {
+
+// The buttons of a pad with a known layout, by bit; others read "Button N" as on the controller
+// page.
+std::string padButtonLabel(int bit) {
+  static constexpr const char* kNames[] = {"↓", "←",  "→",  "↑",  "B",  "Y",     "A",
+                                           "X", "LB", "RB", "LT", "RT", "Start", "Back"};
+  if (bit >= 0 && bit < static_cast<int>(std::size(kNames))) return kNames[bit];
+  return "Button " + std::to_string(bit - 3);
+}
+
+void addOnce(std::vector<std::string>& names, const std::string& name) {
+  if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : " / ") + n;
+  return out;
+}
+
+}  // namespace
+
+std::string sourceKeyName(const InputState& input, const InputSource& source, int action) {
+  if (action < 0 || action >= kActionCount) return "";
+  if (source.deviceType == kDevicePad)
+    return "Pad " + std::to_string(source.padIndex + 1) + " " + padButtonLabel(source.buttons[action]);
+  if (source.deviceType == kDeviceKeyboard) return shortKeyName(source.keys[action]);
+  return shortKeyName(input.layouts[0][action]);
+}
+
+std::string sourcesKeys(const InputState& input, const SourceList& sources, int action) {
+  std::vector<std::string> names;
+  for (const InputSource* s : sources)
+    if (s != nullptr && s->deviceType != kDeviceNone) addOnce(names, sourceKeyName(input, *s, action));
+  if (names.empty()) addOnce(names, shortKeyName(input.layouts[0][action]));
+  return joined(names);
+}
+
+std::string controlsHint(const InputState& input, const SourceList& sources) {
+  // Space digs for the first layout too: it is named beside that layout's key.
+  std::vector<std::string> digs;
+  for (const InputSource* s : sources) {
+    if (s == nullptr || s->deviceType == kDeviceNone) continue;
+    addOnce(digs, sourceKeyName(input, *s, kActionDig));
+    if (input.firstLayoutSource(*s) && !input.boundInLayouts(kKeySpace)) addOnce(digs, shortKeyName(kKeySpace));
+  }
+  const std::string dig = digs.empty() ? digKeys(input) : joined(digs);
+  return tr(TextId::HintControls,
+            {dig, sourcesKeys(input, sources, kActionJump), sourcesKeys(input, sources, kActionBomb),
+             sourcesKeys(input, sources, kActionPause)});
+}
+
+std::string resumeHint(const InputState& input, const SourceList& sources) {
+  return tr(TextId::HintResume, {sourcesKeys(input, sources, kActionPause)});
+}
+
+std::string startKeys(const InputState& input, const SourceList& sources) {
+  std::vector<std::string> names;
+  bool keyboard = sources.empty();
+  for (const InputSource* s : sources) {
+    if (s == nullptr || s->deviceType == kDeviceNone) continue;
+    addOnce(names, sourceKeyName(input, *s, kActionDig));
+    keyboard = keyboard || s->deviceType == kDeviceKeyboard;
+  }
+  if (names.empty()) addOnce(names, shortKeyName(input.layouts[0][kActionDig]));
+  if (keyboard && !input.boundInLayouts(kKeyEnter)) addOnce(names, shortKeyName(kKeyEnter));
+  return joined(names);
 }
 
 std::string chooseHint(const InputState& input) { return tr(TextId::HintChoose, {upDownKeys(input)}); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 struct InputState;
+struct InputSource;
 
 // "Z / Enter : OK", "↑ ↓ : Choose" …: one hint per entry, in the current language.
 std::string keyHintsLine(const std::vector<std::string>& hints);
@@ -27,6 +28,17 @@ std::string changeHint(const InputState& input);
 std::string okBackHint(const InputState& input);
 // The four keys of play for the first keyboard layout, shown at the start of a local game.
 std::string controlsHint(const InputState& input);
+
+// Hints for the miners that have joined a game: each names the keys or pad buttons of the given
+// sources, each once ("Q / Num 0 / Pad 1 Start"). With no source they name the first layout.
+using SourceList = std::vector<const InputSource*>;
+// "Q", "Num 0", "Pad 1 Start": what a source presses for an action.
+std::string sourceKeyName(const InputState& input, const InputSource& source, int action);
+std::string sourcesKeys(const InputState& input, const SourceList& sources, int action);
+std::string controlsHint(const InputState& input, const SourceList& sources);
+// Resume from the pause, and the way on from an end screen (Dig, or Enter on the keyboard).
+std::string resumeHint(const InputState& input, const SourceList& sources);
+std::string startKeys(const InputState& input, const SourceList& sources);
 
 // Frames the exit key has been held before the bar shows (a short press goes back a menu) and
 // the hold that returns to the title.

@@ -9,7 +9,9 @@ void MenuMouseState::count(const plat::MouseState& state, bool typing) {
   mouse.x = state.x;
   mouse.y = state.y;
   // A text box owns the frame's input; the pointer neither chooses nor scrolls under it.
-  mouse.clicked = state.left && !wasDown && state.x >= 0 && !typing;
+  // A press let go again before this frame (a quick click, a touchpad tap) still clicks once.
+  const bool pressed = state.presses > 0 || (state.left && !wasDown);
+  mouse.clicked = pressed && state.x >= 0 && !typing;
   mouse.wheel = typing ? 0 : state.wheel;
   wasDown = state.left;
 }

@@ -56,6 +56,8 @@ constexpr TextPlace kVoteLine{0, 1.0, 520};
 constexpr TextPlace kVoteSmall{0, 0.8, 520};
 constexpr TextPlace kTier{4, 1.0, 88};                // status panel and records, right-aligned
 constexpr TextPlace kBlock{0, 0.85, 110};             // under the dig cursor
+constexpr TextPlace kPopUp{1, 0.6, 200};              // over a miner
+constexpr TextPlace kTip{0, 0.9, 740};                // a tip on its panel over the game
 
 constexpr const char* kNames = "Nameless 8";
 constexpr const char* kKeys = "Enter(Return)";
@@ -192,7 +194,7 @@ constexpr TextRow kRows[] = {
   {TextId::OptionsLanguage, "言語", "Language", kOptionsLabel},
   {TextId::OptionsOn, "ON", "On", kOptionsValue},
   {TextId::OptionsOff, "OFF", "Off", kOptionsValue},
-  {TextId::OptionsHelp, "← → : 変更", "← →: Change", kConfigHint},
+  {TextId::OptionsTips, "ヒント", "Tips", kOptionsLabel},
 
   {TextId::ChatLeft, "{} は鉱脈を去った", "{} left the mine", kChatLine, kNames},
   {TextId::ChatCame, "{} が鉱脈にやってきた！", "{} came down the mine!", kChatLine, kNames},
@@ -244,6 +246,20 @@ constexpr TextRow kRows[] = {
   {TextId::AttractHint, "{} : タイトルへ", "{}: Title", kFooter, "Any key"},
   {TextId::AttractAnyKey, "どれかのキー", "Any key", kFooter},
   {TextId::ChatCharsLeft, "残り {} 文字", "{} left", kVoteSmall, "99"},
+  {TextId::HintTitle, "{} : タイトルへ", "{}: Title", kFooter, "Esc"},
+  {TextId::ConfigOptions, "オプション", "Sound, display, language", kConfigItem},
+  {TextId::ConfigNoPad, "コントローラがつながっていません", "No controller is connected", kConfigHint},
+  {TextId::NoBombs, "バクダンがない", "No bombs", kPopUp},
+  {TextId::TipDrain, "体力は時間とともに減り、深いほど速く減る", "Health drains with time, faster the deeper you are", kTip},
+  {TextId::TipOre, "鉱石を掘るとツルハシとヨロイが強くなり、体力も回復する",
+   "Ore raises your pickaxe and armour, and refills health", kTip},
+  {TextId::TipDiamond, "ダイヤモンドでフィーバー！しばらく硬い岩も掘れて体力も減らない",
+   "A diamond starts a frenzy: you dig harder rock and health stops draining", kTip},
+  {TextId::TipHardCell, "赤いブロックは今のツルハシでは硬すぎる : 鉱石を探すかバクダンを使おう",
+   "Red cells are too hard for your pickaxe: find ore or use a bomb", kTip},
+  {TextId::TipRevive, "仲間が倒れたら、リバイブを掘ると生き返る", "A partner is down: dig a revive block to bring them back",
+   kTip},
+  {TextId::TipHide, "{} : ヒントを出さない", "{}: No more tips", kTip, "F4"},
 
   {TextId::TierWood, "木", "Wood", kTier},
   {TextId::TierAluminium, "アルミ", "Aluminium", kTier, "", 0.88},

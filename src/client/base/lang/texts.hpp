@@ -135,7 +135,7 @@ enum class TextId {
   OptionsLanguage,
   OptionsOn,
   OptionsOff,
-  OptionsHelp,
+  OptionsTips,
   // Chat
   ChatLeft,  // {} name
   ChatCame,  // {} name
@@ -183,6 +183,16 @@ enum class TextId {
   AttractHint,     // {} keys
   AttractAnyKey,
   ChatCharsLeft,   // {} count
+  HintTitle,       // {} key
+  ConfigOptions,
+  ConfigNoPad,
+  NoBombs,
+  TipDrain,
+  TipOre,
+  TipDiamond,
+  TipHardCell,
+  TipRevive,
+  TipHide,         // {} key
   // Equipment tiers (material names), in tier order
   TierWood,
   TierAluminium,

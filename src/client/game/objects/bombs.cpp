@@ -9,6 +9,7 @@
 #include "client/game/objects/object_list.hpp"
 #include "client/game/objects/online_link.hpp"
 #include "client/game/objects/player.hpp"
+#include "client/game/objects/pop_damage.hpp"
 #include "world/blast.hpp"
 
 namespace {
@@ -36,9 +37,14 @@ void explosionAt(Game& game, double px, double py) {
 }  // namespace
 
 void CPlayer::bombStep() {
-  if (bombs > 0 && timers[kBombCooldown] <= 0 && held(kActionBomb) == 1) {
+  if (held(kActionBomb) != 1) return;
+  if (bombs > 0 && timers[kBombCooldown] <= 0) {
     timers[kBombCooldown] = kBombCooldownFrames;
     blast();
+  } else if (bombs <= 0) {
+    // The press did nothing: say why, so the key does not seem broken.
+    spawnPopup(this, 0, kPopNoBombs);
+    playAt("mine_unable", 0.8);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "client/base/assets/text.hpp"
 #include "client/base/lang/texts.hpp"
 #include "client/game/game.hpp"
 #include "client/game/objects/equipment.hpp"
@@ -107,7 +108,12 @@ void drawCursor(HudCanvas& c, const CPlayer& p) {
   const CursorText look = cursorTextLook(p, id);
   HudLook textLook = filteredLook();
   textLook.alpha = look.alpha;
-  c.text({centre.x, centre.y, true, look.colour, 0, 0, 0.85, blockName(id), p.game.cameraX(), p.game.cameraY()},
+  // The name stays whole on screen: at the side walls the cell's centre is near the edge.
+  int half = 0, dy = 0;
+  textOffsets(fontHandle(0), 0, 0.85, 0.85, blockName(id), &half, &dy);
+  const double screenX = std::clamp(centre.x - p.game.cameraX(), half + 4.0, std::max(half + 4.0, 796.0 - half));
+  c.text({screenX + p.game.cameraX(), centre.y, true, look.colour, 0, 0, 0.85, blockName(id), p.game.cameraX(),
+          p.game.cameraY()},
          textLook);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "client/base/assets/text.hpp"
+#include "client/base/lang/texts.hpp"
 #include "client/game/game.hpp"
 #include "client/game/objects/char.hpp"
 #include "client/game/objects/object_list.hpp"
@@ -61,6 +62,7 @@ std::string CPopDamage::text() const {
     case kPopExp: return "+ " + wholeNumber(value);
     case kPopBomb: return value <= 1 ? "Bomb Ready" : "Bomb + " + wholeNumber(value);
     case kPopDiamond: return "DIAMOND!!";
+    case kPopNoBombs: return tr(TextId::NoBombs);
   }
   return "";
 }
@@ -73,6 +75,7 @@ CPopDamage::Look CPopDamage::look() const {
       return value >= 0 ? Look{250, 10, 10, scale} : Look{10, 250, 10, scale};
     }
     case kPopExp: return {250, 250, 0, 1.0};
+    case kPopNoBombs: return {255, 150, 120, 1.0};
     default: return {0, 250, 250, 1.5};
   }
 }

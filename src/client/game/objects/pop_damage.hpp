@@ -9,7 +9,7 @@
 
 class CChar;
 
-enum PopKind : int { kPopDamage = 0, kPopExp = 1, kPopBomb = 2, kPopDiamond = 3 };
+enum PopKind : int { kPopDamage = 0, kPopExp = 1, kPopBomb = 2, kPopDiamond = 3, kPopNoBombs = 4 };
 
 class CPopDamage : public CParticle {
  public:

@@ -11,6 +11,7 @@
 #include "client/game/game.hpp"
 #include "client/game/objects/object_list.hpp"
 #include "client/screens/client_parts.hpp"
+#include "client/screens/first_game_tips.hpp"
 #include "client/screens/scene.hpp"
 #include "client/screens/title_scene.hpp"
 #include "platform/draw.hpp"
@@ -23,6 +24,8 @@ void startShow(ClientParts& client) {
   TitleState& t = client.title();
   t.idleFrames = 0;
   t.attract = true;
+  // Nobody is learning the game here: no tips over the show.
+  client.tips().allowed = false;
   removeAllComputerMiners(client.game());
   // A fresh world from the lobby; the miners join from there by themselves.
   client.sceneMachine().newWorld(false);
@@ -54,6 +57,7 @@ Transition stepAttract(ClientParts& client, bool ended) {
   if (anyInputThisFrame(client.input(), client.menuMouse())) {
     t.attract = false;
     t.idleFrames = 0;
+    client.tips().allowed = true;
     removeAllComputerMiners(client.game());
     // The title comes back at once: the show's pop-ups and dust go with its world.
     client.game().particles.deleteAll();

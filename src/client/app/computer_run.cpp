@@ -5,6 +5,7 @@
 #include "client/game/computer/computer_seats.hpp"
 #include "client/game/game.hpp"
 #include "client/game/world/map_draw.hpp"
+#include "client/screens/first_game_tips.hpp"
 #include "client/screens/scene.hpp"
 #include "client/screens/scene_machine.hpp"
 
@@ -20,6 +21,8 @@ void startComputerGame(ClientApp& client, int miners, int difficulty) {
     client.scenes().localDifficulty = difficulty;
   }
   for (int i = 0; i < miners; ++i) addComputerMiner(game, true);
+  // Computers alone: nobody to teach.
+  client.tips().allowed = false;
   client.sceneMachine().change(Lobby);
 }
 

@@ -22,8 +22,8 @@ std::string manyEntries(int n, int firstOctet = 10) {
   std::string s = R"({"servers":[)";
   for (int i = 0; i < n; ++i) {
     if (i > 0) s += ",";
-    s += R"({"address":")" + std::to_string(firstOctet) + "." + std::to_string(i / 65536 % 256) + "." +
-         std::to_string(i / 256 % 256) + "." + std::to_string(i % 256 + 1) + R"(:51200","name":"s)" +
+    s += R"({"address":")" + std::to_string(firstOctet) + "." + std::to_string(i / 62500 % 250) + "." +
+         std::to_string(i / 250 % 250) + "." + std::to_string(i % 250 + 1) + R"(:51200","name":"s)" +
          std::to_string(i) + R"(","version":1210,"players":1,"max_players":8,"difficulty":0,"deepest_row":5})";
   }
   return s + "]}";
@@ -162,13 +162,12 @@ TEST(MasterFetchTest, TheKeptListComesFirstThenEachMasterIsTriedInTurn) {
     return r;
   });
   fetch.start({"http://down/", "http://garbage/", "http://good/", "http://never/"}, kept, true);
+  auto old = waitTake(fetch);
+  ASSERT_TRUE(old.has_value());
+  EXPECT_TRUE(old->old);
+  EXPECT_EQ(old->entries.size(), 2u);
   auto first = waitTake(fetch);
   ASSERT_TRUE(first.has_value());
-  if (first->old) {
-    EXPECT_EQ(first->entries.size(), 2u);
-    first = waitTake(fetch);
-    ASSERT_TRUE(first.has_value());
-  }
   EXPECT_FALSE(first->old);
   EXPECT_EQ(first->from, "http://good/");
   EXPECT_EQ(first->entries.size(), 3u);
@@ -181,7 +180,8 @@ TEST(MasterFetchTest, TheKeptListComesFirstThenEachMasterIsTriedInTurn) {
 
   // No master answering: a failure, and the kept list stays as it was.
   fetch.setGetter([](const std::string&, const std::atomic<bool>&) { return plat::HttpReply{}; });
-  fetch.start({"http://down/"}, kept, false);
+  fetch.start({"http://down/"}, kept, true);
+  ASSERT_TRUE(waitTake(fetch)->old) << "each list is handed over, however soon the next follows";
   auto failed = waitTake(fetch);
   ASSERT_TRUE(failed.has_value());
   EXPECT_TRUE(failed->failed);

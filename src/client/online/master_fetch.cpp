@@ -28,14 +28,15 @@ void MasterFetch::start(const std::vector<std::string>& urls, const std::string&
 
 std::optional<MasterFetch::Result> MasterFetch::take() {
   std::lock_guard lock(mutex_);
-  std::optional<Result> out = std::move(ready_);
-  ready_.reset();
+  if (ready_.empty()) return std::nullopt;
+  std::optional<Result> out = std::move(ready_.front());
+  ready_.erase(ready_.begin());
   return out;
 }
 
 void MasterFetch::hand(Result r) {
   std::lock_guard lock(mutex_);
-  ready_ = std::move(r);
+  ready_.push_back(std::move(r));
 }
 
 void MasterFetch::work(std::vector<std::string> urls, std::string keptPath, bool readKept) {

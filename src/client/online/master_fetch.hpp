@@ -38,7 +38,7 @@ class MasterFetch {
   // where the list is kept between runs ("" for none); readKept reads it first.
   void start(const std::vector<std::string>& urls, const std::string& keptPath, bool readKept);
   bool running() const;
-  // A list finished since the last call.
+  // The next list finished and not yet taken, oldest first.
   std::optional<Result> take();
   // Stops the worker (it gives up within a moment) and waits for it.
   void cancel();
@@ -52,5 +52,5 @@ class MasterFetch {
   std::atomic<bool> cancel_{false};
   std::atomic<bool> running_{false};
   mutable std::mutex mutex_;
-  std::optional<Result> ready_;
+  std::vector<Result> ready_;
 };

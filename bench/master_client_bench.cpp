@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <deque>
 #include <thread>
-#include <ctime>
 
 #include "client/base/app.hpp"
 #include "client/base/input/input.hpp"
@@ -65,7 +65,8 @@ void BM_ClientTakesA4096ServerList(benchmark::State& state) {
   int frames = 0;
   for (auto _ : state) {
     SystemClock clock;
-    ServerListScreen list(clock, [] { return std::make_unique<AnsweringNet>(); }, nullptr, nullptr);
+    ServerListScreen list(
+        clock, [] { return std::make_unique<AnsweringNet>(); }, nullptr, nullptr);
     list.masterFetch().setGetter([&](const std::string&, const std::atomic<bool>&) {
       plat::HttpReply r;
       r.ok = true;

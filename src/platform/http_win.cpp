@@ -47,8 +47,8 @@ HttpReply httpGet(const std::string& url, int timeoutMs, size_t maxBytes, const 
   if (path.empty()) path = L"/";
 
   const std::wstring agent = L"Dolvek/" + std::to_wstring(kProgramVersion);
-  Handle session{WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                             WINHTTP_NO_PROXY_BYPASS, 0)};
+  Handle session{
+      WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0)};
   if (session.h == nullptr) return fail("could not open WinHTTP");
   WinHttpSetTimeouts(session.h, timeoutMs, timeoutMs, timeoutMs, timeoutMs);
   // Redirects only between http and https.

@@ -26,7 +26,8 @@ int freeTcpPort() {
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof(a);
   int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 && getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
     port = ntohs(a.sin_port);
   close(s);
   return port;
@@ -38,14 +39,18 @@ class Nginx {
  public:
   Nginx(const path& prefix, const path& root, int port) {
     e2e::fs::create_directories(prefix / "logs");
-    std::ofstream(prefix / "nginx.conf")
-        << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << (prefix / "nginx.pid").string()
-        << ";\nerror_log " << (prefix / "logs/error.log").string() << ";\nevents { worker_connections 64; }\n"
-        << "http {\n  access_log off;\n  client_body_temp_path " << (prefix / "body").string()
-        << ";\n  proxy_temp_path " << (prefix / "proxy").string() << ";\n  fastcgi_temp_path "
-        << (prefix / "fastcgi").string() << ";\n  uwsgi_temp_path " << (prefix / "uwsgi").string()
-        << ";\n  scgi_temp_path " << (prefix / "scgi").string() << ";\n  types { application/json json; }\n"
-        << "  server {\n    listen 127.0.0.1:" << port << ";\n    root " << root.string() << ";\n  }\n}\n";
+    std::ofstream(prefix / "nginx.conf") << "daemon off;\nmaster_process off;\nworker_processes 1;\npid "
+                                         << (prefix / "nginx.pid").string() << ";\nerror_log "
+                                         << (prefix / "logs/error.log").string()
+                                         << ";\nevents { worker_connections 64; }\n"
+                                         << "http {\n  access_log off;\n  client_body_temp_path "
+                                         << (prefix / "body").string() << ";\n  proxy_temp_path "
+                                         << (prefix / "proxy").string() << ";\n  fastcgi_temp_path "
+                                         << (prefix / "fastcgi").string() << ";\n  uwsgi_temp_path "
+                                         << (prefix / "uwsgi").string() << ";\n  scgi_temp_path "
+                                         << (prefix / "scgi").string() << ";\n  types { application/json json; }\n"
+                                         << "  server {\n    listen 127.0.0.1:" << port << ";\n    root "
+                                         << root.string() << ";\n  }\n}\n";
     pid_ = fork();
     if (pid_ == 0) {
       execl(kNginx, kNginx, "-p", prefix.c_str(), "-c", (prefix / "nginx.conf").c_str(), nullptr);

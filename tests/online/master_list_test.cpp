@@ -1,6 +1,8 @@
 // The Internet section's parts on their own: a master's JSON read as hostile input, which
 // masters a run asks, the worker that tries them in turn and keeps the last list, and the
 // rationing of the requests to thousands of listed servers.
+#include "client/online/master_list.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 
 #include "client/online/internet_query.hpp"
 #include "client/online/master_fetch.hpp"
-#include "client/online/master_list.hpp"
 #include "common/clock.hpp"
 #include "common/file_io.hpp"
 
@@ -48,7 +49,7 @@ TEST(MasterList, NotAListAtAllIsRefusedSoTheNextMasterIsTried) {
                          R"({"servers":"many"})",
                          R"({"list":[]})",
                          R"({"servers":[)",
-                         R"({"servers":[{"address":"192.0.2.1:1","name":"\ud800"}]})",  // a lone surrogate
+                         R"({"servers":[{"address":"192.0.2.1:1","name":"\ud800"}]})",        // a lone surrogate
                          "{\"servers\":[{\"address\":\"192.0.2.1:1\",\"name\":\"\xff\"}]}"};  // not UTF-8
   for (const char* text : cases) EXPECT_FALSE(readMasterList(text).has_value()) << text;
   std::string deep = R"({"servers":[)" + std::string(100000, '[') + std::string(100000, ']') + "]}";
@@ -139,7 +140,10 @@ TEST(MasterList, TheEnvironmentOverridesTheOptionsWhichOverrideTheBuild) {
       {"options over build", nullptr, {"https://o/servers.json"}, "http://a/x", {"https://o/servers.json"}},
       {"environment over both", " http://e/1  http://e/2 ", {"https://o/"}, "http://a/", {"http://e/1", "http://e/2"}},
       {"set but empty: none", "", {"https://o/"}, "http://a/", {}},
-      {"other schemes and repeats dropped", nullptr, {"ftp://f/", "file:///etc/passwd", "http://a/", "http://a/"}, "",
+      {"other schemes and repeats dropped",
+       nullptr,
+       {"ftp://f/", "file:///etc/passwd", "http://a/", "http://a/"},
+       "",
        {"http://a/"}},
   };
   for (const Case& c : cases) EXPECT_EQ(masterUrls(c.environment, c.options, c.build), c.expected) << c.what;
@@ -229,7 +233,8 @@ TEST(InternetQueryTest, RequestsAreRationedInFlightAndPerSecond) {
   for (int frame = 0; frame < 600; ++frame) {
     const size_t before = sent.size();
     q.step(send);
-    for (size_t i = before; i < sent.size(); ++i) EXPECT_TRUE(q.takeAnswer(sent[i], InfoReply{.maxPlayers = 8}, clock.millis()));
+    for (size_t i = before; i < sent.size(); ++i)
+      EXPECT_TRUE(q.takeAnswer(sent[i], InfoReply{.maxPlayers = 8}, clock.millis()));
     inWindow += sent.size() - before;
     most = std::max(most, inWindow);
     clock.advance(16);

@@ -271,7 +271,8 @@ TEST_F(OnlineTest, SectionsSwitchSearchOnlyTheirOwnAndJoinFromTheInternet) {
     plat::HttpReply r;
     r.ok = true;
     r.body = R"({"servers":[{"address":"10.0.0.77:51200","name":"Silent","players":5,"max_players":8},
-                            {"address":")" + kServerText + R"(","name":"Deep Mine","players":7,"max_players":8}]})";
+                            {"address":")" +
+             kServerText + R"(","name":"Deep Mine","players":7,"max_players":8}]})";
     return r;
   });
   list.setMasters({"http://master.test/servers.json"}, "");

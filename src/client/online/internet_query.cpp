@@ -55,9 +55,8 @@ void InternetQuery::setEntries(const std::vector<MasterEntry>& entries) {
   for (size_t i = 0; i < rows_.size(); ++i)
     if (rows_[i].awaiting) waiting_.push_back(i);
   const int32_t now = clock_.millis();
-  std::sort(waiting_.begin(), waiting_.end(), [&](size_t a, size_t b) {
-    return clockDiff(now, rows_[a].askedAt) > clockDiff(now, rows_[b].askedAt);
-  });
+  std::sort(waiting_.begin(), waiting_.end(),
+            [&](size_t a, size_t b) { return clockDiff(now, rows_[a].askedAt) > clockDiff(now, rows_[b].askedAt); });
   inFlight_ = static_cast<int>(waiting_.size());
   refresh();
 }

@@ -40,8 +40,8 @@ class InternetQuery {
   Clock& clock_;
   std::vector<ServerRow> rows_;
   std::unordered_map<uint64_t, size_t> byAddress_;
-  std::deque<size_t> waiting_;   // rows asked and not yet answered, oldest request first
-  std::deque<int32_t> sentAt_;   // the requests of the last second
+  std::deque<size_t> waiting_;  // rows asked and not yet answered, oldest request first
+  std::deque<int32_t> sentAt_;  // the requests of the last second
   int inFlight_ = 0;
   size_t next_ = 0;  // the next row of this pass
   int32_t passStart_ = 0;

@@ -22,9 +22,9 @@ class MasterFetch {
 
   struct Result {
     std::vector<MasterEntry> entries;
-    bool old = false;     // the kept copy, not yet refreshed
-    bool failed = false;  // no master gave a list (entries empty)
-    std::string from;     // the master that gave it
+    bool old = false;                // the kept copy, not yet refreshed
+    bool failed = false;             // no master gave a list (entries empty)
+    std::string from;                // the master that gave it
     std::vector<std::string> notes;  // what went wrong on the way, for the frame to log
   };
 

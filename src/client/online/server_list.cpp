@@ -68,9 +68,7 @@ std::optional<std::string> serverListAddress(const std::string& text) {
 
 ServerListScreen::ServerListScreen(Clock& clock, ServerQuery::TransportFactory makeTransport,
                                    ServerQuery::Resolver resolve, ServerQuery::BroadcastTargets targets)
-    : clock_(clock),
-      query_(clock, std::move(makeTransport), std::move(resolve), std::move(targets)),
-      internet_(clock) {
+    : clock_(clock), query_(clock, std::move(makeTransport), std::move(resolve), std::move(targets)), internet_(clock) {
   query_.setBroadcasting(false);
   query_.onAnswer = [this](const NetAddress& from, const InfoReply& info, int32_t arrived) {
     internet_.takeAnswer(from, info, arrived);

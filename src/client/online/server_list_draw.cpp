@@ -81,9 +81,7 @@ void ServerListScreen::drawRow(const ServerRow& row, int y, bool selected) const
     drawText(765, y, c, font, 1, s, s, ping);
   };
   switch (row.status) {
-    case ServerStatus::Online:
-      figures(base, tr(TextId::ServerListMilliseconds, {std::to_string(row.pingMs)}));
-      break;
+    case ServerStatus::Online: figures(base, tr(TextId::ServerListMilliseconds, {std::to_string(row.pingMs)})); break;
     case ServerStatus::OtherVersion:
       drawText(600, y, kWarn, font, 0, s, s, tr(TextId::ServerListOtherVersion, {versionNumberText(row.info.version)}));
       break;
@@ -196,8 +194,7 @@ void ServerListScreen::draw(const std::string& currentAddress, const InputState&
 
   const auto& all = rows();
   const int count = static_cast<int>(view_.size());
-  if (count == 0)
-    drawText(400, kFirstRowY + kRowStep, kGrey, fontHandle(1), 0, 0.6, 0.6, tr(TextId::ServerListEmpty));
+  if (count == 0) drawText(400, kFirstRowY + kRowStep, kGrey, fontHandle(1), 0, 0.6, 0.6, tr(TextId::ServerListEmpty));
   const int first = firstShown(cursor_, count);
   for (int i = first; i < count && i < first + kRowsShown; ++i)
     drawRow(all[view_[static_cast<size_t>(i)]], kFirstRowY + (i - first) * kRowStep, i == cursor_);

@@ -24,8 +24,8 @@ enum class ServerStatus {
 };
 
 struct ServerRow {
-  std::string address;  // "host:port", as listed and as joined
-  bool lan = false;     // found by the broadcast, not one of the player's servers
+  std::string address;         // "host:port", as listed and as joined
+  bool lan = false;            // found by the broadcast, not one of the player's servers
   bool internet = false;       // from a master's list
   std::string name;            // the name a master lists it under
   bool listedFigures = false;  // info holds the master's figures, not yet the server's own

@@ -272,4 +272,12 @@ TEST(InternetQueryTest, AnswersFillTheirRowsAndStrangersAreIgnored) {
   q.setEntries(*readMasterList(manyEntries(2)));
   EXPECT_EQ(q.rows()[1].pingMs, 40);
   EXPECT_EQ(q.inFlight(), 1) << "the first request is still out";
+
+  // A late answer still fills its row, but answers no request any more.
+  q.step([](const NetAddress&) {});
+  clock.advance(InternetQuery::kNoAnswerAfterMs);
+  q.step([](const NetAddress&) {});
+  EXPECT_EQ(q.rows()[0].status, ServerStatus::Offline);
+  EXPECT_FALSE(q.takeAnswer(sent[0], InfoReply{.maxPlayers = 4}, clock.millis()));
+  EXPECT_EQ(q.rows()[0].status, ServerStatus::Online);
 }

@@ -339,5 +339,7 @@ TEST_F(OnlineTest, SectionsSwitchSearchOnlyTheirOwnAndJoinFromTheInternet) {
   EXPECT_EQ(client->scenes().scene, Playing);
   list.setSection(ServerListScreen::kMyServers);
   list.setMasters({}, "");
+  list.masterFetch().cancel();
+  list.masterFetch().setGetter(nullptr);
   list.query().setBroadcastTargets([] { return std::vector<std::array<uint8_t, 4>>{}; });
 }

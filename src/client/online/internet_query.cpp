@@ -102,8 +102,9 @@ bool InternetQuery::takeAnswer(const NetAddress& from, const InfoReply& info, in
   auto at = byAddress_.find(key(from));
   if (at == byAddress_.end()) return false;
   ServerRow& r = rows_[at->second];
-  if (!r.everAsked) return true;  // nobody asked it: not an answer of ours
-  if (r.awaiting) {
+  if (!r.everAsked) return false;  // nobody asked it: not an answer of ours
+  const bool awaited = r.awaiting;
+  if (awaited) {
     r.awaiting = false;
     --inFlight_;
   }
@@ -112,5 +113,5 @@ bool InternetQuery::takeAnswer(const NetAddress& from, const InfoReply& info, in
   r.info = info;
   r.listedFigures = false;
   r.status = info.version == PROTOCOL_VERSION ? ServerStatus::Online : ServerStatus::OtherVersion;
-  return true;
+  return awaited;
 }

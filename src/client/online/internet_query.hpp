@@ -27,7 +27,7 @@ class InternetQuery {
   void refresh();
   // Once a frame while the rows are shown: marks silent servers and sends what the ration allows.
   void step(const std::function<void(const NetAddress&)>& send);
-  // An InfoReply that arrived; false when it is from none of the rows.
+  // An InfoReply that arrived; true when it answers a request still out to one of the rows.
   bool takeAnswer(const NetAddress& from, const InfoReply& info, int32_t arrived);
 
   const std::vector<ServerRow>& rows() const { return rows_; }

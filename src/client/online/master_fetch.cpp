@@ -3,10 +3,16 @@
 
 #include "common/file_io.hpp"
 
-MasterFetch::MasterFetch()
-    : getter_([](const std::string& url, const std::atomic<bool>& cancel) {
-        return plat::httpGet(url, kTimeoutMs, kMaxMasterListBytes, &cancel);
-      }) {}
+MasterFetch::MasterFetch() { setGetter(nullptr); }
+
+void MasterFetch::setGetter(Getter g) {
+  if (!g) {
+    g = [](const std::string& url, const std::atomic<bool>& cancel) {
+      return plat::httpGet(url, kTimeoutMs, kMaxMasterListBytes, &cancel);
+    };
+  }
+  getter_ = std::move(g);
+}
 
 MasterFetch::~MasterFetch() { cancel(); }
 

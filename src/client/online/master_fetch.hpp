@@ -33,7 +33,8 @@ class MasterFetch {
   MasterFetch(const MasterFetch&) = delete;
   MasterFetch& operator=(const MasterFetch&) = delete;
 
-  void setGetter(Getter g) { getter_ = std::move(g); }
+  // nullptr: the real HTTP(S) fetch again.
+  void setGetter(Getter g);
   // Starts a fetch from urls (none: only the kept copy is read) unless one runs. keptPath is
   // where the list is kept between runs ("" for none); readKept reads it first.
   void start(const std::vector<std::string>& urls, const std::string& keptPath, bool readKept);

@@ -71,7 +71,7 @@ ServerListScreen::ServerListScreen(Clock& clock, ServerQuery::TransportFactory m
     : clock_(clock), query_(clock, std::move(makeTransport), std::move(resolve), std::move(targets)), internet_(clock) {
   query_.setBroadcasting(false);
   query_.onAnswer = [this](const NetAddress& from, const InfoReply& info, int32_t arrived) {
-    internet_.takeAnswer(from, info, arrived);
+    return internet_.takeAnswer(from, info, arrived);
   };
 }
 

@@ -132,12 +132,12 @@ void ServerQuery::receiveAnswers(int32_t now) {
     if (bytes.empty() || bytes[0] != static_cast<uint8_t>(MessageKind::InfoReply) || !decode(bytes, info)) continue;
     // The moment the answer arrived, not the frame that read it.
     const int32_t arrived = now - (scratch_.waitedMicros + 500) / 1000;
-    if (onAnswer) onAnswer(scratch_.from, info, arrived);
-    takeAnswer(scratch_.from, info, arrived);
+    const bool answersOther = onAnswer && onAnswer(scratch_.from, info, arrived);
+    takeAnswer(scratch_.from, info, arrived, !answersOther);
   }
 }
 
-void ServerQuery::takeAnswer(const NetAddress& from, const InfoReply& info, int32_t now) {
+void ServerQuery::takeAnswer(const NetAddress& from, const InfoReply& info, int32_t now, bool mayBeLan) {
   // direct: from the very address the row asks, so possibly the answer to its request.
   auto fill = [&](ServerRow& r, bool direct) {
     if (direct && r.awaiting) {
@@ -162,7 +162,7 @@ void ServerQuery::takeAnswer(const NetAddress& from, const InfoReply& info, int3
   if (listed) return;
   // Anything else that answers is a server on the local network, but only while a broadcast
   // can still be the question it answers.
-  if (!broadcasting_ || !broadcastEver_ || since(now, broadcastAt_) >= kForgetLanAfterMs) return;
+  if (!mayBeLan || !broadcasting_ || !broadcastEver_ || since(now, broadcastAt_) >= kForgetLanAfterMs) return;
   auto lan =
       std::find_if(rows_.begin(), rows_.end(), [&](const ServerRow& r) { return r.lan && identity(r.at) == who; });
   if (lan == rows_.end()) {

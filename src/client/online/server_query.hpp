@@ -101,14 +101,15 @@ class ServerQuery {
   // Payload lengths of the datagrams the query sends and receives, for the traffic figures.
   std::function<void(int)> onSent, onReceived;
   // Every InfoReply that arrives, with the moment it arrived, before the rows take it: the
-  // Internet section's servers answer on this socket too.
-  std::function<void(const NetAddress& from, const InfoReply& info, int32_t arrived)> onAnswer;
+  // Internet section's servers answer on this socket too. True when it answers a request of
+  // the caller's own, which then never makes a LAN row.
+  std::function<bool(const NetAddress& from, const InfoReply& info, int32_t arrived)> onAnswer;
   // One InfoRequest from the query's socket.
   void sendInfoRequest(const NetAddress& to);
 
  private:
   void receiveAnswers(int32_t now);
-  void takeAnswer(const NetAddress& from, const InfoReply& info, int32_t now);
+  void takeAnswer(const NetAddress& from, const InfoReply& info, int32_t now, bool mayBeLan = true);
   void markSilence(int32_t now);
   void sendDirect(int32_t now);
   void sendBroadcast(int32_t now);

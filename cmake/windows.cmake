@@ -2,7 +2,7 @@
 # and the icon and version resource of each program. The Linux halves of the platform layer that
 # call POSIX directly are left out; their *_win.cpp counterparts take their place.
 set(dolvek_posix_sources
-  platform/console.cpp platform/files.cpp platform/net.cpp platform/presence_ipc.cpp
+  platform/console.cpp platform/files.cpp platform/http.cpp platform/net.cpp platform/presence_ipc.cpp
   platform/sound.cpp)
 set(dolvek_system_suffix _win)
 

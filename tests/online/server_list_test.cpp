@@ -250,3 +250,96 @@ TEST(OnlineSettings, TheServerListRoundTripsAndLeavesTheLastSessionAsItWas) {
   EXPECT_TRUE(online.serverList().servers().empty());
   std::filesystem::remove_all(dir);
 }
+
+// The three sections: Tab and the mouse switch them, the local networks are searched only while
+// theirs is shown, the Internet section's rows come from a master and are asked themselves, a
+// row there is added to the player's servers and joined.
+TEST_F(OnlineTest, SectionsSwitchSearchOnlyTheirOwnAndJoinFromTheInternet) {
+  const NetAddress broadcastAt{{10, 0, 0, 255}, 51200};
+  LoopbackTransport lanListener(net, broadcastAt);
+  auto searches = [&] {
+    int n = 0;
+    ReceivedDatagram d;
+    while (lanListener.receive(d)) ++n;
+    return n;
+  };
+  ServerListScreen& list = online().serverList();
+  list.query().setBroadcastTargets([] { return std::vector<std::array<uint8_t, 4>>{{10, 0, 0, 255}}; });
+  std::atomic<int> fetches{0};
+  list.masterFetch().setGetter([&](const std::string&, const std::atomic<bool>&) {
+    ++fetches;
+    plat::HttpReply r;
+    r.ok = true;
+    r.body = R"({"servers":[{"address":"10.0.0.77:51200","name":"Silent","players":5,"max_players":8},
+                            {"address":")" +
+             kServerText + R"(","name":"Deep Mine","players":7,"max_players":8}]})";
+    return r;
+  });
+  list.setMasters({"http://master.test/servers.json"}, "");
+  list.setServers({});
+  client->scenes().scene = OnlineMenu;
+  online().openMenuFromTitle();
+  tap(keyOf(kActionPause));
+  frames(1);
+  ASSERT_TRUE(list.isOpen());
+  ASSERT_EQ(list.section(), ServerListScreen::kMyServers);
+  frames(200);
+  EXPECT_EQ(searches(), 0) << "no search while the player's servers are shown";
+
+  tap(keyCodeByName("Tab"));
+  frames(1);
+  EXPECT_EQ(list.section(), ServerListScreen::kLanServers);
+  frames(200);
+  EXPECT_GT(searches(), 0);
+  EXPECT_EQ(fetches, 0) << "the masters are asked only for the Internet section";
+
+  // A click on the Internet tab.
+  MenuMouseState& mouse = client->menuMouse();
+  mouse.mouse = MenuMouse{560, 80, true, true, 0};
+  frames(1);
+  mouse.mouse = MenuMouse{};
+  EXPECT_EQ(list.section(), ServerListScreen::kInternetServers);
+  searches();
+  for (int i = 0; i < 400 && list.view().size() < 2; ++i) {
+    frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker runs in real time
+  }
+  ASSERT_EQ(list.view().size(), 2u);
+  EXPECT_EQ(list.listState(), ServerListScreen::kListFresh);
+  frames(20);
+  EXPECT_EQ(searches(), 0) << "the search stops with its section";
+  const ServerRow& deep = list.rows()[1];
+  EXPECT_EQ(deep.name, "Deep Mine");
+  EXPECT_EQ(deep.status, ServerStatus::Online);
+  EXPECT_EQ(deep.info.playersInGame, 0) << "the server's own figure, not the master's";
+  EXPECT_GE(deep.pingMs, 0);
+  clock.advance(InternetQuery::kNoAnswerAfterMs);
+  frames(1);
+  EXPECT_EQ(list.rows()[0].status, ServerStatus::Offline);
+  tap(keyCodeByName("4"));
+  frames(1);
+  ASSERT_EQ(list.view().size(), 1u) << "the silent server hidden";
+  tap(keyCodeByName("4"));
+  frames(1);
+
+  // Right adds the row under the cursor to the player's servers; Left removes nothing here.
+  ASSERT_EQ(list.cursor(), 1) << "still on the server it was on";
+  tap(keyOf(kActionRight));
+  frames(1);
+  EXPECT_EQ(list.servers(), (std::vector<std::string>{kServerText}));
+  tap(keyOf(kActionLeft));
+  frames(1);
+  EXPECT_EQ(list.servers().size(), 1u);
+
+  tap(keyOf(kActionDig));
+  frames(1);
+  EXPECT_FALSE(list.isOpen());
+  EXPECT_EQ(online().menu.address, kServerText);
+  frames(3);
+  EXPECT_EQ(client->scenes().scene, Playing);
+  list.setSection(ServerListScreen::kMyServers);
+  list.setMasters({}, "");
+  list.masterFetch().cancel();
+  list.masterFetch().setGetter(nullptr);
+  list.query().setBroadcastTargets([] { return std::vector<std::array<uint8_t, 4>>{}; });
+}

@@ -61,6 +61,9 @@ const std::set<TextId> kNewTexts = [] {
   // The key hints and what the screens tell a newcomer, the first-game tips among them.
   for (int i = static_cast<int>(TextId::HintChoose); i <= static_cast<int>(TextId::TipHide); ++i)
     ids.insert(static_cast<TextId>(i));
+  // The server list's sections and its Internet list.
+  for (int i = static_cast<int>(TextId::ServerListMine); i <= static_cast<int>(TextId::ServerListNoMasters); ++i)
+    ids.insert(static_cast<TextId>(i));
   return ids;
 }();
 

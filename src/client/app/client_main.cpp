@@ -28,7 +28,9 @@
 #include "client/game/game.hpp"
 #include "client/game/objects/object_list.hpp"
 #include "client/game/world/map_view.hpp"
+#include "client/online/master_list.hpp"
 #include "client/online/online_client.hpp"
+#include "client/online/server_list.hpp"
 #include "client/screens/first_game_tips.hpp"
 #include "client/screens/scene.hpp"
 #include "common/clock.hpp"
@@ -65,6 +67,7 @@ void initialiseOnce(ClientApp& client) {
   startLanguage(client.options(), processEnvironment());
   client.rankings().loadRankings();
   client.online().loadSettings();
+  client.online().serverList().setMasters(masterUrls(client.options()), kKeptMasterListPath);
   if (!loadMusic(resRoot)) showError("音楽の初期化に失敗しました！");
   if (!loadSounds(resRoot)) showError("効果音の初期化に失敗しました！");
   client.input().assignDevices(plat::padCount(), app.exhibitionMode);

@@ -1,19 +1,29 @@
-// The server list: the player's servers (kept in online.ini's [ServerList]) and the servers found
-// on the local network, each row with its players, difficulty, depth and ping, refreshed while
-// the screen is open. The online menu opens it; choosing a row hands its address back to join.
+// The server list in three sections: the player's servers (kept in online.ini's [ServerList]),
+// the servers found on the local network, and the public servers the masters list; each row
+// with its players, difficulty, depth and ping, refreshed while the screen is open. The online
+// menu opens it; choosing a row in any section hands its address back to join.
 #pragma once
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "client/online/internet_query.hpp"
+#include "client/online/master_fetch.hpp"
 #include "client/online/server_query.hpp"
 
 struct AppState;
 struct InputState;
 struct MenuMouseState;
+struct ItemBox;
 
 inline constexpr size_t kMaxServerListEntries = 32;
+
+// The list's own keys, by their codes in the key table ("Tab"; "S"; "1" to "4"): every action
+// already has its use on this screen.
+inline constexpr int kSectionKey = 15;
+inline constexpr int kSortKey = 31;
+inline constexpr int kFilterKeys[] = {2, 3, 4, 5};
 
 // A typed address as the list keeps it, "host:port" with the default port when none was given;
 // nothing when it cannot name a server or would not fit the address field.
@@ -30,8 +40,12 @@ class ServerListScreen {
   enum Outcome { kStaying, kBack, kJoin };
   // The column the rows are sorted by: most players first, lowest ping first, deepest first.
   enum Sort { kListOrder, kByPlayers, kByPing, kByDepth, kSortCount };
-  // Rows left out of the view: servers with no free slot, with nobody in, of another version.
-  enum Filter { kHideFull = 1, kHideEmpty = 2, kHideOtherVersions = 4 };
+  // Rows left out of the view: servers with no free slot, with nobody in, of another version,
+  // that do not answer.
+  enum Filter { kHideFull = 1, kHideEmpty = 2, kHideOtherVersions = 4, kHideSilent = 8 };
+  enum Section { kMyServers, kLanServers, kInternetServers, kSectionCount };
+  // Where the Internet section's list stands.
+  enum ListState { kListNone, kListFetching, kListOld, kListFresh, kListFailed, kListNoMasters };
 
   ServerListScreen(Clock& clock, ServerQuery::TransportFactory makeTransport, ServerQuery::Resolver resolve,
                    ServerQuery::BroadcastTargets targets);
@@ -41,15 +55,29 @@ class ServerListScreen {
   void setServers(const std::vector<std::string>& addresses);
   // Adds an address at the end; false (and a notice) when it is not valid, listed or room is out.
   bool addServer(const std::string& text);
-  // Removes the player's server under the cursor; false on a LAN row or an empty list.
+  // Removes the player's server under the cursor; false in the other sections or an empty list.
   bool removeServerAtCursor();
+  // Adds the server under the cursor of the LAN or Internet section to the player's servers.
+  bool addServerAtCursor();
+
+  // Shows a section: the local networks are searched only while theirs is shown, and the
+  // masters are asked when the Internet section is first shown.
+  void setSection(Section section);
+  Section section() const { return section_; }
+  // The masters to ask and where their last list is kept between runs ("" for nowhere).
+  void setMasters(std::vector<std::string> urls, std::string keptPath);
+  MasterFetch& masterFetch() { return fetch_; }
+  ListState listState() const { return listState_; }
+  const InternetQuery& internet() const { return internet_; }
 
   void setSort(Sort sort);
   Sort sort() const { return sort_; }
   void toggleFilter(Filter filter);
   int filters() const { return filters_; }
-  // The rows shown, in order, as indices into query().rows().
+  // The rows shown, in order, as indices into rows().
   const std::vector<size_t>& view() const { return view_; }
+  // The rows of the section shown: the Internet section's own, or the query's.
+  const std::vector<ServerRow>& rows() const;
 
   void open();
   void close();
@@ -69,13 +97,30 @@ class ServerListScreen {
 
  private:
   void moveCursor(int delta);
+  void fetchList(bool byPlayer);
+  void takeList();
+  // The tabs of the sections, as the mouse reads them.
+  static std::vector<ItemBox> sectionTabs();
   // Rebuilds the view from the rows, the sort and the filters, keeping the cursor on its server.
   void updateView();
   const ServerRow* rowAtCursor() const;
   void drawRow(const ServerRow& row, int y, bool selected) const;
   void drawSortAndFilters() const;
+  void drawSections(const InputState& input) const;
+  void drawFooter(const std::string& currentAddress, const InputState& input) const;
 
+  Clock& clock_;
   ServerQuery query_;
+  InternetQuery internet_;
+  MasterFetch fetch_;
+  std::vector<std::string> masterUrls_;
+  std::string keptPath_;
+  bool keptRead_ = false;  // the kept list is read once a run
+  bool fetchedEver_ = false;
+  int32_t fetchedAt_ = 0;
+  ListState listState_ = kListNone;
+  std::string listFrom_;
+  Section section_ = kMyServers;
   std::vector<std::string> servers_;
   bool open_ = false;
   int cursor_ = 0;

@@ -85,6 +85,14 @@ void ServerQuery::refresh(bool byPlayer) {
   broadcastDue_ = true;
 }
 
+void ServerQuery::setBroadcasting(bool on) {
+  if (on && !broadcasting_) {
+    broadcastDue_ = true;
+    broadcastDueAt_ = clock_.millis();
+  }
+  broadcasting_ = on;
+}
+
 std::vector<uint16_t> ServerQuery::broadcastPorts() const {
   std::vector<uint16_t> ports{searchPort_};
   for (const ServerRow& r : rows_) {
@@ -113,7 +121,7 @@ void ServerQuery::step() {
     return r.lan && std::find(listed_.begin(), listed_.end(), identity(r.at)) != listed_.end();
   });
   sendDirect(now);
-  if (broadcastDue_ && since(now, broadcastDueAt_) >= 0) sendBroadcast(now);
+  if (broadcasting_ && broadcastDue_ && since(now, broadcastDueAt_) >= 0) sendBroadcast(now);
 }
 
 void ServerQuery::receiveAnswers(int32_t now) {
@@ -124,11 +132,12 @@ void ServerQuery::receiveAnswers(int32_t now) {
     if (bytes.empty() || bytes[0] != static_cast<uint8_t>(MessageKind::InfoReply) || !decode(bytes, info)) continue;
     // The moment the answer arrived, not the frame that read it.
     const int32_t arrived = now - (scratch_.waitedMicros + 500) / 1000;
-    takeAnswer(scratch_.from, info, arrived);
+    const bool answersOther = onAnswer && onAnswer(scratch_.from, info, arrived);
+    takeAnswer(scratch_.from, info, arrived, !answersOther);
   }
 }
 
-void ServerQuery::takeAnswer(const NetAddress& from, const InfoReply& info, int32_t now) {
+void ServerQuery::takeAnswer(const NetAddress& from, const InfoReply& info, int32_t now, bool mayBeLan) {
   // direct: from the very address the row asks, so possibly the answer to its request.
   auto fill = [&](ServerRow& r, bool direct) {
     if (direct && r.awaiting) {
@@ -153,7 +162,7 @@ void ServerQuery::takeAnswer(const NetAddress& from, const InfoReply& info, int3
   if (listed) return;
   // Anything else that answers is a server on the local network, but only while a broadcast
   // can still be the question it answers.
-  if (!broadcastEver_ || since(now, broadcastAt_) >= kForgetLanAfterMs) return;
+  if (!mayBeLan || !broadcasting_ || !broadcastEver_ || since(now, broadcastAt_) >= kForgetLanAfterMs) return;
   auto lan =
       std::find_if(rows_.begin(), rows_.end(), [&](const ServerRow& r) { return r.lan && identity(r.at) == who; });
   if (lan == rows_.end()) {
@@ -215,7 +224,7 @@ bool ServerQuery::mayAskServers(int32_t now) const {
 void ServerQuery::sendDirect(int32_t now) {
   if (!mayAskServers(now)) return;
   // A broadcast that is due goes first, or steady direct requests could hold it back forever.
-  if (broadcastDue_ && since(now, broadcastDueAt_) >= 0) return;
+  if (broadcasting_ && broadcastDue_ && since(now, broadcastDueAt_) >= 0) return;
   for (size_t i = 0; i < rows_.size(); ++i) {
     ServerRow& r = rows_[i];
     if (r.lan || !r.due) continue;

@@ -24,8 +24,11 @@ enum class ServerStatus {
 };
 
 struct ServerRow {
-  std::string address;  // "host:port", as listed and as joined
-  bool lan = false;     // found by the broadcast, not one of the player's servers
+  std::string address;         // "host:port", as listed and as joined
+  bool lan = false;            // found by the broadcast, not one of the player's servers
+  bool internet = false;       // from a master's list
+  std::string name;            // the name a master lists it under
+  bool listedFigures = false;  // info holds the master's figures, not yet the server's own
   NetAddress at;
   bool resolved = false;
   plat::HostLookup lookup;  // the host name's, while it runs
@@ -73,6 +76,11 @@ class ServerQuery {
   // unless a test searches a server of its own elsewhere.
   void setSearchPort(uint16_t port) { searchPort_ = port; }
 
+  // Whether the local networks are searched: only while their servers are shown. Answers from
+  // unlisted servers make LAN rows only meanwhile. Turning it on searches at once.
+  void setBroadcasting(bool on);
+  bool broadcasting() const { return broadcasting_; }
+
   // The player's servers, in order; rows of addresses already listed keep what they know.
   void setServers(const std::vector<std::string>& addresses);
   // Opens the socket and starts a round at once; stop closes it.
@@ -92,10 +100,16 @@ class ServerQuery {
 
   // Payload lengths of the datagrams the query sends and receives, for the traffic figures.
   std::function<void(int)> onSent, onReceived;
+  // Every InfoReply that arrives, with the moment it arrived, before the rows take it: the
+  // Internet section's servers answer on this socket too. True when it answers a request of
+  // the caller's own, which then never makes a LAN row.
+  std::function<bool(const NetAddress& from, const InfoReply& info, int32_t arrived)> onAnswer;
+  // One InfoRequest from the query's socket.
+  void sendInfoRequest(const NetAddress& to);
 
  private:
   void receiveAnswers(int32_t now);
-  void takeAnswer(const NetAddress& from, const InfoReply& info, int32_t now);
+  void takeAnswer(const NetAddress& from, const InfoReply& info, int32_t now, bool mayBeLan = true);
   void markSilence(int32_t now);
   void sendDirect(int32_t now);
   void sendBroadcast(int32_t now);
@@ -103,7 +117,6 @@ class ServerQuery {
   bool resolve(ServerRow& row, int32_t now);
   // The address that identifies a server: this machine's own addresses all read as loopback.
   NetAddress identity(const NetAddress& a) const;
-  void sendInfoRequest(const NetAddress& to);
 
   Clock& clock_;
   TransportFactory makeTransport_;
@@ -116,6 +129,7 @@ class ServerQuery {
   std::unique_ptr<Transport> transport_;
   std::vector<ServerRow> rows_;
   int32_t roundStart_ = 0;
+  bool broadcasting_ = true;
   bool broadcastDue_ = false;
   int32_t broadcastDueAt_ = 0;
   bool broadcastEver_ = false;

@@ -46,7 +46,8 @@ constexpr TextPlace kReconnectName{1, 0.5, 760};
 constexpr TextPlace kMenuKeys{1, 0.6, 760};           // key hints under a menu screen
 constexpr TextPlace kNotice{1, 0.6, 740};             // over the game, on a backing panel
 constexpr TextPlace kListSortKey{0, 1.0, 300};        // from x 40, clear of the filters
-constexpr TextPlace kListFilter{0, 1.0, 140};         // three side by side, ending at x 765
+constexpr TextPlace kListFilter{0, 1.0, 140};         // four side by side, ending at x 765
+constexpr TextPlace kListTab{1, 0.6, 150};            // three tabs, 160 apart
 constexpr TextPlace kOptionsLabel{1, 1.0, 360};       // centred at 300, the value at 520
 constexpr TextPlace kOptionsValue{1, 1.0, 200};
 constexpr TextPlace kOptionsKey{1, 0.7, 760};
@@ -168,6 +169,25 @@ constexpr TextRow kRows[] = {
   {TextId::ServerListHideEmpty, "2 : 無人を隠す", "2: Hide empty", kListFilter},
   {TextId::ServerListHideOtherVersions, "3 : 他バージョンを隠す", "3: Other versions", kListFilter},
   {TextId::ServerListHidden, "{} 件を隠しています", "{} hidden", kListFooter, "32"},
+  {TextId::ServerListMine, "マイサーバー", "My servers", kListTab},
+  {TextId::ServerListLanSection, "LAN", "LAN", kListTab},
+  {TextId::ServerListInternet, "インターネット", "Internet", kListTab},
+  {TextId::ServerListSectionKey, "{} : 切り替え", "{}: Section", kListFilter, "Tab"},
+  {TextId::ServerListName, "サーバー名", "Name", kListHeading},
+  {TextId::ServerListHideSilent, "4 : 応答なしを隠す", "4: Hide silent", kListFilter},
+  {TextId::ServerListAddedToMine, "マイサーバーに追加しました", "Added to My servers", kListFooter},
+  {TextId::ServerListAddKey, "{} : マイサーバーに追加", "{}: Add to My servers", kListFooter, kKeys},
+  {TextId::ServerListSearching, "LAN のサーバーを探しています...", "Searching the local network...", kListFooter},
+  {TextId::ServerListFetching, "マスターからリストを取得中...", "Getting the list from the masters...",
+   kListFooter},
+  {TextId::ServerListOldList, "前回のリストです ({} 件・未更新)", "Old list from last time ({} servers)", kListFooter,
+   "4096"},
+  {TextId::ServerListFreshList, "{} 件 ({} より)", "{} servers from {}", kListFooter,
+   "4096|https://master.example.net/servers.json"},
+  {TextId::ServerListFetchFailed, "どのマスターからもリストを取得できません", "No master could be reached",
+   kListFooter},
+  {TextId::ServerListNoMasters, "マスター未設定 (options.ini の master_url=)",
+   "No master set (master_url= in options.ini)", kListFooter},
 
   {TextId::ReconnectTitle, "再接続", "Reconnect", kOnlineTitle},
   {TextId::ReconnectAttempt, "{}回目の試行", "Attempt {}", kReconnectLine, "99"},

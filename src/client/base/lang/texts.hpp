@@ -112,6 +112,20 @@ enum class TextId {
   ServerListHideEmpty,
   ServerListHideOtherVersions,
   ServerListHidden,  // {} rows hidden by the filters
+  ServerListMine,
+  ServerListLanSection,
+  ServerListInternet,
+  ServerListSectionKey,  // {} key
+  ServerListName,
+  ServerListHideSilent,
+  ServerListAddedToMine,
+  ServerListAddKey,  // {} add key
+  ServerListSearching,
+  ServerListFetching,
+  ServerListOldList,    // {} servers
+  ServerListFreshList,  // {} servers, {} master
+  ServerListFetchFailed,
+  ServerListNoMasters,
   // Reconnect screen (its title, cut line and connecting line are the online menu's)
   ReconnectTitle,
   ReconnectAttempt,  // {} attempt number

@@ -78,6 +78,14 @@ std::optional<std::string> COptionsFile::get(std::string_view key) const {
   return found;
 }
 
+std::vector<std::string> COptionsFile::getAll(std::string_view key) const {
+  std::vector<std::string> out;
+  for (const std::string& line : lines_) {
+    if (keyOf(line) == key && !valueOf(line).empty()) out.emplace_back(valueOf(line));
+  }
+  return out;
+}
+
 int COptionsFile::getInt(std::string_view key, int lo, int hi, int fallback) const {
   auto value = get(key);
   if (!value) return fallback;

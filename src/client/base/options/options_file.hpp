@@ -17,6 +17,8 @@ class COptionsFile {
   std::string text() const;
 
   std::optional<std::string> get(std::string_view key) const;
+  // Every non-empty value of a key that may be given more than once, in file order.
+  std::vector<std::string> getAll(std::string_view key) const;
   // An integer in lo…hi or a 0/1 switch; an absent key gives fallback, a malformed or
   // out-of-range value gives fallback with a line in the diagnostic log.
   int getInt(std::string_view key, int lo, int hi, int fallback) const;

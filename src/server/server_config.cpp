@@ -32,6 +32,11 @@ bool readServerConfig(ServerConfig& config) {
         if (line.key == "difficult") config.difficulty = value - 1;
         if (line.key == "maxplayer") config.maxplayer = value;
         if (line.key == "language") config.language = std::string(line.value);
+        if (line.key == "token_only") {
+          config.tokenOnly = value != 0;
+          config.tokenOnlyWritten = true;
+        }
+        if (line.key == "token_key") config.tokenKey = std::string(line.value);
       },
       /*keyAfterFirstChar=*/true);
   return true;
@@ -41,7 +46,9 @@ std::string serverConfigText(const ServerConfig& config) {
   std::string text =
       "[Version]\nsaved=" + std::to_string(kProgramVersion) + "\n\n[Configs]\nport=" + std::to_string(config.port) +
       "\ndifficult=" + std::to_string(config.difficulty + 1) + "\nmaxplayer=" + std::to_string(config.maxplayer) +
-      "\n" + (config.language.empty() ? "" : "language=" + config.language + "\n") + "\n";
+      "\n" + (config.language.empty() ? "" : "language=" + config.language + "\n") +
+      (config.tokenOnlyWritten ? "token_only=" + std::to_string(config.tokenOnly ? 1 : 0) + "\n" : "") +
+      (config.tokenKey.empty() ? "" : "token_key=" + config.tokenKey + "\n") + "\n";
   if (config.bans.empty()) return text;
   text += "[Bans]\n";
   for (const std::string& address : config.bans) text += "ban=" + address + "\n";

@@ -39,6 +39,7 @@ enum class ServerText {
   SlotInGame,
   MutedMark,
   StatusTotal,
+  StatusPending,
   JoinArrived,
   VersionRefused,
   NoRoom,

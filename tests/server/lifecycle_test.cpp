@@ -122,7 +122,8 @@ TEST_F(LifecycleTest, ReportsFromTheEndedGameDoNotReachTheNextOne) {
     TestClient& a = joinedClient("A");
     TestClient& b = joinedClient("B");
     server_->executeCommand("reset", kNoSender);
-    frames(423);  // game over, reset pending, and the first frame of the new game
+    frames(421);  // game over; reset pending waits a little for A, who does not answer
+    for (int i = 0; i <= Server::kResetHoldFrames + 1 && server_->state() != GameState::Playing; ++i) frames(1);
     ASSERT_EQ(server_->state(), GameState::Playing);
     b.send(ByteVec{19});
     frames(1);
@@ -168,15 +169,16 @@ TEST_F(LifecycleTest, AClientThatMissedTheEndIsSentTheResetBeforeTheNextGame) {
   codes(b, seenByB);
   // C comes after the last Heartbeat of the game over, with the ended game's world.
   TestClient& c = joinedClient("C");
-  frames(19);
+  frames(19 + Server::kResetHoldFrames);
   ASSERT_EQ(server_->state(), GameState::Playing);
   codes(a, seenByA);
   codes(b, seenByB);
   codes(c, seenByC);
-  const int over = kHeartbeatGameOver;
-  EXPECT_EQ(seenByA, (std::vector<int>{over, over, over, kHeartbeatResetPending, kHeartbeatPlaying}));
+  // Neither A nor C answers, so the reset code goes again while the next game waits for them.
+  const int over = kHeartbeatGameOver, reset = kHeartbeatResetPending;
+  EXPECT_EQ(seenByA, (std::vector<int>{over, over, over, reset, reset, reset, kHeartbeatPlaying}));
   EXPECT_EQ(seenByB, (std::vector<int>{over, over, over, kHeartbeatPlaying}));
-  EXPECT_EQ(seenByC, (std::vector<int>{kHeartbeatResetPending, kHeartbeatPlaying}));
+  EXPECT_EQ(seenByC, (std::vector<int>{reset, reset, reset, kHeartbeatPlaying}));
 }
 
 // A client that follows the online session's rules word for word, as another implementation of
@@ -399,7 +401,8 @@ TEST_F(LifecycleTest, EventsFromTheEndedGameDoNotReachTheNextOne) {
     TestClient& a = joinedClient("A");
     TestClient& b = joinedClient("B");
     server_->executeCommand("reset", kNoSender);
-    frames(423);
+    frames(421);
+    for (int i = 0; i <= Server::kResetHoldFrames + 1 && server_->state() != GameState::Playing; ++i) frames(1);
     ASSERT_EQ(server_->state(), GameState::Playing);
     b.send(ByteVec{19});
     frames(1);

@@ -223,7 +223,7 @@ class Server {
   // one, else one a silent player would give up; −1 when there is none.
   int promiseSlot();
   // The slot of the player (in game only, or any) silent longest among those that yield.
-  int silentSlot(bool inGameOnly) const;
+  int silentSlot() const;
   // A player in the slot that has sent no state for a while (it yields when the server is full).
   bool yields(const PlayerSlot& s) const;
   // A granted joiner speaks: it gets its slot when the datagram proves it; null otherwise.

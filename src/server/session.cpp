@@ -113,7 +113,7 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
   // does). Its reply names the slot it will most likely get; on a server full of players only a
   // silent one's slot can be had.
   const bool full = playersInGame_ >= maxPlayers_;
-  const int slot = full ? silentSlot(true) : promiseSlot();
+  const int slot = full ? silentSlot() : promiseSlot();
   if (slot < 0) {
     reply.result = kJoinNoRoom;
     if (full) {
@@ -136,7 +136,8 @@ void Server::sendGrant(const NetAddress& to, JoinReply reply, const JoinToken& t
 }
 
 bool Server::yields(const PlayerSlot& s) const {
-  return s.occupied() && elapsedMillis(clock_.millis(), s.lastStateAt) >= kSilentYieldMillis;
+  // Only a player in game: a connecting one that answered may be a client that rejoined paused.
+  return s.inGame() && elapsedMillis(clock_.millis(), s.lastStateAt) >= kSilentYieldMillis;
 }
 
 int Server::promiseSlot() {
@@ -146,13 +147,13 @@ int Server::promiseSlot() {
     if (!pending_.promised(s.index)) return s.index;
     if (anyFree < 0) anyFree = s.index;
   }
-  return anyFree >= 0 ? anyFree : silentSlot(false);
+  return anyFree >= 0 ? anyFree : silentSlot();
 }
 
-int Server::silentSlot(bool inGameOnly) const {
+int Server::silentSlot() const {
   const PlayerSlot* silent = nullptr;
   for (const PlayerSlot& s : slots_) {
-    if (!yields(s) || (inGameOnly && !s.inGame())) continue;
+    if (!yields(s)) continue;
     if (!silent || elapsedMillis(silent->lastStateAt, s.lastStateAt) > 0) silent = &s;
   }
   return silent ? silent->index : -1;

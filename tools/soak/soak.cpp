@@ -3,7 +3,8 @@
 // it loaded and applies the server's confirmations; at the end every bot fetches its bands again
 // and the copies must agree with the server's answers and with each other.
 // With --hostile 1, attackers run beside them: a forged joiner flooding band requests, a join
-// flood, eight squatters, a chat flood and digs far from the digger.
+// flood, eight squatters, a chat flood that rejoins from a new port every five lines, and digs
+// far from the digger.
 //   dolvek_soak --port P [--bots 8] [--seconds 30] [--seed 1] [--server-pid PID] [--hostile 0|1]
 // Prints one line of figures and exits 0 when nothing disagreed (and, hostile, when the attacks
 // came to nothing).
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "platform/udp_transport.hpp"
+#include "protocol/join_token.hpp"
 #include "protocol/messages.hpp"
 #include "world/blast.hpp"
 
@@ -119,6 +122,7 @@ class Bot {
     if (slot_ < 0) return;
     Packet p;
     encodeLeave(p);
+    if (token_) appendToken(*token_, p);
     sendPacket(p);
     slot_ = -1;
     totals_.leaves += 1;
@@ -206,13 +210,17 @@ class Bot {
     totals_.chats += 1;
   }
 
-  void joinedAs(int slot) {
+  void joinedAs(int slot, std::optional<JoinToken> token) {
     slot_ = slot;
+    token_ = token;
     totals_.joins += 1;
     NameAnnounce name;
     name.slot = static_cast<uint8_t>(slot);
     name.name = "bot" + std::to_string(id_);
-    send(name);
+    Packet p;
+    encode(name, p);
+    if (token_) appendToken(*token_, p);
+    sendPacket(p);
     row_ = -1;
     for (int b = 0; b < kBands; ++b) requestBand(b);
   }
@@ -238,7 +246,7 @@ class Bot {
       switch (static_cast<MessageKind>(b[0])) {
         case MessageKind::JoinReply: {
           JoinReply m;
-          if (slot_ < 0 && decode(b, m) && m.result < MAX_SLOTS) joinedAs(m.result);
+          if (slot_ < 0 && decode(b, m) && m.result < MAX_SLOTS) joinedAs(m.result, grantToken(b));
           break;
         }
         case MessageKind::MapRows: {
@@ -312,6 +320,7 @@ class Bot {
   int slot_ = -1;
   int row_ = -1;  // the row the miner stands in
   bool hostile_ = false;
+  std::optional<JoinToken> token_;
   std::set<std::pair<int, int>> farCells_;
   long confirmedFar_ = 0;
   uint8_t lastHeartbeat_ = 0;
@@ -325,7 +334,7 @@ class Attackers {
   explicit Attackers(NetAddress server) : server_(server) {
     forged_.open(0);
     flood_.open(0);
-    chatter_.open(0);
+    chatter_->open(0);
     for (auto& q : squatters_) q.open(0);
   }
 
@@ -345,8 +354,8 @@ class Attackers {
   }
 
   void print() const {
-    std::printf(" forged_in_b=%ld forged_out_b=%ld flood_reply_frames=%ld flood_muted_notices=%ld", forgedIn_,
-                forgedOut_, floodReplies_, mutedNotices_);
+    std::printf(" forged_in_b=%ld forged_out_b=%ld flood_reply_frames=%ld flood_muted_notices=%ld spam_rejoins=%ld",
+                forgedIn_, forgedOut_, floodReplies_, mutedNotices_, rejoins_);
   }
   bool cameToNothing() const { return forgedOut_ <= forgedIn_; }
 
@@ -354,7 +363,7 @@ class Attackers {
   // A player who joins properly, then chats ten lines a frame.
   void chatFrame(int frameNo) {
     ReceivedDatagram d;
-    while (chatter_.receive(d)) {
+    while (chatter_->receive(d)) {
       Bytes b = d.packet.view();
       if (b.empty()) continue;
       if (b[0] == static_cast<uint8_t>(MessageKind::ServerMessage)) ++mutedNotices_;
@@ -364,21 +373,30 @@ class Attackers {
         NameAnnounce name{static_cast<uint8_t>(chatSlot_), "chatter"};
         Packet p;
         encode(name, p);
-        chatter_.send(server_, p.view());
+        chatter_->send(server_, p.view());
       }
       if (b[0] == static_cast<uint8_t>(MessageKind::Leave)) chatSlot_ = -1;
     }
     if (chatSlot_ < 0) {
-      if (frameNo % 60 == 0) send(chatter_, {0, 1, 0xBA, 0x04}, nullptr);
+      if (frameNo % 60 == 0) send(*chatter_, {0, 1, 0xBA, 0x04}, nullptr);
       return;
     }
-    if (frameNo % 60 == 0) send(chatter_, {19}, nullptr);  // keeps the slot
-    for (int i = 0; i < 10; ++i) {
+    if (frameNo % 60 == 0) send(*chatter_, {19}, nullptr);  // keeps the slot
+    // Five lines, then away and back from a fresh port, as a muted spammer would to shake off
+    // its mute.
+    for (int i = 0; i < 5; ++i) {
       Chat c;
       c.text = "flood " + std::to_string(frameNo) + "." + std::to_string(i);
       Packet p;
       encode(c, p);
-      chatter_.send(server_, p.view());
+      chatter_->send(server_, p.view());
+    }
+    if (frameNo % 30 == 0) {
+      send(*chatter_, {255}, nullptr);
+      chatter_ = std::make_unique<UdpTransport>();
+      chatter_->open(0);
+      chatSlot_ = -1;
+      ++rejoins_;
     }
   }
 
@@ -394,10 +412,11 @@ class Attackers {
   }
 
   NetAddress server_;
-  UdpTransport forged_, flood_, chatter_;
+  UdpTransport forged_, flood_;
+  std::unique_ptr<UdpTransport> chatter_ = std::make_unique<UdpTransport>();
   std::array<UdpTransport, 8> squatters_;
   int chatSlot_ = -1;
-  long forgedIn_ = 0, forgedOut_ = 0, floodReplies_ = 0, mutedNotices_ = 0;
+  long forgedIn_ = 0, forgedOut_ = 0, floodReplies_ = 0, mutedNotices_ = 0, rejoins_ = 0;
 };
 
 struct ProcessFigures {
@@ -522,6 +541,9 @@ int main(int argc, char** argv) {
     attackers->print();
   }
   std::printf("\n");
-  const bool safe = !attackers || (attackers->cameToNothing() && swarm[0]->confirmedFar() == 0);
+  // The spammer's lines reach a bot only until its first mute: its rejoins do not lift it.
+  const long spamLinesAllowed = static_cast<long>(bots) * 5 * (seconds / 30 + 1);
+  const bool safe = !attackers || (attackers->cameToNothing() && swarm[0]->confirmedFar() == 0 &&
+                                   totals.floodLinesSeen <= spamLinesAllowed);
   return mismatches == 0 && joined == bots && safe ? 0 : 1;
 }

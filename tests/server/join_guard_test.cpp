@@ -253,19 +253,24 @@ TEST_F(PendingTest, AnEventAfterALostNewGameReplyStillCounts) {
 // A late client frame reads the reset code and the new game's together and would skip its fresh
 // start: the new game waits until the reset code has been answered.
 TEST_F(PendingTest, TheResetIsAnsweredBeforeTheNextGameBegins) {
-  SpecClient a(addClient());
-  a.readEvery = 2;
-  a.loseEndReplies = true;
-  models = {&a};
-  a.join();
-  run(30);
-  a.deepestRow = 10;
-  run(20);
-  server_->executeCommand("reset", kNoSender);
-  run(500);
-  EXPECT_EQ(a.restarts, 1);
-  EXPECT_EQ(a.scene, SpecClient::Playing);
-  EXPECT_EQ(a.deepestRow, -1);
+  // Either way the client's frames fall against the server's, the reset is not skipped.
+  for (int phase : {0, 1}) {
+    SCOPED_TRACE(phase);
+    start();
+    SpecClient a(addClient());
+    a.readEvery = 2;
+    a.loseEndReplies = true;
+    models = {&a};
+    a.join();
+    run(30 + phase);
+    a.deepestRow = 10;
+    run(20);
+    server_->executeCommand("reset", kNoSender);
+    run(500);
+    EXPECT_EQ(a.restarts, 1);
+    EXPECT_EQ(a.scene, SpecClient::Playing);
+    EXPECT_EQ(a.deepestRow, -1);
+  }
 }
 
 // Two protocol-exact clients play a whole game against our server: they join, dig, one dies,

@@ -2,6 +2,7 @@
 // and relaying of every message a joined player sends.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "common/sjis.hpp"
@@ -24,6 +25,12 @@ bool heldUntilFollowing(MessageKind kind) {
     case MessageKind::PlayerRespawn: return true;
     default: return false;
   }
+}
+
+// Comings and goings fold per address and asked name: one who rejoins again and again is one
+// line, while players behind one router each have their own.
+uint64_t noticeKey(const PlayerSlot& s) {
+  return (uint64_t{ipKey(s.endpoint.ip)} << 32) ^ (std::hash<std::string>{}(s.askedName) & 0xffffffffu);
 }
 
 // " ×N" after a line standing for N requests; nothing for one.
@@ -322,9 +329,12 @@ void Server::logFoldedLines() {
     for (const LogLineFolder::FoldedLine& l : folder->sweep(now))
       log_.log(line + addressText(l) + foldedCount(l.count));
   // Entries and departures folded per address name the address in place of the player.
-  for (auto [folder, id] : {std::pair{&enteredLog_, ServerText::Entered}, std::pair{&leftLog_, ServerText::Left}})
-    for (const LogLineFolder::FoldedLine& l : folder->sweep(now))
+  for (auto [folder, id] : {std::pair{&enteredLog_, ServerText::Entered}, std::pair{&leftLog_, ServerText::Left}}) {
+    for (LogLineFolder::FoldedLine l : folder->sweep(now)) {
+      l.source >>= 32;
       log_.log(text(id, {"*", "IP:" + addressText(l)}) + foldedCount(l.count));
+    }
+  }
 }
 
 std::string Server::uniqueName(int index, const std::string& asked) const {
@@ -376,7 +386,7 @@ void Server::handleNameAnnounce(PlayerSlot& s, Bytes bytes) {
   nameSlot(s, m.name);
   s.announced = true;
   // One who comes again and again from one address is one line and one notice for a while.
-  const int count = enteredLog_.take(ipKey(s.endpoint.ip), clock_.millis());
+  const int count = enteredLog_.take(noticeKey(s), clock_.millis());
   if (count < 0) return;
   log_.log(text(ServerText::Entered, {std::to_string(s.index + 1), s.name}) + foldedCount(count));
   // Relayed with the name the server gave, at its own length.
@@ -570,6 +580,6 @@ void Server::removeSlot(int index) {
   encodePlayerLeft(static_cast<uint8_t>(index), out_);
   sendToAllExcept(out_, index);
   saveChatRecord(s);
-  const int count = leftLog_.take(ipKey(s.endpoint.ip), clock_.millis());
+  const int count = leftLog_.take(noticeKey(s), clock_.millis());
   if (count > 0) log_.log(text(ServerText::Left, {std::to_string(index + 1), s.name}) + foldedCount(count));
 }

@@ -272,22 +272,37 @@ void Server::saveChatRecord(const PlayerSlot& s) {
     std::erase_if(chatRecords_, [&](const auto& r) { return elapsedMillis(now, r.second.savedAt) >= kMuteMillis; });
     if (chatRecords_.size() >= kChatRecords) chatRecords_.erase(chatRecords_.begin());
   }
-  chatRecords_[ipKey(s.endpoint.ip)] = ChatRecord{s.chatTimes, s.chatNext, s.muted, s.mutedAt, now};
+  // Several players may share the address: the record keeps the latest lines of all of them
+  // and a mute that still runs.
+  ChatRecord& r = chatRecords_[ipKey(s.endpoint.ip)];
+  std::array<int32_t, 10> all{};
+  std::copy(r.times.begin(), r.times.end(), all.begin());
+  std::copy(s.chatTimes.begin(), s.chatTimes.end(), all.begin() + 5);
+  std::sort(all.begin(), all.end(),
+            [&](int32_t x, int32_t y) { return elapsedMillis(now, x) > elapsedMillis(now, y); });
+  std::copy(all.begin() + 5, all.end(), r.times.begin());  // the five most recent, oldest first
+  r.next = 0;
+  const bool running = r.muted && elapsedMillis(now, r.mutedAt) < kMuteMillis;
+  if (s.muted && (!running || elapsedMillis(r.mutedAt, s.mutedAt) > 0)) {
+    r.muted = true;
+    r.mutedAt = s.mutedAt;
+  } else if (!running) {
+    r.muted = false;
+  }
+  r.savedAt = now;
 }
 
 void Server::restoreChatRecord(PlayerSlot& s) {
   auto it = chatRecords_.find(ipKey(s.endpoint.ip));
   if (it == chatRecords_.end()) return;
   const ChatRecord& r = it->second;
-  if (elapsedMillis(clock_.millis(), r.savedAt) < kMuteMillis) {
-    // One who comes back from the same address within a mute's time takes up its chat rate and
-    // mute where the last slot left them.
-    s.chatTimes = r.times;
-    s.chatNext = r.next;
-    s.muted = r.muted;
-    s.mutedAt = r.mutedAt;
-  }
-  chatRecords_.erase(it);
+  if (elapsedMillis(clock_.millis(), r.savedAt) >= kMuteMillis) return;
+  // One who comes back from the same address within a mute's time takes up its chat rate and
+  // mute where the last slot left them.
+  s.chatTimes = r.times;
+  s.chatNext = 0;
+  s.muted = r.muted;
+  s.mutedAt = r.mutedAt;
 }
 
 void Server::handleInfoRequest(const NetAddress& from) {

@@ -35,6 +35,13 @@ class LoopbackNetwork {
   // Datagrams to an address nobody holds are dropped, as UDP would.
   void deliver(const NetAddress& from, const NetAddress& to, std::span<const uint8_t> bytes);
   size_t delivered() const { return delivered_; }
+  // Some endpoint holds the address (a second one there would take its datagrams).
+  bool holds(const NetAddress& address) const { return endpoints_.count({address}) > 0; }
+  // The address itself when it is free, else the first free port above it in steps of 100.
+  NetAddress freeNear(NetAddress address) const {
+    while (holds(address)) address.port = static_cast<uint16_t>(address.port + 100);
+    return address;
+  }
   // Datagrams for which this answers true are lost on the way (tests of a lossy network).
   std::function<bool(const NetAddress& from, const NetAddress& to, std::span<const uint8_t> bytes)> lose;
 

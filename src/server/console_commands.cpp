@@ -227,4 +227,6 @@ void Server::logStatus() {
   }
   log(ServerText::StatusTotal, {std::to_string(playersInGame_), std::to_string(maxPlayers_), std::to_string(shown),
                                 std::to_string(droppedJoins_)});
+  log(ServerText::StatusPending,
+      {std::to_string(pending_.size()), std::to_string(pending_.evicted()), std::to_string(heldBackEvents_)});
 }

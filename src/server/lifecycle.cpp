@@ -36,6 +36,14 @@ void Server::stepGameState() {
       if (framesInState_ > kStateFrames) enterResetPending();
       break;
     case GameState::ResetPending:
+      // A client reading the reset code and the new game's in one frame would skip its fresh
+      // start: the new game waits a little for every slot to answer the reset.
+      if (framesInState_ < kResetHoldFrames && !everyoneSawTheEnd()) {
+        if (framesInState_ % 5 == 0) sendResetCode();
+        break;
+      }
+      newGame();
+      break;
     default: newGame(); break;
   }
 }
@@ -48,9 +56,17 @@ void Server::enterResetPending() {
   // reset code sends it through a fresh start first, as it does on a client that did see it.
   // It goes out a frame before the new game's first Heartbeat: arriving together, both would
   // be read in one client frame and the fresh start would be skipped.
+  sendResetCode();
+}
+
+void Server::sendResetCode() {
   encode(Heartbeat{kHeartbeatResetPending, static_cast<uint8_t>(difficulty())}, out_);
   for (PlayerSlot& s : slots_)
     if (s.occupied() && !s.sawGameEnd) sendTo(s.endpoint, out_);
+}
+
+bool Server::everyoneSawTheEnd() const {
+  return std::none_of(slots_.begin(), slots_.end(), [](const PlayerSlot& s) { return s.occupied() && !s.sawGameEnd; });
 }
 
 void Server::newGame() {
@@ -69,6 +85,7 @@ void Server::newGame() {
     s.followsGame = false;
   }
   gameHeartbeatSent_ = false;
+  gameHeartbeatResend_ = 0;
   if (playersInGame_ > 0) {
     setState(GameState::Playing);
     log(ServerText::GameStarted);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/join_token.hpp"
 #include "protocol/transport.hpp"
 #include "server/miner_credit.hpp"
 #include "server/miner_track.hpp"
@@ -40,6 +41,9 @@ struct PlayerSlot {
   // The endpoint has sent something besides JoinRequest: it answers, so it is no forged source
   // that only reflects what the server sends.
   bool spoke = false;
+  JoinToken token{};         // the token its JoinReply carried
+  bool tokenClient = false;  // it echoed the token: a NameAnnounce or Leave without it is forged
+  int32_t lastStateAt = 0;   // clock milliseconds of its last PlayerState (or of its admission)
   TokenBucket mapRequests{0, 0, 0};
   int droppedMaps = 0;
   MinerTrack track;

@@ -45,18 +45,29 @@ void SourceRateLimiter::spend(uint64_t source) {
 bool RequestRation::take(const std::array<uint8_t, 4>& ip, uint16_t port, int32_t now) {
   const uint64_t source = endpointKey(ip, port);
   const uint32_t address = ipKey(ip);
-  if (!source_.available(source, now) || !address_.available(address, now) || !everyone_.available(0, now))
+  const uint64_t widest = scope_ == Widest::Everyone ? 0 : address >> 8;
+  if (!source_.available(source, now) || !address_.available(address, now) || !everyone_.available(widest, now))
     return false;
   source_.spend(source);
   address_.spend(address);
-  everyone_.spend(0);
+  everyone_.spend(widest);
+  return true;
+}
+
+bool LogLineFolder::lineAllowed(int32_t now) {
+  if (linesThisMinute_ == 0 || elapsedMillis(now, minuteStart_) >= kMinuteMillis) {
+    minuteStart_ = now;
+    linesThisMinute_ = 0;
+  }
+  if (linesThisMinute_ >= linesPerMinute_) return false;
+  ++linesThisMinute_;
   return true;
 }
 
 int LogLineFolder::take(uint64_t source, int32_t now) {
   auto it = sources_.find(source);
   if (it == sources_.end()) {
-    if (sources_.size() >= capacity_) {
+    if (sources_.size() >= capacity_ || !lineAllowed(now)) {
       ++others_;
       return -1;
     }
@@ -64,11 +75,16 @@ int LogLineFolder::take(uint64_t source, int32_t now) {
     return 1;
   }
   Source& s = it->second;
-  if (elapsedMillis(now, s.lastLine) < kFoldMillis) {
+  if (elapsedMillis(now, s.lastLine) < foldMillis_) {
     ++s.folded;
     return -1;
   }
   const int count = s.folded + 1;
+  if (!lineAllowed(now)) {
+    others_ += count;
+    s = Source{now, 0};
+    return -1;
+  }
   s = Source{now, 0};
   return count;
 }
@@ -77,17 +93,24 @@ std::vector<LogLineFolder::FoldedLine> LogLineFolder::sweep(int32_t now) {
   std::vector<FoldedLine> lines;
   for (auto it = sources_.begin(); it != sources_.end();) {
     Source& s = it->second;
-    if (elapsedMillis(now, s.lastLine) < kFoldMillis) {
+    if (elapsedMillis(now, s.lastLine) < foldMillis_) {
       ++it;
     } else if (s.folded > 0) {
-      lines.push_back(FoldedLine{false, it->first, s.folded});
+      if (lineAllowed(now))
+        lines.push_back(FoldedLine{false, it->first, s.folded});
+      else
+        others_ += s.folded;
       s = Source{now, 0};
       ++it;
     } else {
       it = sources_.erase(it);
     }
   }
-  if (others_ > 0) lines.push_back(FoldedLine{true, 0, others_});
-  others_ = 0;
+  if (others_ > 0 && (!othersWritten_ || elapsedMillis(now, othersAt_) >= kMinuteMillis)) {
+    lines.push_back(FoldedLine{true, 0, others_});
+    others_ = 0;
+    othersWritten_ = true;
+    othersAt_ = now;
+  }
   return lines;
 }

@@ -50,42 +50,52 @@ class SourceRateLimiter {
 };
 
 // Rationing of one kind of request: per source (address and port), per address (players behind
-// one router share it) and for everyone together. A request refused by one limit spends nothing
-// of the others.
+// one router share it) and a third limit either for everyone together or per /24 network (so a
+// spray from forged addresses all over cannot use up what a real player needs). A request
+// refused by one limit spends nothing of the others.
 class RequestRation {
  public:
   struct Rate {
     int burst, perSecond;
   };
-  RequestRation(Rate perSource, Rate perAddress, Rate everyone, size_t capacity)
+  enum class Widest { Everyone, Network };
+  RequestRation(Rate perSource, Rate perAddress, Rate widest, size_t capacity, Widest scope = Widest::Everyone)
       : source_(perSource.burst, perSource.perSecond, capacity),
         address_(perAddress.burst, perAddress.perSecond, capacity),
-        everyone_(everyone.burst, everyone.perSecond, 1) {}
+        everyone_(widest.burst, widest.perSecond, scope == Widest::Everyone ? 1 : capacity),
+        scope_(scope) {}
   // True, and a token spent from each limit, when a request from ip:port may be answered.
   bool take(const std::array<uint8_t, 4>& ip, uint16_t port, int32_t now);
 
  private:
   SourceRateLimiter source_, address_, everyone_;
+  Widest scope_;
 };
 
 // Folds repeated log lines about the same source into one line a second. Each written line
-// tells how many requests it stands for, so the counts add up to every request logged.
+// tells how many requests it stands for, so the counts add up to every request logged. A folder
+// writes at most linesPerMinute lines a minute; what comes beyond, and sources that do not fit
+// in its table, are counted together into one "others" line a minute, so a spray from
+// thousands of addresses adds a few lines to the log, not thousands.
 class LogLineFolder {
  public:
   static constexpr int32_t kFoldMillis = 1000;
+  static constexpr int32_t kMinuteMillis = 60000;
+  static constexpr int kLinesPerMinute = 16;
 
-  explicit LogLineFolder(size_t capacity) : capacity_(capacity) {}
+  explicit LogLineFolder(size_t capacity, int32_t foldMillis = kFoldMillis, int linesPerMinute = kLinesPerMinute)
+      : capacity_(capacity), foldMillis_(foldMillis), linesPerMinute_(linesPerMinute) {}
   // A request from source: −1 when it is folded into a later line; otherwise write a line now
   // standing for the returned number of requests (1 when nothing was folded before it).
   int take(uint64_t source, int32_t now);
 
   struct FoldedLine {
-    bool others;  // the sources that did not fit in the table, all together
+    bool others;  // the sources that did not fit in the table or the minute, all together
     uint64_t source;
     int count;
   };
-  // Called about once a second: a line for every source whose folded requests have waited a
-  // second; sources quiet for a second are forgotten.
+  // Called about once a second: a line for every source whose folded requests have waited the
+  // fold time; sources quiet that long are forgotten. The others' line comes once a minute.
   std::vector<FoldedLine> sweep(int32_t now);
   size_t size() const { return sources_.size(); }
 
@@ -94,9 +104,18 @@ class LogLineFolder {
     int32_t lastLine;
     int folded;
   };
+  // One more line this minute; false (nothing counted) when the minute's lines are used up.
+  bool lineAllowed(int32_t now);
+
   size_t capacity_;
+  int32_t foldMillis_;
+  int linesPerMinute_;
   std::unordered_map<uint64_t, Source> sources_;
   int others_ = 0;
+  int32_t minuteStart_ = 0;
+  int linesThisMinute_ = 0;
+  bool othersWritten_ = false;  // an others' line has been written
+  int32_t othersAt_ = 0;
 };
 
 // An IPv4 address as one number, first octet highest.

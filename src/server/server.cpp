@@ -31,6 +31,9 @@ void Server::loadConfig(bool reload) {
     readServerConfig(config_);
   }
   maxPlayers_ = config_.maxplayer;
+  // The tokens' key is a secret: a bad one is reported without its value.
+  if (!config_.tokenKey.empty() && !tokens_.setKey(config_.tokenKey) && config_.notice.empty())
+    config_.notice = "token_key must be 32 hexadecimal digits; a key drawn at start is used";
   chooseLanguage();
   logConfigNotice();
 }
@@ -127,6 +130,7 @@ void Server::frame() {
   stepGameState();
   stepConsole();
   stepReceive();
+  stepPending();
   stepTraffic();
   stepVoteTimer();
   stepHeartbeat();
@@ -195,6 +199,22 @@ void Server::stepHeartbeat() {
     if (state_ == GameState::GameOver || state_ == GameState::GameClear) endHeartbeatSent_ = true;
   } else {
     --heartbeatCountdown_;
+    resendGameHeartbeat();
+  }
+}
+
+void Server::resendGameHeartbeat() {
+  // A client that knows nothing of resends answers only the Heartbeats it gets: one whose reply
+  // to the new game's was lost would have its events dropped until the next regular one.
+  if (!gameHeartbeatSent_ || (state_ != GameState::Playing && state_ != GameState::Waiting)) return;
+  if (++gameHeartbeatResend_ < kGameHeartbeatResendFrames) return;
+  gameHeartbeatResend_ = 0;
+  bool encoded = false;
+  for (const PlayerSlot& s : slots_) {
+    if (!s.occupied() || s.followsGame || !(s.inGame() || s.spoke)) continue;
+    if (!encoded) encode(Heartbeat{heartbeatCode(), static_cast<uint8_t>(difficulty())}, out_);
+    encoded = true;
+    sendTo(s.endpoint, out_);
   }
 }
 

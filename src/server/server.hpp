@@ -8,12 +8,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "common/clock.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/transport.hpp"
+#include "server/join_tokens.hpp"
 #include "server/map_server.hpp"
 #include "server/master_heartbeat.hpp"
+#include "server/pending_joins.hpp"
 #include "server/player_slot.hpp"
 #include "server/request_limits.hpp"
 #include "server/server_config.hpp"
@@ -76,10 +79,20 @@ class Server {
   static constexpr int kJoinPerSecond = 2;
   static constexpr int kJoinAddressBurst = 64;
   static constexpr int kJoinAddressPerSecond = 32;
-  static constexpr int kJoinAllBurst = 200;
-  static constexpr int kJoinAllPerSecond = 1000;
-  // A slot still connecting this long after its request yields to a newcomer when none is free.
-  static constexpr int kSquatMillis = 2000;
+  static constexpr int kJoinNetworkBurst = 128;
+  static constexpr int kJoinNetworkPerSecond = 64;
+  static constexpr int32_t kNoticeFoldMillis = 30000;
+  static constexpr size_t kChatRecords = 256;
+  // A player that has sent no state for this long gives its slot up to a newcomer when the
+  // server is full.
+  static constexpr int kSilentYieldMillis = 10000;
+  // A joiner that has not spoken this long after its grant is sent one Heartbeat: a client that
+  // rejoined paused sends nothing else, and its answer proves it.
+  static constexpr int kPendingHeartbeatMillis = 1000;
+  // The new game's Heartbeat goes again this often to a slot that has not answered it.
+  static constexpr int kGameHeartbeatResendFrames = 10;
+  // Reset stays pending at most this long while a slot has not answered the end.
+  static constexpr int kResetHoldFrames = 15;
   // Band answers per slot: a client asks for about eleven a second at most.
   static constexpr int kMapBurst = 16;
   static constexpr int kMapPerSecond = 30;
@@ -158,6 +171,11 @@ class Server {
   int droppedPerSecond() const { return droppedPerSecond_; }
   // Join requests dropped unanswered since start (a flood).
   int droppedJoins() const { return droppedJoins_; }
+  // Granted joins whose sender has not spoken yet.
+  const PendingJoins& pendingJoins() const { return pending_; }
+  // Events of players who had not yet followed the new game, dropped since start.
+  int heldBackEvents() const { return heldBackEvents_; }
+  bool tokenOnly() const { return config_.tokenOnly; }
   bool banned(const NetAddress& from) const;
   // The operator's door list, kept in the configuration file.
   void ban(const std::string& address);
@@ -192,6 +210,9 @@ class Server {
   void configureMasters();
   void setState(GameState s);
   void enterResetPending();
+  void sendResetCode();  // to every slot that has not answered the end
+  bool everyoneSawTheEnd() const;
+  void resendGameHeartbeat();
   uint8_t heartbeatCode() const;
 
   // Sessions.
@@ -208,7 +229,28 @@ class Server {
   void handleInfoRequest(const NetAddress& from);
   void logFoldedLines();
   void refuseJoin(const NetAddress& from, const JoinReply& reply, LogLineFolder& folder, ServerText line);
-  PlayerSlot* takeSlot(const NetAddress& from);
+  PlayerSlot* takeSlot(const NetAddress& from, int index);
+  // The slot a new joiner's reply names: a free one nobody waiting was told of, else any free
+  // one, else one a silent player would give up; −1 when there is none.
+  int promiseSlot();
+  // The slot of the player (in game only, or any) silent longest among those that yield.
+  int silentSlot() const;
+  // A player in the slot that has sent no state for a while (it yields when the server is full).
+  bool yields(const PlayerSlot& s) const;
+  // A granted joiner speaks: it gets its slot when the datagram proves it; null otherwise.
+  PlayerSlot* admit(const NetAddress& from, Bytes bytes);
+  void stepPending();
+  void sendGrant(const NetAddress& to, JoinReply reply, const JoinToken& token);
+  // The address's chat rate and mute as its last slot left them, for one who rejoins.
+  struct ChatRecord {
+    std::array<int32_t, 5> times{};
+    int next = 0;
+    bool muted = false;
+    int32_t mutedAt = 0;
+    int32_t savedAt = 0;
+  };
+  void saveChatRecord(const PlayerSlot& s);
+  void restoreChatRecord(PlayerSlot& s);
   bool chatAllowed(PlayerSlot& s);
   // A claim its miner could not have made: dropped, counted, logged once a minute, and the
   // claimant's copy of the cells it names sent again (column, first row, rows).
@@ -285,8 +327,17 @@ class Server {
                             kInfoSources};
   RequestRation joinRation_{{kJoinBurst, kJoinPerSecond},
                             {kJoinAddressBurst, kJoinAddressPerSecond},
-                            {kJoinAllBurst, kJoinAllPerSecond},
-                            kInfoSources};
+                            {kJoinNetworkBurst, kJoinNetworkPerSecond},
+                            kInfoSources,
+                            RequestRation::Widest::Network};
+  PendingJoins pending_;
+  JoinTokens tokens_;
+  int heldBackEvents_ = 0;
+  int gameHeartbeatResend_ = 0;
+  std::unordered_map<uint32_t, ChatRecord> chatRecords_;
+  // Entries and departures are folded per address: one who rejoins over and over is one line.
+  LogLineFolder enteredLog_{kInfoLogSources, kNoticeFoldMillis};
+  LogLineFolder leftLog_{kInfoLogSources, kNoticeFoldMillis};
   LogLineFolder infoLog_{kInfoLogSources};
   LogLineFolder joinLog_{kInfoLogSources};
   LogLineFolder versionLog_{kInfoLogSources};

@@ -35,6 +35,11 @@ bool readServerConfig(ServerConfig& config) {
         if (line.key == "maxplayer") config.maxplayer = value;
         if (line.key == "language") config.language = std::string(line.value);
         if (line.key == "name") config.name = std::string(line.value);
+        if (line.key == "token_only") {
+          config.tokenOnly = value != 0;
+          config.tokenOnlyWritten = true;
+        }
+        if (line.key == "token_key") config.tokenKey = std::string(line.value);
       },
       /*keyAfterFirstChar=*/true);
   return true;
@@ -45,7 +50,9 @@ std::string serverConfigText(const ServerConfig& config) {
       "[Version]\nsaved=" + std::to_string(kProgramVersion) + "\n\n[Configs]\nport=" + std::to_string(config.port) +
       "\ndifficult=" + std::to_string(config.difficulty + 1) + "\nmaxplayer=" + std::to_string(config.maxplayer) +
       "\n" + (config.language.empty() ? "" : "language=" + config.language + "\n") +
-      (config.name ? "name=" + *config.name + "\n" : "") + "\n";
+      (config.name ? "name=" + *config.name + "\n" : "") +
+      (config.tokenOnlyWritten ? "token_only=" + std::to_string(config.tokenOnly ? 1 : 0) + "\n" : "") +
+      (config.tokenKey.empty() ? "" : "token_key=" + config.tokenKey + "\n") + "\n";
   if (!config.bans.empty()) {
     text += "[Bans]\n";
     for (const std::string& address : config.bans) text += "ban=" + address + "\n";

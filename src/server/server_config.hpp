@@ -22,6 +22,12 @@ struct ServerConfig {
   // The lists of public servers this server registers with ("host" or "host:port"), in a
   // section of their own written only when there are any.
   std::vector<std::string> masters;
+  // token_only=1: only clients that echo the join token are admitted. token_key= (32 hexadecimal
+  // digits) keeps the tokens' secret across restarts; without it a fresh one is drawn at start.
+  // Both are written back only when the operator wrote them.
+  bool tokenOnly = false;
+  bool tokenOnlyWritten = false;
+  std::string tokenKey;
   // False when the file exists but could not be read at the last reading: it is never written over.
   bool mayWrite = true;
   // What went wrong at the last reading, for the server's log; empty when nothing did.

@@ -40,6 +40,8 @@ constexpr Pair kTexts[] = {
     {ServerText::Unbanned, "入室禁止を解除した  IP:{}", "Ban lifted  IP:{}"},
     {ServerText::StatusSlot, "{}P : {}  IP:{}  {}  ping:{}ms{}  捨てた発言:{}  捨てた地図要求:{}  無視した報告:{}",
      "{}P: {}  IP:{}  {}  ping: {} ms{}  chat dropped: {}  bands dropped: {}  claims ignored: {}"},
+    {ServerText::StatusPending, "応答待ちの参加要求:{}  押し出した参加要求:{}  新しいゲームの前に捨てた報告:{}",
+     "Joins waiting for an answer: {}  pushed out: {}  reports dropped before a new game: {}"},
     {ServerText::SlotFree, "空き", "free"},
     {ServerText::SlotConnecting, "接続中", "connecting"},
     {ServerText::SlotInGame, "参加中", "in game"},

@@ -40,6 +40,7 @@ enum class ServerText {
   SlotInGame,
   MutedMark,
   StatusTotal,
+  StatusPending,
   JoinArrived,
   VersionRefused,
   NoRoom,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "common/sjis.hpp"
 #include "server/safe_text.hpp"
@@ -11,6 +13,26 @@
 namespace {
 
 uint8_t slotByte(Bytes b) { return b.size() > 1 ? b[1] : 0xFF; }
+
+// Events a client sends about its world and miner: until it has followed a new game they
+// belong to the ended one and are dropped.
+bool heldUntilFollowing(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::BlockBroken:
+    case MessageKind::BombBlast:
+    case MessageKind::Defeated:
+    case MessageKind::DigHit:
+    case MessageKind::PlayerDamage:
+    case MessageKind::PlayerRespawn: return true;
+    default: return false;
+  }
+}
+
+// Comings and goings fold per address and asked name: one who rejoins again and again is one
+// line, while players behind one router each have their own.
+uint64_t noticeKey(const PlayerSlot& s) {
+  return (uint64_t{ipKey(s.endpoint.ip)} << 32) ^ (std::hash<std::string>{}(s.askedName) & 0xffffffffu);
+}
 
 // " ×N" after a line standing for N requests; nothing for one.
 std::string foldedCount(int count) { return count > 1 ? " ×" + std::to_string(count) : ""; }
@@ -38,6 +60,7 @@ void Server::handleDatagram(const NetAddress& from, Bytes bytes) {
   }
   if (bytes[0] < static_cast<uint8_t>(MessageKind::PlayerState) && kind != MessageKind::JoinReply) return;
   PlayerSlot* s = findSlot(from);
+  if (!s) s = admit(from, bytes);
   if (!s) return;
   s->lastHeard = clock_.millis();
   s->spoke = true;
@@ -82,29 +105,129 @@ void Server::handleJoin(const NetAddress& from, Bytes bytes) {
     return;
   }
   // A repeated request (UDP may deliver one twice) is answered with the slot it already
-  // holds: a second slot would time out and its removal would send the live player away. The
-  // repeat does not put off a connecting slot's time-out.
+  // holds or was told: a second slot would time out and its removal would send the live
+  // player away. The repeat does not put off a time-out.
   if (PlayerSlot* held = findSlot(from)) {
     reply.result = static_cast<uint8_t>(held->index);
-    encode(reply, out_);
-    sendTo(from, out_);
+    sendGrant(from, reply, held->token);
     return;
   }
-  if (playersInGame_ >= maxPlayers_) {
+  if (PendingJoin* waiting = pending_.find(from)) {
+    reply.result = static_cast<uint8_t>(waiting->slot);
+    sendGrant(from, reply, waiting->token);
+    return;
+  }
+  // The request holds no slot: it waits apart until its sender speaks (a forged source never
+  // does). Its reply names the slot it will most likely get; on a server full of players only a
+  // silent one's slot can be had.
+  const bool full = playersInGame_ >= maxPlayers_;
+  const int slot = full ? silentSlot() : promiseSlot();
+  if (slot < 0) {
     reply.result = kJoinNoRoom;
-    refuseJoin(from, reply, fullLog_, ServerText::NoRoom);
+    if (full) {
+      refuseJoin(from, reply, fullLog_, ServerText::NoRoom);
+    } else {
+      encode(reply, out_);
+      sendTo(from, out_);
+    }
     return;
   }
-  PlayerSlot* s = takeSlot(from);
-  if (!s) {
-    reply.result = kJoinNoRoom;
-    encode(reply, out_);
-    sendTo(from, out_);
-    return;
-  }
-  reply.result = static_cast<uint8_t>(s->index);
+  const PendingJoin& join = pending_.add(PendingJoin{from, slot, now, tokens_.issue(from, now)});
+  reply.result = static_cast<uint8_t>(slot);
+  sendGrant(from, reply, join.token);
+}
+
+void Server::sendGrant(const NetAddress& to, JoinReply reply, const JoinToken& token) {
   encode(reply, out_);
-  sendTo(from, out_);
+  appendToken(token, out_);
+  sendTo(to, out_);
+}
+
+bool Server::yields(const PlayerSlot& s) const {
+  // Only a player in game: a connecting one that answered may be a client that rejoined paused.
+  return s.inGame() && elapsedMillis(clock_.millis(), s.lastStateAt) >= kSilentYieldMillis;
+}
+
+int Server::promiseSlot() {
+  int anyFree = -1;
+  for (const PlayerSlot& s : slots_) {
+    if (s.occupied()) continue;
+    if (!pending_.promised(s.index)) return s.index;
+    if (anyFree < 0) anyFree = s.index;
+  }
+  return anyFree >= 0 ? anyFree : silentSlot();
+}
+
+int Server::silentSlot() const {
+  const PlayerSlot* silent = nullptr;
+  for (const PlayerSlot& s : slots_) {
+    if (!yields(s)) continue;
+    if (!silent || elapsedMillis(silent->lastStateAt, s.lastStateAt) > 0) silent = &s;
+  }
+  return silent ? silent->index : -1;
+}
+
+PlayerSlot* Server::admit(const NetAddress& from, Bytes bytes) {
+  const int32_t now = clock_.millis();
+  const auto kind = static_cast<MessageKind>(bytes[0]);
+  const uint8_t named = slotByte(bytes);
+  PendingJoin* join = pending_.find(from);
+  // A NameAnnounce with a good token proves its sender even when the flood pushed its request
+  // out of the table: the token could only have been read at that address.
+  std::optional<JoinToken> token;
+  if (kind == MessageKind::JoinReply) token = nameAnnounceToken(bytes);
+  const bool proven = token && (join ? *token == join->token : tokens_.valid(*token, from, now));
+  if (!join && !proven) return nullptr;
+  const int slot = join ? join->slot : named;
+  if (slot >= MAX_SLOTS) return nullptr;
+  // What may prove a joiner: its token; in the default mode also what a client that knows
+  // nothing of tokens sends first (its name, state or look in its slot's name, or the answer
+  // to a heartbeat).
+  bool speaks = proven;
+  if (!config_.tokenOnly) {
+    const bool ownSlot = named == slot;
+    speaks |= (kind == MessageKind::JoinReply || kind == MessageKind::PlayerState || kind == MessageKind::PlayerLook) &&
+              ownSlot;
+    speaks |= kind == MessageKind::Heartbeat;
+  }
+  if (!speaks) return nullptr;
+  const JoinToken given = join ? join->token : *token;
+  const int32_t grantedAt = join ? join->grantedAt : now;
+  pending_.remove(from);
+  PlayerSlot& target = slots_[static_cast<size_t>(slot)];
+  const bool full = playersInGame_ >= maxPlayers_ ||
+                    std::all_of(slots_.begin(), slots_.end(), [](const PlayerSlot& o) { return o.occupied(); });
+  if (target.occupied()) {
+    // Its slot went to someone else meanwhile, or is held by a player gone silent who yields
+    // only to make room on a full server.
+    if (!yields(target) || !full) {
+      encode(JoinReply{.result = kJoinNoRoom,
+                       .deepestRow = static_cast<int16_t>(map_->deepestRow),
+                       .difficulty = static_cast<uint8_t>(difficulty())},
+             out_);
+      sendTo(from, out_);
+      return nullptr;
+    }
+    removeSlot(target.index);
+  }
+  PlayerSlot* s = takeSlot(from, slot);
+  s->joinedAt = grantedAt;
+  s->token = given;
+  s->tokenClient = proven;
+  return s;
+}
+
+void Server::stepPending() {
+  const int32_t now = clock_.millis();
+  pending_.expire(now, kConnectingTimeoutMs);
+  bool encoded = false;
+  for (PendingJoin& j : pending_.all()) {
+    if (j.heartbeatSent || elapsedMillis(now, j.grantedAt) < kPendingHeartbeatMillis) continue;
+    if (!encoded) encode(Heartbeat{heartbeatCode(), static_cast<uint8_t>(difficulty())}, out_);
+    encoded = true;
+    j.heartbeatSent = true;
+    sendTo(j.from, out_);
+  }
 }
 
 void Server::refuseJoin(const NetAddress& from, const JoinReply& reply, LogLineFolder& folder, ServerText line) {
@@ -114,24 +237,9 @@ void Server::refuseJoin(const NetAddress& from, const JoinReply& reply, LogLineF
   if (count > 0) log_.log(text(line) + (count > 1 ? "  IP:" + from.ipText() + foldedCount(count) : ""));
 }
 
-PlayerSlot* Server::takeSlot(const NetAddress& from) {
+PlayerSlot* Server::takeSlot(const NetAddress& from, int index) {
   const int32_t now = clock_.millis();
-  auto free = std::find_if(slots_.begin(), slots_.end(), [](const PlayerSlot& s) { return !s.occupied(); });
-  if (free == slots_.end()) {
-    // Full: the connecting slot that has waited longest yields, so requests alone cannot hold
-    // the server. A client names itself at once, so one still connecting after a while is none.
-    PlayerSlot* idle = nullptr;
-    for (PlayerSlot& s : slots_) {
-      if (s.state != SlotState::Connecting || elapsedMillis(now, s.joinedAt) < kSquatMillis) continue;
-      if (!idle || elapsedMillis(now, s.joinedAt) > elapsedMillis(now, idle->joinedAt)) idle = &s;
-    }
-    if (!idle) return nullptr;
-    encodeLeave(out_);
-    sendTo(idle->endpoint, out_);
-    idle->state = SlotState::Free;
-    free = slots_.begin() + idle->index;
-  }
-  PlayerSlot& s = *free;
+  PlayerSlot& s = slots_[static_cast<size_t>(index)];
   s.state = SlotState::Connecting;
   s.present = s.defeated = s.reachedBottom = false;
   s.ping = 0;
@@ -141,9 +249,11 @@ PlayerSlot* Server::takeSlot(const NetAddress& from) {
   s.followsGame = true;        // a newcomer starts in the game that is running
   // One that comes while a game is over was sent that world; it must leave it like the others.
   s.sawGameEnd = state_ != GameState::GameOver && state_ != GameState::GameClear;
-  s.lastHeard = s.joinedAt = now;
+  s.lastHeard = s.joinedAt = s.lastStateAt = now;
   s.spoke = false;
   s.endpoint = from;
+  s.token = {};
+  s.tokenClient = false;
   s.mapRequests = TokenBucket(kMapBurst, kMapPerSecond, now);
   s.resyncs = TokenBucket(kResyncBurst, kResyncPerSecond, now);
   s.droppedMaps = 0;
@@ -154,7 +264,48 @@ PlayerSlot* Server::takeSlot(const NetAddress& from) {
   s.chatNext = 0;
   s.muted = false;
   s.mutedLines = 0;
+  restoreChatRecord(s);
   return &s;
+}
+
+void Server::saveChatRecord(const PlayerSlot& s) {
+  const int32_t now = clock_.millis();
+  if (chatRecords_.size() >= kChatRecords) {
+    // The table is full: records older than a mute are of no use any more.
+    std::erase_if(chatRecords_, [&](const auto& r) { return elapsedMillis(now, r.second.savedAt) >= kMuteMillis; });
+    if (chatRecords_.size() >= kChatRecords) chatRecords_.erase(chatRecords_.begin());
+  }
+  // Several players may share the address: the record keeps the latest lines of all of them
+  // and a mute that still runs.
+  ChatRecord& r = chatRecords_[ipKey(s.endpoint.ip)];
+  std::array<int32_t, 10> all{};
+  std::copy(r.times.begin(), r.times.end(), all.begin());
+  std::copy(s.chatTimes.begin(), s.chatTimes.end(), all.begin() + 5);
+  std::sort(all.begin(), all.end(),
+            [&](int32_t x, int32_t y) { return elapsedMillis(now, x) > elapsedMillis(now, y); });
+  std::copy(all.begin() + 5, all.end(), r.times.begin());  // the five most recent, oldest first
+  r.next = 0;
+  const bool running = r.muted && elapsedMillis(now, r.mutedAt) < kMuteMillis;
+  if (s.muted && (!running || elapsedMillis(r.mutedAt, s.mutedAt) > 0)) {
+    r.muted = true;
+    r.mutedAt = s.mutedAt;
+  } else if (!running) {
+    r.muted = false;
+  }
+  r.savedAt = now;
+}
+
+void Server::restoreChatRecord(PlayerSlot& s) {
+  auto it = chatRecords_.find(ipKey(s.endpoint.ip));
+  if (it == chatRecords_.end()) return;
+  const ChatRecord& r = it->second;
+  if (elapsedMillis(clock_.millis(), r.savedAt) >= kMuteMillis) return;
+  // One who comes back from the same address within a mute's time takes up its chat rate and
+  // mute where the last slot left them.
+  s.chatTimes = r.times;
+  s.chatNext = 0;
+  s.muted = r.muted;
+  s.mutedAt = r.mutedAt;
 }
 
 void Server::handleInfoRequest(const NetAddress& from) {
@@ -173,6 +324,7 @@ void Server::handleInfoRequest(const NetAddress& from) {
                    .difficulty = static_cast<uint8_t>(difficulty()),
                    .playersInGame = static_cast<uint8_t>(playersInGame_)},
          out_);
+  appendInfoFlags(config_.tokenOnly ? kInfoTokenOnly : 0, out_);
   sendTo(from, out_);
 }
 
@@ -195,6 +347,13 @@ void Server::logFoldedLines() {
   for (const auto& [folder, line] : folders)
     for (const LogLineFolder::FoldedLine& l : folder->sweep(now))
       log_.log(line + addressText(l) + foldedCount(l.count));
+  // Entries and departures folded per address name the address in place of the player.
+  for (auto [folder, id] : {std::pair{&enteredLog_, ServerText::Entered}, std::pair{&leftLog_, ServerText::Left}}) {
+    for (LogLineFolder::FoldedLine l : folder->sweep(now)) {
+      l.source >>= 32;
+      log_.log(text(id, {"*", "IP:" + addressText(l)}) + foldedCount(l.count));
+    }
+  }
 }
 
 std::string Server::uniqueName(int index, const std::string& asked) const {
@@ -233,6 +392,10 @@ void Server::enterGame(PlayerSlot& s) {
 void Server::handleNameAnnounce(PlayerSlot& s, Bytes bytes) {
   NameAnnounce m;
   if (!decode(bytes, m) || m.slot != s.index) return;
+  // Once a player has echoed its token, a name without it comes from someone else.
+  const std::optional<JoinToken> token = nameAnnounceToken(bytes);
+  if (token && *token == s.token) s.tokenClient = true;
+  if (s.tokenClient && token != s.token) return;
   s.state = SlotState::InGame;
   s.lastHeard = clock_.millis();
   recountPlayers();
@@ -241,7 +404,10 @@ void Server::handleNameAnnounce(PlayerSlot& s, Bytes bytes) {
   if (s.announced && m.name == s.askedName) return;
   nameSlot(s, m.name);
   s.announced = true;
-  log(ServerText::Entered, {std::to_string(s.index + 1), s.name});
+  // One who comes again and again from one address is one line and one notice for a while.
+  const int count = enteredLog_.take(noticeKey(s), clock_.millis());
+  if (count < 0) return;
+  log_.log(text(ServerText::Entered, {std::to_string(s.index + 1), s.name}) + foldedCount(count));
   // Relayed with the name the server gave, at its own length.
   encode(NameAnnounce{static_cast<uint8_t>(s.index), s.name}, out_, MessageKind::JoinNotice);
   sendToAllExcept(out_, s.index);
@@ -254,6 +420,7 @@ void Server::handleFromSlot(PlayerSlot& s, Bytes bytes) {
   if (!s.inGame() && kind != MessageKind::PlayerState && kind != MessageKind::PlayerLook &&
       kind != MessageKind::Heartbeat && kind != MessageKind::Leave)
     return;
+  if (!s.followsGame && heldUntilFollowing(kind)) ++heldBackEvents_;
   switch (kind) {
     case MessageKind::PlayerState: handlePlayerState(s, bytes); break;
     case MessageKind::PlayerLook: handlePlayerLook(s, bytes); break;
@@ -281,7 +448,10 @@ void Server::handleFromSlot(PlayerSlot& s, Bytes bytes) {
     case MessageKind::PlayerRespawn: handleRespawn(s, bytes); break;
     case MessageKind::Chat: handleChat(s, bytes); break;
     case MessageKind::VoteAnswer: recordVoteAnswer(s, bytes); break;
-    case MessageKind::Leave: removeSlot(s.index); break;
+    case MessageKind::Leave:
+      // A player that echoed its token leaves only with it: anyone can forge its address.
+      if (!s.tokenClient || leaveToken(bytes) == s.token) removeSlot(s.index);
+      break;
     default: break;
   }
 }
@@ -300,6 +470,7 @@ void Server::handlePlayerState(PlayerSlot& s, Bytes bytes) {
   PlayerState m;
   if (!decode(bytes, m) || bytes.size() < kPlayerStateSize || m.slot != s.index) return;
   enterGame(s);
+  s.lastStateAt = clock_.millis();
   if (!s.followsGame) return;  // the miner of the ended game: neither counted nor shown
   // Only a position the server can vouch for is shown to the others or deepens the game.
   const bool accepted = trackState(s, m);
@@ -365,6 +536,7 @@ void Server::handleHeartbeatReply(PlayerSlot& s) {
   // Replies come in the order the client sent them, after it has followed that Heartbeat.
   if (gameHeartbeatSent_) s.followsGame = true;
   if (endHeartbeatSent_ && state_ != GameState::Playing && state_ != GameState::Waiting) s.sawGameEnd = true;
+  if (state_ == GameState::ResetPending) s.sawGameEnd = true;  // it has been sent the reset code
   // Only the first reply to each Heartbeat measures and reports; repeats would make every
   // player's client send eight reports for one datagram.
   if (s.heartbeatAnswered) return;
@@ -438,5 +610,7 @@ void Server::removeSlot(int index) {
   endOfGameTest();
   encodePlayerLeft(static_cast<uint8_t>(index), out_);
   sendToAllExcept(out_, index);
-  log(ServerText::Left, {std::to_string(index + 1), s.name});
+  saveChatRecord(s);
+  const int count = leftLog_.take(noticeKey(s), clock_.millis());
+  if (count > 0) log_.log(text(ServerText::Left, {std::to_string(index + 1), s.name}) + foldedCount(count));
 }

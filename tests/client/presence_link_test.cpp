@@ -337,6 +337,30 @@ TEST_F(PresenceLinkTest, ARefusedIdIsLoggedOnceAndTriedAgainLater) {
   EXPECT_EQ(log.find("Invalid Client ID"), log.rfind("Invalid Client ID")) << log;
 }
 
+// A peer that reports a different long error at every poll: the diagnostics take one cut
+// line every ten seconds, saying how many were left out.
+TEST_F(PresenceLinkTest, ErrorsOfAChattyPeerAreLoggedRarelyAndCut) {
+  FakeService service((runtime / "discord-ipc-0").string());
+  testing::internal::CaptureStderr();
+  connectPresence(client);
+  ASSERT_TRUE(service.accept());
+  service.read();
+  for (int i = 0; i < 600; ++i) {  // 30 s of polls, 20 a second
+    const std::string error = R"J({"evt":"ERROR","data":{"message":")J" + std::to_string(i) +
+                              std::string(60000, 'x') + R"J("}})J";
+    service.write(plat::kOpFrame, error);
+    refreshPresence(client);
+    clock.advance(50);
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  size_t lines = 0;
+  for (size_t at = 0; (at = log.find("presence: ", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_GE(lines, 1u);
+  EXPECT_LE(lines, 4u) << log.size();
+  EXPECT_LE(log.size(), lines * 300) << log.substr(0, 600);
+  EXPECT_NE(log.find("more errors)"), std::string::npos);
+}
+
 TEST_F(PresenceLinkTest, AnEmptyOrZeroIdSendsNothing) {
   FakeService service((runtime / "discord-ipc-0").string());
   for (const char* id : {"", "0"}) {

@@ -185,7 +185,8 @@ class UdpClient {
   int join(const std::string& name) {
     send({0, 1, 0xBA, 0x04});
     ByteVec reply = waitFor(2);
-    if (reply.size() != 5 || reply[1] >= 8) return -1;
+    // A grant is five bytes; what follows them (our server's join token) is not read.
+    if (reply.size() < 5 || reply[1] >= 8) return -1;
     slot_ = reply[1];
     ByteVec announce{2, static_cast<uint8_t>(slot_), static_cast<uint8_t>(name.size() + 1)};
     announce.insert(announce.end(), name.begin(), name.end());

@@ -53,7 +53,7 @@ inline const std::string kServerText = "10.0.0.1:51200";
 struct Peer final : LinkListener {
   Peer(LoopbackNetwork& net, NetAddress self)
       : link(
-            *this, [&net, self] { return std::make_unique<LoopbackTransport>(net, self); }, nullptr) {}
+            *this, [&net, self] { return std::make_unique<LoopbackTransport>(net, net.freeNear(self)); }, nullptr) {}
 
   void onJoined(int slot, int, int) override { joinedSlot = slot; }
   void onMessage(Bytes b) override { messages.emplace_back(b.begin(), b.end()); }
@@ -103,7 +103,8 @@ class OnlineTest : public testing::Test {
     server->newGame();
 
     ServerLink& link = online().session().link();
-    link.setTransportFactory([this] { return std::make_unique<LoopbackTransport>(net, kClientAt); });
+    // Each socket of the link its own port, as the system gives: the game's first at kClientAt.
+    link.setTransportFactory([this] { return std::make_unique<LoopbackTransport>(net, net.freeNear(kClientAt)); });
     link.setResolver([](const std::string&, std::array<uint8_t, 4>*) { return false; });
 
     ServerQuery& query = online().serverList().query();

@@ -164,8 +164,8 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   drainJoinRequests(*serverTransport, clock.millis(), &asked);  // the Leave of the time-out
   asked.clear();
 
-  // Dig (OK) is taken after the half second: the first attempt at once. Each attempt keeps its
-  // socket and asks again within its ten seconds; the next one starts once it has timed out
+  // Dig (OK) is taken after the half second: the first attempt at once. Each attempt asks
+  // again from fresh sockets within its ten seconds; the next one starts once it has timed out
   // and its wait (1 s, 2 s, 4 s … at most a minute) has passed.
   frames(ReconnectScreen::kGuardFrames);
   tap(keyOf(kActionDig));
@@ -182,14 +182,16 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
   }
   std::vector<Asked> starts;
   std::vector<int> perAttempt;
+  // An attempt's repeats come within its ten seconds, each from a socket of its own.
+  std::set<uint16_t> ports;
   for (const Asked& a : requests) {
-    if (starts.empty() || starts.back().port != a.port) {
+    EXPECT_TRUE(ports.insert(a.port).second) << "a fresh socket for every request";
+    if (starts.empty() || a.at - starts.back().at >= kConnectTimeoutMs) {
       starts.push_back(a);
       perAttempt.push_back(1);
       continue;
     }
     perAttempt.back() += 1;
-    EXPECT_LT(a.at - starts.back().at, kConnectTimeoutMs) << "repeats stay inside their attempt";
   }
   for (size_t i = 0; i + 1 < perAttempt.size(); ++i) EXPECT_EQ(perAttempt[i], 1 + ServerLink::kJoinRepeats) << i;
   const int gaps[] = {10000, 10000, 10000, 10000, 16000, 32000, 60000, 60000};
@@ -237,8 +239,10 @@ TEST_F(OnlineTest, ReconnectTriesWithLongerWaitsCanBeCancelledAndRejoinsAsANewSl
 }
 
 // "Full" may be our own slot from before the cut, waiting out its time-out on the server: the
-// attempts go on and get in once it is gone.
-TEST_F(OnlineTest, AFullServerIsTriedAgainUntilTheOldSlotHasTimedOut) {
+// attempts go on and get in once it is gone. A slot that has sent no state for a while gives
+// way to a newcomer on a full server, so here the old one, silent since the cut, makes room
+// for the first attempt.
+TEST_F(OnlineTest, AFullServerMakesRoomForTheReconnectByTheOldSilentSlot) {
   freshPortPerSocket(link(), net);
   joinDirectly("Alice");
   pressStart();
@@ -253,12 +257,11 @@ TEST_F(OnlineTest, AFullServerIsTriedAgainUntilTheOldSlotHasTimedOut) {
   frames(ReconnectScreen::kGuardFrames);
   tap(keyOf(kActionDig));
   frames(3);
-  EXPECT_EQ(link().reason(), kReasonFull);
-  EXPECT_EQ(online().reconnect().phase(), ReconnectScreen::kTrying);
   for (int i = 0; i < 20 * 60 && !client->scenes().online; ++i) frames(1);
   EXPECT_TRUE(client->scenes().online);
   EXPECT_FALSE(online().reconnect().shown());
-  EXPECT_GE(online().reconnect().attempts(), 2);
+  EXPECT_EQ(online().reconnect().attempts(), 1);
+  EXPECT_EQ(server->playersInGame(), 1);
 }
 
 // A refusal that will not change (a ban here) ends the attempts.

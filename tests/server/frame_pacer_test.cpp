@@ -1,9 +1,9 @@
 // The server loop's pacing: sixty frames a second, the lag counter and the frame-rate figure.
 #include "common/frame_pacer.hpp"
 
-#include "common/clock.hpp"
-
 #include <gtest/gtest.h>
+
+#include "common/clock.hpp"
 
 TEST(ServerPacer, HoldsSixtyFramesASecond) {
   ManualClock clock(5000);

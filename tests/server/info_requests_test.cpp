@@ -116,11 +116,11 @@ TEST_F(InfoRequestsTest, ASprayOfForgedSourcesIsAnsweredAtABoundedRate) {
   size_t lines = 0;
   const std::string log = logText();
   for (size_t at = 0; (at = log.find("サーバー情報を送信", at)) != std::string::npos; ++at) ++lines;
-  // One line for each source the table holds, and the rest of the answers together.
-  EXPECT_EQ(lines, Server::kInfoLogSources + 1);
-  EXPECT_NE(
-      log.find("サーバー情報を送信  IP:* ×" + std::to_string(Server::kInfoAllBurst - Server::kInfoLogSources) + "\n"),
-      std::string::npos)
+  // The minute's lines for the first sources, and the rest of the answers together.
+  EXPECT_EQ(lines, size_t(LogLineFolder::kLinesPerMinute) + 1);
+  EXPECT_NE(log.find("サーバー情報を送信  IP:* ×" +
+                     std::to_string(Server::kInfoAllBurst - LogLineFolder::kLinesPerMinute) + "\n"),
+            std::string::npos)
       << log;
 }
 

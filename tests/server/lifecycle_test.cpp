@@ -1,5 +1,5 @@
 // The game-state machine, heartbeats and the end of a game.
-#include "server_fixture.hpp"
+#include "spec_client.hpp"
 
 namespace {
 
@@ -122,7 +122,8 @@ TEST_F(LifecycleTest, ReportsFromTheEndedGameDoNotReachTheNextOne) {
     TestClient& a = joinedClient("A");
     TestClient& b = joinedClient("B");
     server_->executeCommand("reset", kNoSender);
-    frames(423);  // game over, reset pending, and the first frame of the new game
+    frames(421);  // game over; reset pending waits a little for A, who does not answer
+    for (int i = 0; i <= Server::kResetHoldFrames + 1 && server_->state() != GameState::Playing; ++i) frames(1);
     ASSERT_EQ(server_->state(), GameState::Playing);
     b.send(ByteVec{19});
     frames(1);
@@ -168,111 +169,17 @@ TEST_F(LifecycleTest, AClientThatMissedTheEndIsSentTheResetBeforeTheNextGame) {
   codes(b, seenByB);
   // C comes after the last Heartbeat of the game over, with the ended game's world.
   TestClient& c = joinedClient("C");
-  frames(19);
+  frames(19 + Server::kResetHoldFrames);
   ASSERT_EQ(server_->state(), GameState::Playing);
   codes(a, seenByA);
   codes(b, seenByB);
   codes(c, seenByC);
-  const int over = kHeartbeatGameOver;
-  EXPECT_EQ(seenByA, (std::vector<int>{over, over, over, kHeartbeatResetPending, kHeartbeatPlaying}));
+  // Neither A nor C answers, so the reset code goes again while the next game waits for them.
+  const int over = kHeartbeatGameOver, reset = kHeartbeatResetPending;
+  EXPECT_EQ(seenByA, (std::vector<int>{over, over, over, reset, reset, reset, kHeartbeatPlaying}));
   EXPECT_EQ(seenByB, (std::vector<int>{over, over, over, kHeartbeatPlaying}));
-  EXPECT_EQ(seenByC, (std::vector<int>{kHeartbeatResetPending, kHeartbeatPlaying}));
+  EXPECT_EQ(seenByC, (std::vector<int>{reset, reset, reset, kHeartbeatPlaying}));
 }
-
-// A client that follows the online session's rules word for word, as another implementation of
-// the protocol would: each frame runs its scene, sends, then reads every waiting datagram. On a
-// Heartbeat it replies first and then follows the code, taking Restart for Playing only out of
-// Defeat or WorldEnd; Restart lasts one frame and starts a fresh game. A granting JoinReply is
-// obeyed in any state.
-struct SpecClient {
-  enum Scene { Playing, Defeat, WorldEnd, Restart, NotJoined };
-
-  explicit SpecClient(TestClient& wire) : wire(wire) {}
-
-  void join() { wire.send(ByteVec{0, 1, 0xBA, 0x04}); }
-
-  void frame() {
-    if (scene == Restart) {  // the world and the miners are reset; online the game goes on
-      ++restarts;
-      deepestRow = -1;
-      hp16 = 1600;
-      joined = false;
-      scene = Playing;
-    }
-    if (scene != NotJoined) sendStep();
-    for (const ByteVec& d : wire.drain()) receive(d);
-  }
-
-  void sendStep() {
-    if (scene == Playing && !joined && pressesDig) joined = true;
-    const bool defeated = joined && hp16 <= 0;
-    if (defeated != defeatedSent) {
-      defeatedSent = defeated;
-      wire.send(ByteVec{uint8_t(defeated ? 38 : 39), uint8_t(slot)});
-    }
-    if (stateCountdown <= 0) {
-      wire.send(ServerFixture::stateOf(slot, hp16, deepestRow, joined ? kPresenceJoined : kPresenceConnected));
-      stateCountdown = 8;
-    } else {
-      --stateCountdown;
-    }
-  }
-
-  void receive(const ByteVec& d) {
-    if (d[0] == static_cast<uint8_t>(MessageKind::JoinReply)) {
-      JoinReply m;
-      if (!decode(Bytes(d), m) || m.result >= 8) return;
-      ++joins;
-      slot = m.result;
-      scene = Playing;
-      deepestRow = m.deepestRow;
-      hp16 = 1600;
-      joined = false;
-      Packet p;
-      encode(NameAnnounce{static_cast<uint8_t>(slot), "Spec"}, p);
-      wire.send(p);
-      return;
-    }
-    if (d[0] != static_cast<uint8_t>(MessageKind::Heartbeat) || d.size() < 3) return;
-    const int code = d[1];
-    const bool endCode = code == kHeartbeatGameOver || code == kHeartbeatGameClear;
-    if (!(endCode && loseEndReplies)) wire.send(ByteVec{19});
-    Scene wanted = scene;
-    if (code == kHeartbeatPlaying) wanted = Playing;
-    if (code == kHeartbeatGameOver) wanted = Defeat;
-    if (code == kHeartbeatGameClear) wanted = WorldEnd;
-    if (code == kHeartbeatResetPending) wanted = Restart;
-    if (wanted != scene) {
-      if ((scene == Defeat || scene == WorldEnd) && wanted == Playing) wanted = Restart;
-      scene = wanted;
-    }
-  }
-
-  TestClient& wire;
-  Scene scene = NotJoined;
-  int slot = -1;
-  int hp16 = 1600;
-  int deepestRow = -1;
-  bool joined = false;
-  bool pressesDig = true;
-  bool defeatedSent = false;
-  int stateCountdown = 0;
-  bool loseEndReplies = false;
-  int restarts = 0;
-  int joins = 0;
-};
-
-class SpecClientTest : public ServerFixture {
- protected:
-  // One frame of the server, then one of every model client.
-  void run(int n) {
-    for (int i = 0; i < n; ++i) {
-      frames(1);
-      for (SpecClient* c : models) c->frame();
-    }
-  }
-  std::vector<SpecClient*> models;
-};
 
 // Every Heartbeat reply of the game over is lost, so the server cannot know the client saw the
 // end. The client still leaves the ended game through its own fresh start, and its dead miner
@@ -399,7 +306,8 @@ TEST_F(LifecycleTest, EventsFromTheEndedGameDoNotReachTheNextOne) {
     TestClient& a = joinedClient("A");
     TestClient& b = joinedClient("B");
     server_->executeCommand("reset", kNoSender);
-    frames(423);
+    frames(421);
+    for (int i = 0; i <= Server::kResetHoldFrames + 1 && server_->state() != GameState::Playing; ++i) frames(1);
     ASSERT_EQ(server_->state(), GameState::Playing);
     b.send(ByteVec{19});
     frames(1);

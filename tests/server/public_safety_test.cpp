@@ -122,7 +122,9 @@ TEST_F(PublicSafetyTest, SquattersYieldToARealPlayerAndRepeatsDoNotKeepThemIn) {
   std::vector<TestClient*> squatters;
   for (uint8_t i = 0; i < MAX_SLOTS; ++i) squatters.push_back(&bareJoin(NetAddress{{203, 0, 113, i}, 5000}));
   frames(1);
-  for (int i = 0; i < MAX_SLOTS; ++i) EXPECT_EQ(server_->slot(i).state, SlotState::Connecting) << i;
+  // Requests whose senders never speak wait apart and hold no slot.
+  for (int i = 0; i < MAX_SLOTS; ++i) EXPECT_FALSE(server_->slot(i).occupied()) << i;
+  EXPECT_EQ(server_->pendingJoins().size(), size_t(MAX_SLOTS));
 
   // Every second each squatter asks again; three seconds in, a real player comes.
   auto repeat = [&](int seconds) {
@@ -346,8 +348,10 @@ TEST_F(PublicSafetyTest, StatusListsEverySlotAndHelpEveryCommand) {
   frames(1);
   const std::string log = logText();
   EXPECT_NE(log.find("1P : Ann  IP:10.0.0.2:40002  参加中  ping:"), std::string::npos) << log;
-  EXPECT_NE(log.find("IP:198.51.100.7:4000  接続中"), std::string::npos) << log;
-  EXPECT_NE(log.find("参加者 1 / 8 人  (枠 2 / 8)"), std::string::npos) << log;
+  // A request whose sender has not spoken holds no slot; it is counted apart.
+  EXPECT_EQ(log.find("IP:198.51.100.7:4000"), std::string::npos) << log;
+  EXPECT_NE(log.find("参加者 1 / 8 人  (枠 1 / 8)"), std::string::npos) << log;
+  EXPECT_NE(log.find("応答待ちの参加要求:1  "), std::string::npos) << log;
   (void)a;
 
   server_->executeCommand("help", kNoSender);

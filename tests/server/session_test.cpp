@@ -1,6 +1,7 @@
 // Joins, the slot table, relays, chat, pings and time-outs.
 #include <random>
 
+#include "protocol/join_token.hpp"
 #include "server_fixture.hpp"
 
 namespace {
@@ -14,16 +15,24 @@ TEST_F(SessionTest, JoinRefusalsAndGrants) {
   EXPECT_EQ(a.drain(), (std::vector<ByteVec>{{0x02, 0xFB, 0xBA, 0x04}}));
   EXPECT_NE(logText().find("バージョン違いだからキック"), std::string::npos);
 
-  // The same endpoint asking twice (a duplicated datagram) is given its one slot twice.
+  // The same endpoint asking twice (a duplicated datagram) is told its one slot twice; the
+  // request waits apart from the slots until its sender speaks. The grant's five bytes are
+  // followed by the join token.
   a.send(ByteVec{0, 1, 0xBA, 0x04});
   a.send(ByteVec{0, 1, 0xBA, 0x04});
   frames(1);
   auto replies = a.drainKind(MessageKind::JoinReply);
   ASSERT_EQ(replies.size(), 2u);
-  EXPECT_EQ(replies[0], (ByteVec{0x02, 0x00, 0xFF, 0xFF, 0x01}));
+  EXPECT_EQ(ByteVec(replies[0].begin(), replies[0].begin() + 5), (ByteVec{0x02, 0x00, 0xFF, 0xFF, 0x01}));
+  EXPECT_EQ(replies[0].size(), kGrantSize + JoinToken{}.size());
   EXPECT_EQ(replies[1], replies[0]);
+  EXPECT_EQ(server_->pendingJoins().size(), 1u);
+  EXPECT_EQ(server_->slot(0).state, SlotState::Free);
+  a.send(ByteVec{19});  // it speaks: the slot it was told is its own
+  frames(1);
   EXPECT_EQ(server_->slot(0).state, SlotState::Connecting);
   EXPECT_EQ(server_->slot(1).state, SlotState::Free);
+  EXPECT_EQ(server_->pendingJoins().size(), 0u);
   EXPECT_EQ(server_->playersInGame(), 0);
 
   // An InfoRequest is answered from any source.
@@ -38,7 +47,9 @@ TEST_F(SessionTest, ARepeatedJoinOfAPlayerInGameKeepsItsOneSlot) {
   TestClient& b = joinedClient("Ben");
   a.send(ByteVec{0, 1, 0xBA, 0x04});
   frames(1);
-  EXPECT_EQ(a.drainKind(MessageKind::JoinReply), (std::vector<ByteVec>{{0x02, 0x00, 0xFF, 0xFF, 0x01}}));
+  const auto replies = a.drainKind(MessageKind::JoinReply);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(ByteVec(replies[0].begin(), replies[0].begin() + 5), (ByteVec{0x02, 0x00, 0xFF, 0xFF, 0x01}));
   for (int i = 2; i < MAX_SLOTS; ++i) EXPECT_FALSE(server_->slot(i).occupied()) << i;
   EXPECT_EQ(server_->playersInGame(), 2);
   // Well past the connecting time-out, with both still talking, nobody is sent away.

@@ -13,6 +13,8 @@ TEST_F(StatusTextTest, FreeSlotsFillUpToThePlayerLimit) {
   TestClient& connecting = addClient();
   connecting.send(ByteVec{0, 1, 0xBA, 0x04});
   frames(1);
+  connecting.send(ByteVec{19});  // it answers, so it holds its slot while it connects
+  frames(1);
   std::vector<StatusLine> lines = statusRightLines(*server_, 59.994);
   std::vector<std::pair<int, std::string>> got;
   for (const StatusLine& l : lines) got.emplace_back(l.y, l.text);

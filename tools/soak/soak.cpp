@@ -3,9 +3,10 @@
 // it loaded and applies the server's confirmations; at the end every bot fetches its bands again
 // and the copies must agree with the server's answers and with each other.
 // With --hostile 1, attackers run beside them: a forged joiner flooding band requests, a join
-// flood, eight squatters, a chat flood, digs far from the digger, and a cheater who claims
-// fast falls, far digs and blasts after a claimed fall speed, forged blast strength, a blast
-// every frame without gunpowder, and a jump to another miner before a blast.
+// flood, eight squatters, a chat flood that rejoins from a new port every five lines, digs far
+// from the digger, and a cheater who claims fast falls, far digs and blasts after a claimed fall
+// speed, forged blast strength, a blast every frame without gunpowder, and a jump to another
+// miner before a blast.
 //   dolvek_soak --port P [--bots 8] [--seconds 30] [--seed 1] [--server-pid PID] [--hostile 0|1]
 // Prints one line of figures and exits 0 when nothing disagreed (and, hostile, when the attacks
 // came to nothing).
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "platform/udp_transport.hpp"
+#include "protocol/join_token.hpp"
 #include "protocol/messages.hpp"
 #include "world/blast.hpp"
 
@@ -122,6 +125,7 @@ class Bot {
     if (slot_ < 0) return;
     Packet p;
     encodeLeave(p);
+    if (token_) appendToken(*token_, p);
     sendPacket(p);
     slot_ = -1;
     totals_.leaves += 1;
@@ -209,13 +213,17 @@ class Bot {
     totals_.chats += 1;
   }
 
-  void joinedAs(int slot) {
+  void joinedAs(int slot, std::optional<JoinToken> token) {
     slot_ = slot;
+    token_ = token;
     totals_.joins += 1;
     NameAnnounce name;
     name.slot = static_cast<uint8_t>(slot);
     name.name = "bot" + std::to_string(id_);
-    send(name);
+    Packet p;
+    encode(name, p);
+    if (token_) appendToken(*token_, p);
+    sendPacket(p);
     row_ = -1;
     for (int b = 0; b < kBands; ++b) requestBand(b);
   }
@@ -241,7 +249,7 @@ class Bot {
       switch (static_cast<MessageKind>(b[0])) {
         case MessageKind::JoinReply: {
           JoinReply m;
-          if (slot_ < 0 && decode(b, m) && m.result < MAX_SLOTS) joinedAs(m.result);
+          if (slot_ < 0 && decode(b, m) && m.result < MAX_SLOTS) joinedAs(m.result, grantToken(b));
           break;
         }
         case MessageKind::MapRows: {
@@ -315,6 +323,7 @@ class Bot {
   int slot_ = -1;
   int row_ = -1;  // the row the miner stands in
   bool hostile_ = false;
+  std::optional<JoinToken> token_;
   std::set<std::pair<int, int>> farCells_;
   long confirmedFar_ = 0;
   uint8_t lastHeartbeat_ = 0;
@@ -328,7 +337,7 @@ class Attackers {
   explicit Attackers(NetAddress server) : server_(server) {
     forged_.open(0);
     flood_.open(0);
-    chatter_.open(0);
+    chatter_->open(0);
     cheater_.open(0);
     for (auto& q : squatters_) q.open(0);
   }
@@ -374,8 +383,8 @@ class Attackers {
   bool gameCleared() const { return gameCleared_; }
 
   void print() const {
-    std::printf(" forged_in_b=%ld forged_out_b=%ld flood_reply_frames=%ld flood_muted_notices=%ld", forgedIn_,
-                forgedOut_, floodReplies_, mutedNotices_);
+    std::printf(" forged_in_b=%ld forged_out_b=%ld flood_reply_frames=%ld flood_muted_notices=%ld spam_rejoins=%ld",
+                forgedIn_, forgedOut_, floodReplies_, mutedNotices_, rejoins_);
     std::printf(" cheats_confirmed=%ld game_cleared=%d", cheatsConfirmed_, gameCleared_ ? 1 : 0);
   }
   bool cameToNothing() const { return forgedOut_ <= forgedIn_; }
@@ -384,7 +393,7 @@ class Attackers {
   // A player who joins properly, then chats ten lines a frame.
   void chatFrame(int frameNo) {
     ReceivedDatagram d;
-    while (chatter_.receive(d)) {
+    while (chatter_->receive(d)) {
       Bytes b = d.packet.view();
       if (b.empty()) continue;
       if (b[0] == static_cast<uint8_t>(MessageKind::ServerMessage)) ++mutedNotices_;
@@ -394,21 +403,30 @@ class Attackers {
         NameAnnounce name{static_cast<uint8_t>(chatSlot_), "chatter"};
         Packet p;
         encode(name, p);
-        chatter_.send(server_, p.view());
+        chatter_->send(server_, p.view());
       }
       if (b[0] == static_cast<uint8_t>(MessageKind::Leave)) chatSlot_ = -1;
     }
     if (chatSlot_ < 0) {
-      if (frameNo % 60 == 0) send(chatter_, {0, 1, 0xBA, 0x04}, nullptr);
+      if (frameNo % 60 == 0) send(*chatter_, {0, 1, 0xBA, 0x04}, nullptr);
       return;
     }
-    if (frameNo % 60 == 0) send(chatter_, {19}, nullptr);  // keeps the slot
-    for (int i = 0; i < 10; ++i) {
+    if (frameNo % 60 == 0) send(*chatter_, {19}, nullptr);  // keeps the slot
+    // Five lines, then away and back from a fresh port, as a muted spammer would to shake off
+    // its mute.
+    for (int i = 0; i < 5; ++i) {
       Chat c;
       c.text = "flood " + std::to_string(frameNo) + "." + std::to_string(i);
       Packet p;
       encode(c, p);
-      chatter_.send(server_, p.view());
+      chatter_->send(server_, p.view());
+    }
+    if (frameNo % 30 == 0) {
+      send(*chatter_, {255}, nullptr);
+      chatter_ = std::make_unique<UdpTransport>();
+      chatter_->open(0);
+      chatSlot_ = -1;
+      ++rejoins_;
     }
   }
 
@@ -512,13 +530,14 @@ class Attackers {
   }
 
   NetAddress server_;
-  UdpTransport forged_, flood_, chatter_, cheater_;
+  UdpTransport forged_, flood_, cheater_;
+  std::unique_ptr<UdpTransport> chatter_ = std::make_unique<UdpTransport>();
   std::array<UdpTransport, 8> squatters_;
   int chatSlot_ = -1;
   int cheatSlot_ = -1;
   long cheatsConfirmed_ = 0;
   bool gameCleared_ = false;
-  long forgedIn_ = 0, forgedOut_ = 0, floodReplies_ = 0, mutedNotices_ = 0;
+  long forgedIn_ = 0, forgedOut_ = 0, floodReplies_ = 0, mutedNotices_ = 0, rejoins_ = 0;
 };
 
 struct ProcessFigures {
@@ -646,8 +665,11 @@ int main(int argc, char** argv) {
     std::printf(" depth_reached=%d", depthReached);
   }
   std::printf("\n");
+  // The spammer's lines reach a bot only until its first mute: its rejoins do not lift it.
+  const long spamLinesAllowed = static_cast<long>(bots) * 5 * (seconds / 30 + 1);
   const bool safe =
       !attackers || (attackers->cameToNothing() && swarm[0]->confirmedFar() == 0 && attackers->cheatsConfirmed() == 0 &&
-                     !attackers->gameCleared() && depthReached < kBands * ROW_BAND + 30);
+                     !attackers->gameCleared() && depthReached < kBands * ROW_BAND + 30 &&
+                     totals.floodLinesSeen <= spamLinesAllowed);
   return mismatches == 0 && joined == bots && safe ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include "client/screens/scene.hpp"
 #include "client/screens/title_scene.hpp"
 #include "common/clock.hpp"
+#include "common/frame_pacer.hpp"
 #include "common/number_text.hpp"
 #include "platform/presence_ipc.hpp"
 #include "platform/system.hpp"
@@ -106,10 +107,26 @@ bool sendingEnabled(const PresenceState& state) {
   return !appId.empty() && appId != "0";
 }
 
+constexpr int32_t kPresenceLogMillis = 10000;
+constexpr size_t kPresenceLogChars = 200;
+
 void logOnce(PresenceState& state, const std::string& error) {
   if (error.empty() || error == state.lastLoggedError) return;
+  const int32_t now = processClock().millis();
+  if (state.loggedAny && clockDiff(now, state.lastLoggedAt) < kPresenceLogMillis) {
+    ++state.unloggedErrors;
+    return;
+  }
   state.lastLoggedError = error;
-  plat::diagLog("presence: " + error);
+  state.lastLoggedAt = now;
+  state.loggedAny = true;
+  std::string line = "presence: " + error.substr(0, kPresenceLogChars);
+  if (error.size() > kPresenceLogChars) line += "...";
+  if (state.unloggedErrors > 0) line += " (and " + std::to_string(state.unloggedErrors) + " more errors)";
+  state.unloggedErrors = 0;
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  plat::diagLog(line);
 }
 
 void tryConnect(PresenceState& state) {

@@ -53,6 +53,11 @@ struct PresenceState {
   std::string appId;
   std::optional<std::string> waitingActivity;  // the latest activity, until the handshake is answered
   std::string lastLoggedError;
+  // A peer sending a different error every frame would fill the diagnostics: one line every
+  // kPresenceLogMillis at most, each cut to kPresenceLogChars.
+  int32_t lastLoggedAt = 0;
+  bool loggedAny = false;
+  int unloggedErrors = 0;
   int nonceCounter = 0;
   PresenceShown lastShown;
   std::array<int32_t, kPresenceUpdatesPerWindow> recentUpdates{};  // millis of the last updates, a ring

@@ -138,11 +138,14 @@ bool ServerLink::send(const Packet& packet) {
 void ServerLink::sendLeave() {
   Packet p;
   encodeLeave(p);
+  if (token_) appendToken(*token_, p);
   send(p);
 }
 
 void ServerLink::closeSocket() {
   transport_.reset();
+  spares_.clear();
+  token_.reset();
   lookup_.reset();
   lookingUp_ = false;
 }
@@ -157,6 +160,45 @@ void ServerLink::receiveStep() {
     lastDatagram_ = processClock().millis();
     handle(scratch_);
   }
+  receiveSpares();
+}
+
+void ServerLink::receiveSpares() {
+  // An answer later than an attempt lasts is not waited for: a server that granted it sends
+  // its time-out's Leave to a socket no longer there.
+  std::erase_if(spares_, [](const Spare& s) { return since(s.sentAt) >= kConnectTimeoutMs + 1000; });
+  for (size_t i = 0; i < spares_.size() && state_ != kLinkIdle && transport_; ++i) {
+    while (spares_[i].transport->receive(scratch_)) {
+      listener_.onReceived(static_cast<int>(scratch_.packet.size));
+      if (scratch_.from.port != server_.port || scratch_.from.ip != server_.ip) continue;
+      const Bytes bytes = scratch_.packet.view();
+      if (bytes.empty() || bytes[0] != static_cast<uint8_t>(MessageKind::JoinReply)) continue;
+      answerSpareGrant(i, bytes);
+      if (state_ == kLinkIdle || !transport_) return;
+    }
+  }
+}
+
+void ServerLink::answerSpareGrant(size_t spare, Bytes bytes) {
+  JoinReply m;
+  if (!decode(bytes, m)) return;
+  if (m.result >= MAX_SLOTS) {
+    // A refusal counts only while no grant has come on any socket.
+    if (state_ == kLinkConnecting) handleJoinReply(bytes);
+    return;
+  }
+  if (state_ == kLinkConnecting) {
+    // The first grant: its socket becomes the game's, the one before waits as a spare.
+    std::swap(transport_, spares_[spare].transport);
+    lastDatagram_ = processClock().millis();
+    handleJoinReply(bytes);
+    return;
+  }
+  // A later grant gave this socket a slot of its own: it is handed back at once.
+  Packet p;
+  encodeLeave(p);
+  if (const std::optional<JoinToken> t = grantToken(bytes)) appendToken(*t, p);
+  if (spares_[spare].transport->send(server_, p.view()) >= 0) listener_.onSent(static_cast<int>(p.size));
 }
 
 void ServerLink::checkTimeouts() {
@@ -175,11 +217,16 @@ void ServerLink::checkTimeouts() {
 }
 
 void ServerLink::repeatJoinRequest() {
-  // The request or its answer may have been lost. The server answers a repeat from the same
-  // address and port with the slot it already gave, so asking again is safe.
+  // The request or its answer may have been lost: asked again from a fresh socket, so a grant
+  // to the first request and one to this are two slots on two sockets, each freed on its own.
   if (joinRepeats_ >= kJoinRepeats || since(lastHeard_) < joinRepeatDueMs(joinRepeats_)) return;
   joinRepeats_ += 1;
-  sendJoinRequest();
+  std::unique_ptr<Transport> fresh = makeTransport_ ? makeTransport_() : nullptr;
+  if (!fresh) return;
+  Packet p;
+  encode(JoinRequest{}, p);
+  if (fresh->send(server_, p.view()) >= 0) listener_.onSent(static_cast<int>(p.size));
+  spares_.push_back(Spare{std::move(fresh), processClock().millis()});
 }
 
 void ServerLink::handle(const ReceivedDatagram& d) {
@@ -219,10 +266,12 @@ void ServerLink::handleJoinReply(Bytes bytes) {
   }
   state_ = kLinkJoined;
   mySlot_ = m.result;
+  token_ = grantToken(bytes);
   lastHeard_ = lastDatagram_ = processClock().millis();
   if (myName_.empty()) myName_ = "Nameless " + std::to_string(mySlot_ + 1);
   listener_.onJoined(mySlot_, m.difficulty, m.deepestRow);
   encode(NameAnnounce{static_cast<uint8_t>(mySlot_), myName_}, out_);
+  if (token_) appendToken(*token_, out_);
   send(out_);
 }
 

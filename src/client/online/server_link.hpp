@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/net.hpp"
+#include "protocol/join_token.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/transport.hpp"
 
@@ -65,9 +67,10 @@ class ServerLink {
   using Resolver = std::function<bool(const std::string& host, std::array<uint8_t, 4>* out)>;
 
   // While connecting the JoinRequest is sent again this many times, the first repeat after
-  // this long and each next one after twice the wait before. A server that gives every request
-  // a slot of its own would later time the spare one out and send Leave to this very socket,
-  // so nothing is repeated before an answer had a full second to come.
+  // this long and each next one after twice the wait before. Each repeat goes from a fresh
+  // socket: a server that gives every request a slot of its own then times the spare slots out
+  // towards sockets that are not the game's. The first grant is kept; a later one is answered
+  // with Leave from its own socket, so the server frees exactly that slot.
   static constexpr int kJoinRepeats = 3;
   static constexpr int kJoinRepeatFirstMs = 1000;
 
@@ -118,6 +121,18 @@ class ServerLink {
   void refuse(int reason);
   void closeSocket();
   void sendLeave();
+  // The sockets of repeated requests: read until their answers can no longer come.
+  void receiveSpares();
+  void answerSpareGrant(size_t spare, Bytes bytes);
+
+  struct Spare {
+    std::unique_ptr<Transport> transport;
+    int32_t sentAt = 0;
+  };
+  std::vector<Spare> spares_;
+  // The token the server's grant carried, echoed after our name and our Leave; none from a
+  // server that sends none.
+  std::optional<JoinToken> token_;
 
   LinkListener& listener_;
   TransportFactory makeTransport_;

@@ -1,7 +1,7 @@
 // Joins that forged sources cannot block, the join token, and floods kept out of the chat and
 // the log: each attack driven against the server in process, with its own clock.
 #include "protocol/join_token.hpp"
-#include "spec_client.hpp"
+#include "exact_client.hpp"
 
 namespace {
 
@@ -208,12 +208,12 @@ TEST_F(JoinGuardTest, SquattersInGameYieldToRealPlayersOnceSilent) {
   EXPECT_EQ(server_->playersInGame(), MAX_SLOTS);
 }
 
-using PendingTest = SpecClientTest;
+using PendingTest = ExactClientTest;
 
 // A protocol-exact client that rejoins paused and whose NameAnnounce is lost sends nothing but
 // heartbeat replies: the one Heartbeat after its grant lets it prove itself and stay.
 TEST_F(PendingTest, APausedRejoinerWhoseNameWasLostStays) {
-  SpecClient a(addClient());
+  ExactClient a(addClient());
   a.loseName = true;
   a.paused = true;
   models = {&a};
@@ -227,7 +227,7 @@ TEST_F(PendingTest, APausedRejoinerWhoseNameWasLostStays) {
 // One HeartbeatReply of the new game lost: the new game's Heartbeat goes again soon, so a dig
 // 1.2 s into the game counts; nothing the client sends is held back for long.
 TEST_F(PendingTest, AnEventAfterALostNewGameReplyStillCounts) {
-  SpecClient a(addClient());
+  ExactClient a(addClient());
   TestClient& b = joinedClient("B");
   models = {&a};
   a.join();
@@ -257,7 +257,7 @@ TEST_F(PendingTest, TheResetIsAnsweredBeforeTheNextGameBegins) {
   for (int phase : {0, 1}) {
     SCOPED_TRACE(phase);
     start();
-    SpecClient a(addClient());
+    ExactClient a(addClient());
     a.readEvery = 2;
     a.loseEndReplies = true;
     models = {&a};
@@ -268,7 +268,7 @@ TEST_F(PendingTest, TheResetIsAnsweredBeforeTheNextGameBegins) {
     server_->executeCommand("reset", kNoSender);
     run(500);
     EXPECT_EQ(a.restarts, 1);
-    EXPECT_EQ(a.scene, SpecClient::Playing);
+    EXPECT_EQ(a.scene, ExactClient::Playing);
     EXPECT_EQ(a.deepestRow, -1);
   }
 }
@@ -276,7 +276,7 @@ TEST_F(PendingTest, TheResetIsAnsweredBeforeTheNextGameBegins) {
 // Two protocol-exact clients play a whole game against our server: they join, dig, one dies,
 // the other too, the game ends, and both start the next one afresh and play on.
 TEST_F(PendingTest, ProtocolExactClientsPlayAWholeGame) {
-  SpecClient a(addClient()), b(addClient());
+  ExactClient a(addClient()), b(addClient());
   b.name = "Other";
   models = {&a, &b};
   a.join();
@@ -297,7 +297,7 @@ TEST_F(PendingTest, ProtocolExactClientsPlayAWholeGame) {
   b.hp16 = 0;
   run(120);
   EXPECT_EQ(server_->state(), GameState::GameOver);
-  EXPECT_EQ(a.scene, SpecClient::Defeat);
+  EXPECT_EQ(a.scene, ExactClient::Defeat);
   run(600);
   EXPECT_EQ(server_->state(), GameState::Playing);
   EXPECT_EQ(a.restarts, 1);

@@ -1,5 +1,5 @@
 // The game-state machine, heartbeats and the end of a game.
-#include "spec_client.hpp"
+#include "exact_client.hpp"
 
 namespace {
 
@@ -184,8 +184,8 @@ TEST_F(LifecycleTest, AClientThatMissedTheEndIsSentTheResetBeforeTheNextGame) {
 // Every Heartbeat reply of the game over is lost, so the server cannot know the client saw the
 // end. The client still leaves the ended game through its own fresh start, and its dead miner
 // does not end the next game.
-TEST_F(SpecClientTest, AGameOverWithEveryEndReplyLostStartsTheNextGameAfresh) {
-  SpecClient a(addClient());
+TEST_F(ExactClientTest, AGameOverWithEveryEndReplyLostStartsTheNextGameAfresh) {
+  ExactClient a(addClient());
   models = {&a};
   a.join();
   run(20);
@@ -198,11 +198,11 @@ TEST_F(SpecClientTest, AGameOverWithEveryEndReplyLostStartsTheNextGameAfresh) {
   a.hp16 = 0;  // the miner dies; nobody is left standing
   run(70);
   ASSERT_EQ(server_->state(), GameState::GameOver);
-  EXPECT_EQ(a.scene, SpecClient::Defeat);
+  EXPECT_EQ(a.scene, ExactClient::Defeat);
   while (server_->state() == GameState::GameOver) run(1);
   run(3);
   EXPECT_EQ(a.restarts, 1);
-  EXPECT_EQ(a.scene, SpecClient::Playing);
+  EXPECT_EQ(a.scene, ExactClient::Playing);
   EXPECT_EQ(a.hp16, 1600);
   EXPECT_EQ(a.deepestRow, -1);
 
@@ -216,9 +216,9 @@ TEST_F(SpecClientTest, AGameOverWithEveryEndReplyLostStartsTheNextGameAfresh) {
 
 // A JoinRequest sent twice (one datagram delivered twice) is answered twice; a client that
 // takes both answers as grants announces itself twice, but the others see it come once.
-TEST_F(SpecClientTest, ARepeatedJoinIsAnnouncedToTheOthersOnce) {
+TEST_F(ExactClientTest, ARepeatedJoinIsAnnouncedToTheOthersOnce) {
   TestClient& b = joinedClient("B");
-  SpecClient a(addClient());
+  ExactClient a(addClient());
   models = {&a};
   a.join();
   a.join();
@@ -227,9 +227,9 @@ TEST_F(SpecClientTest, ARepeatedJoinIsAnnouncedToTheOthersOnce) {
   EXPECT_EQ(server_->playersInGame(), 2);
   EXPECT_EQ(b.drainKind(MessageKind::JoinNotice).size(), 1u);
   const std::string log = logText();
-  const size_t first = log.find("Spec が入室");
+  const size_t first = log.find("Exact が入室");
   ASSERT_NE(first, std::string::npos);
-  EXPECT_EQ(log.find("Spec が入室", first + 1), std::string::npos);
+  EXPECT_EQ(log.find("Exact が入室", first + 1), std::string::npos);
 }
 
 // One who joins in the single frame between the end of a game and the next one plays in the

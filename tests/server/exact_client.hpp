@@ -7,10 +7,10 @@
 // Heartbeat it replies first and then follows the code, taking Restart for Playing only out of
 // Defeat or WorldEnd; Restart lasts one frame and starts a fresh game. A granting JoinReply is
 // obeyed in any state.
-struct SpecClient {
+struct ExactClient {
   enum Scene { Playing, Defeat, WorldEnd, Restart, NotJoined };
 
-  explicit SpecClient(TestClient& wire) : wire(wire) {}
+  explicit ExactClient(TestClient& wire) : wire(wire) {}
 
   void join() { wire.send(ByteVec{0, 1, 0xBA, 0x04}); }
 
@@ -89,19 +89,19 @@ struct SpecClient {
   int lostReplies = 0;
   int readEvery = 1;
   int framesRun = 0;
-  std::string name = "Spec";
+  std::string name = "Exact";
   int restarts = 0;
   int joins = 0;
 };
 
-class SpecClientTest : public ServerFixture {
+class ExactClientTest : public ServerFixture {
  protected:
   // One frame of the server, then one of every model client.
   void run(int n) {
     for (int i = 0; i < n; ++i) {
       frames(1);
-      for (SpecClient* c : models) c->frame();
+      for (ExactClient* c : models) c->frame();
     }
   }
-  std::vector<SpecClient*> models;
+  std::vector<ExactClient*> models;
 };

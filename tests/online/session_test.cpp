@@ -275,14 +275,15 @@ TEST_F(OnlineTest, ABlastOfAnotherPlayerLeavesTheSameHoleAsOnTheServer) {
   frames(80);
   CMapDraw& map = client->game().map;
   for (int band = 0; band < 5; ++band) ASSERT_TRUE(map.bandLoaded(band));
-  // Bob's miner falls down the middle of the shaft to where it sets its bomb off.
-  for (double y = -16; y < 40 * 32; y += 20 * 32) {
-    bob.send(PlayerState{.slot = 1,
-                         .x = encodePosition(12 * 32 + 16),
-                         .y = encodePosition(std::min(y, 39 * 32 + 16.0)),
-                         .vy = encodeVelocity(40),
-                         .hp = 1600});
-    frames(9);
+  // Bob's miner digs its way down the middle of the shaft to where it sets its bomb off, as a
+  // miner does, and finds the gunpowder for it on the way.
+  // The shaft is dirt, so its digging raises no pickaxe and the tier-0 bomb below is Bob's.
+  for (int row = 0; row < 40; ++row) server->map().setBlock(12, row, row == 20 ? kBlockGunpowder : kBlockDirt);
+  for (int row = 0; row < 40; ++row) {
+    bob.send(PlayerState{.slot = 1, .x = encodePosition(12 * 32 + 16), .y = encodePosition(row * 32 - 16), .hp = 1600});
+    frames(1);
+    bob.send(BlockBroken{.slot = 1, .column = 12, .row = static_cast<int16_t>(row)});
+    frames(8);
   }
   bob.send(PlayerState{.slot = 1, .x = encodePosition(12 * 32 + 16), .y = encodePosition(39 * 32 + 16), .hp = 1600});
   frames(1);

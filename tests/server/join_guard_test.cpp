@@ -240,13 +240,13 @@ TEST_F(PendingTest, AnEventAfterALostNewGameReplyStillCounts) {
   a.loseRepliesOf = kHeartbeatPlaying;
   a.lostReplies = 1;
   run(72);
-  server_->map().setBlock(1, 1, kBlockStone);
+  server_->map().setBlock(13, 0, kBlockStone);
   b.drain();
   Packet p;
-  encode(BlockBroken{.slot = static_cast<uint8_t>(a.slot), .column = 1, .row = 1}, p);
+  encode(BlockBroken{.slot = static_cast<uint8_t>(a.slot), .column = 13, .row = 0}, p);
   a.wire.send(p);
   run(2);
-  EXPECT_EQ(server_->map().getBlock(1, 1), kBlockAir);
+  EXPECT_EQ(server_->map().getBlock(13, 0), kBlockAir);
   EXPECT_EQ(b.drainKind(MessageKind::BlockBroken).size(), 1u);
 }
 
@@ -285,12 +285,12 @@ TEST_F(PendingTest, ProtocolExactClientsPlayAWholeGame) {
   ASSERT_EQ(server_->playersInGame(), 2);
   ASSERT_EQ(server_->state(), GameState::Playing);
   a.deepestRow = b.deepestRow = 0;
-  server_->map().setBlock(1, 1, kBlockStone);
+  server_->map().setBlock(13, 0, kBlockStone);
   Packet p;
-  encode(BlockBroken{.slot = static_cast<uint8_t>(a.slot), .column = 1, .row = 1}, p);
+  encode(BlockBroken{.slot = static_cast<uint8_t>(a.slot), .column = 13, .row = 0}, p);
   a.wire.send(p);
   run(60);
-  EXPECT_EQ(server_->map().getBlock(1, 1), kBlockAir);
+  EXPECT_EQ(server_->map().getBlock(13, 0), kBlockAir);
   a.hp16 = 0;
   run(120);
   EXPECT_EQ(server_->state(), GameState::Playing);

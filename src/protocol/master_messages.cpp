@@ -1,6 +1,8 @@
 // The heartbeat to masters and the master's reading of InfoReply.
 #include "protocol/master_messages.hpp"
 
+#include "protocol/join_token.hpp"
+
 namespace {
 
 constexpr uint8_t k(MessageKind kind) { return static_cast<uint8_t>(kind); }
@@ -28,7 +30,7 @@ bool decode(Bytes b, MasterHeartbeat& m) {
 bool decodeListedInfo(Bytes b, ListedInfo& m) {
   if (b.size() < 8 || b[0] != k(MessageKind::InfoReply)) return false;
   if (!decode(b.first(8), m.info)) return false;
-  m.tokenOnly = b.size() > 8 && (b[8] & kInfoFlagTokenOnly) != 0;
+  m.tokenOnly = (infoFlags(b) & kInfoTokenOnly) != 0;
   return true;
 }
 

@@ -10,8 +10,6 @@
 inline constexpr uint8_t kJoinSubMasterHeartbeat = 2;
 // A server's name on a list, in UTF-8 bytes.
 inline constexpr size_t kMaxServerNameBytes = 32;
-// Bit 0 of the byte after an InfoReply's eight: the server admits only players holding a token.
-inline constexpr uint8_t kInfoFlagTokenOnly = 0x01;
 
 // 00 02 BA 04 followed by the name's UTF-8 bytes.
 struct MasterHeartbeat {

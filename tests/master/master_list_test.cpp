@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "master/master_json.hpp"
+#include "protocol/join_token.hpp"
 #include "protocol/loopback_transport.hpp"
 #include "server/request_limits.hpp"
 
@@ -115,7 +116,7 @@ TEST_F(MasterListTest, TheFlagsByteAfterTheReplyTellsTokenOnly) {
   FakeServer s(net, kPublic);
   s.beat("Tokens");
   pump();
-  s.answer(figures(0), kInfoFlagTokenOnly);
+  s.answer(figures(0), kInfoTokenOnly);
   pump();
   ASSERT_EQ(list.size(), 1u);
   EXPECT_TRUE(list.entries()[0]->tokenOnly);

@@ -222,18 +222,20 @@ TEST(ServerListE2e, AClientReconnectsByItselfToAServerKilledAndStartedAgain) {
   // Killed: no Leave, the client only hears silence (a minute of it).
   first->stop(SIGKILL);
   first.reset();
-  // While it is down the port answers nothing. An attempt asks again on its own socket a few
-  // times, a second and more apart, and the next attempt, from a new socket, comes once
-  // the first has run its ten seconds out.
+  // While it is down the port answers nothing. An attempt asks again a few times, a second and
+  // more apart, each time from a socket of its own (so a server that took an earlier request
+  // for a player of its own can free exactly that one), within its first eight seconds; the
+  // next attempt comes once the first has run its ten seconds out.
   struct Asked {
     std::chrono::steady_clock::time_point at;
     uint16_t port;
   };
   std::vector<Asked> asked;
+  auto ms = [](auto from, auto to) { return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count(); };
   auto attempts = [&] {
     std::vector<Asked> firsts;
     for (const Asked& a : asked)
-      if (firsts.empty() || firsts.back().port != a.port) firsts.push_back(a);
+      if (firsts.empty() || ms(firsts.back().at, a.at) > 8500) firsts.push_back(a);
     return firsts;
   };
   {
@@ -249,12 +251,11 @@ TEST(ServerListE2e, AClientReconnectsByItselfToAServerKilledAndStartedAgain) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
-  auto ms = [](auto from, auto to) { return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count(); };
   const std::vector<Asked> firsts = attempts();
   ASSERT_EQ(firsts.size(), 2u) << "the client chose reconnect and tried again";
   EXPECT_GE(ms(firsts[0].at, firsts[1].at), 9500);
   ASSERT_GE(asked.size(), 3u) << "the first attempt asked again";
-  EXPECT_EQ(asked[1].port, asked[0].port);
+  EXPECT_NE(asked[1].port, asked[0].port) << "each repeat from a socket of its own";
   EXPECT_GE(ms(asked[0].at, asked[1].at), 900);
 
   // Started again on the same port: the next attempt gets in, as a new player of a new world.

@@ -111,7 +111,12 @@ TEST(ServerOperator, ARealPlayerPlaysHalfAMinuteAfterSomeoneCameAndWentWhileTheS
   // A bot connects and leaves while the server waits for players.
   e2e::UdpClient bot(port);
   bot.send({0, 1, 0xBA, 0x04});
-  ASSERT_EQ(bot.waitFor(2), (ByteVec{2, 0, 0xFF, 0xFF, 1}));
+  // The grant (a token for clients that echo it may follow its five bytes).
+  const ByteVec grant = bot.waitFor(2);
+  ASSERT_GE(grant.size(), 5u);
+  ASSERT_EQ(ByteVec(grant.begin(), grant.begin() + 5), (ByteVec{2, 0, 0xFF, 0xFF, 1}));
+  // It answers as a client does (a heartbeat reply), which takes the slot it was granted.
+  bot.send({19});
   bot.send({255});
   ASSERT_TRUE(server.waitForOutput("1P :  が退室")) << server.output();
 

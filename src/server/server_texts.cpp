@@ -33,7 +33,7 @@ constexpr Pair kTexts[] = {
     {ServerText::ResetGame, "ゲームをリセットする", "The game is reset"},
     {ServerText::ConfigReloaded, "コンフィグをリロードした", "Settings reloaded"},
     {ServerText::UnknownCommand, "未定義のコマンド : {}", "Unknown command: {}"},
-    {ServerText::ArgumentRange, "{} : N は {}〜{} で指定する", "{}: N must be {} to {}"},
+    {ServerText::ArgumentRange, "{} : N は {}～{} で指定する", "{}: N must be {} to {}"},
     {ServerText::MaxPlayersChanged, "最大参加人数を変更 : {} 人", "Player limit: {}"},
     {ServerText::BadAddress, "BAN できないアドレス : {}", "Not an address that can be banned: {}"},
     {ServerText::Banned, "入室禁止にした  IP:{}", "Banned  IP:{}"},

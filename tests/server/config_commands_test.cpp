@@ -34,7 +34,7 @@ TEST_F(ConfigCommandsTest, ConsoleCommands) {
     const char* line;
     const char* logged;  // nullptr: nothing new in the log
   };
-  // The log file holds CP932, where the range's wave dash reads back as a full-width tilde.
+  // The range is written with the full-width tilde, which CP932 holds on every system.
   const Case cases[] = {
       {"maxjoin 9", "maxjoin : N は 1～8 で指定する"},
       {"maxjoin", "maxjoin : N は 1～8 で指定する"},

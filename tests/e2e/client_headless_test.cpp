@@ -43,7 +43,7 @@ TEST(ClientHeadless, RunsFramesWritesShotAndStats) {
       << out;
   EXPECT_EQ(m[1], "120");
   EXPECT_EQ(m[2], "120");
-  EXPECT_TRUE(std::regex_search(out, std::regex(R"(max_ms=[0-9.]+ renderer=software\n)"))) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(max_ms=[0-9.]+\nvideo: renderer=software\n)"))) << out;
   ASSERT_TRUE(fs::exists(shot));
   std::ifstream png(shot, std::ios::binary);
   unsigned char head[24] = {};

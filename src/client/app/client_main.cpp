@@ -109,10 +109,11 @@ struct FrameStats {
       size_t i = static_cast<size_t>(q * (sorted.size() - 1) + 0.5);
       return sorted[std::min(i, sorted.size() - 1)];
     };
-    std::printf("stats: frames=%zu drawn=%d skipped=%d median_ms=%.3f p99_ms=%.3f max_ms=%.3f renderer=%s%s%s\n",
-                workMs.size(), drawn, skipped, at(0.5), at(0.99), sorted.empty() ? 0.0 : sorted.back(),
-                plat::rendererName().c_str(), plat::avoidedGlRenderer().empty() ? "" : " not=",
-                plat::avoidedGlRenderer().c_str());
+    std::printf("stats: frames=%zu drawn=%d skipped=%d median_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", workMs.size(), drawn,
+                skipped, at(0.5), at(0.99), sorted.empty() ? 0.0 : sorted.back());
+    // The stats line is read by tools as it stands: the renderer goes on a line of its own.
+    std::printf("video: renderer=%s%s%s\n", plat::rendererName().c_str(),
+                plat::avoidedGlRenderer().empty() ? "" : " not=", plat::avoidedGlRenderer().c_str());
     std::fflush(stdout);
   }
 };

@@ -240,16 +240,25 @@ TEST(KeyboardMap, EveryNamedCodeHasAKeyByPosition) {
   EXPECT_EQ(plat::keyCodeForScancode(100000), 0);
 }
 
-// The whole frame sampling through the platform's scripted devices, as headless runs drive it.
-TEST(ScriptedDevices, UpdateInputCountsAndFollowsPadsComingAndGoing) {
-  plat::RunOptions o;
-  o.headless = true;
-  o.scripted = true;
-  ASSERT_EQ(plat::init(o), 0);
+// The platform's scripted devices, as headless runs drive them, with no pad plugged in.
+class ScriptedDevices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::RunOptions o;
+    o.headless = true;
+    o.scripted = true;
+    ASSERT_EQ(plat::init(o), 0);
+    plat::setScriptedPadCount(0);
+  }
+  void TearDown() override { plat::shutdown(); }
+
   InputState input = defaultInputState();
   MenuMouseState menuMouse;
+};
+
+// The whole frame sampling through the scripted devices.
+TEST_F(ScriptedDevices, UpdateInputCountsAndFollowsPadsComingAndGoing) {
   const bool typing = false;
-  plat::setScriptedPadCount(0);
   input.assignDevices(plat::padCount(), false);
   input.sources[0].buttons[kActionDig] = 9;  // as if loaded from the file
 
@@ -276,19 +285,11 @@ TEST(ScriptedDevices, UpdateInputCountsAndFollowsPadsComingAndGoing) {
 
   plat::scriptKey(44, false);
   plat::scriptPadButton(0, 9, false);
-  plat::shutdown();
 }
 
 // A press let go before the frame samples it (a quick tap, a touchpad click) counts once, as does
 // a new press of a key still held from the last frame; a held key goes on counting.
-TEST(ScriptedDevices, PressesWithinOneFrameCountOnce) {
-  plat::RunOptions o;
-  o.headless = true;
-  o.scripted = true;
-  ASSERT_EQ(plat::init(o), 0);
-  InputState input = defaultInputState();
-  MenuMouseState menuMouse;
-  plat::setScriptedPadCount(0);
+TEST_F(ScriptedDevices, PressesWithinOneFrameCountOnce) {
   input.assignDevices(0, false);
   plat::scriptMouseMove(100, 100);
 
@@ -313,5 +314,4 @@ TEST(ScriptedDevices, PressesWithinOneFrameCountOnce) {
     EXPECT_EQ(input.keyCount(44), frames[i].keyCount) << "frame " << i;
     EXPECT_EQ(menuMouse.mouse.clicked, frames[i].clicked) << "frame " << i;
   }
-  plat::shutdown();
 }
